@@ -1,0 +1,46 @@
+#include <algorithm>
+#include <atomic>
+#include <cassert>
+
+#include "tavrin/platform/platform.h"
+
+namespace tavrin::platform {
+
+namespace {
+Platform* g_current = nullptr;
+}
+
+PixelRect intersect(const PixelRect& a, const PixelRect& b) {
+    int x0 = std::max(a.x, b.x), y0 = std::max(a.y, b.y);
+    int x1 = std::min(a.right(), b.right()), y1 = std::min(a.bottom(), b.bottom());
+    if (x1 <= x0 || y1 <= y0) return {};
+    return {x0, y0, x1 - x0, y1 - y0};
+}
+
+PixelRect unite(const PixelRect& a, const PixelRect& b) {
+    if (a.empty()) return b;
+    if (b.empty()) return a;
+    int x0 = std::min(a.x, b.x), y0 = std::min(a.y, b.y);
+    int x1 = std::max(a.right(), b.right()), y1 = std::max(a.bottom(), b.bottom());
+    return {x0, y0, x1 - x0, y1 - y0};
+}
+
+std::uint64_t Image::next_id() {
+    static std::atomic<std::uint64_t> counter{1};
+    return counter++;
+}
+
+Platform& current() {
+    assert(g_current && "no platform set");
+    return *g_current;
+}
+
+void set_current(Platform* p) { g_current = p; }
+
+std::string local_path(std::string_view path) {
+    std::string out(path);
+    std::replace(out.begin(), out.end(), '\\', '/');
+    return out;
+}
+
+}  // namespace tavrin::platform

@@ -1,0 +1,28 @@
+#!/usr/bin/env bash
+# Installs every Debian package the build, the assets and the tests need.
+# Safe to run again: apt-get skips what is already there.
+set -euo pipefail
+PKGS=(
+  build-essential cmake pkg-config ninja-build
+  libx11-dev libxext-dev libxtst-dev libxrender-dev
+  libcairo2-dev libpango1.0-dev libfontconfig-dev zlib1g-dev
+  libgstreamer1.0-dev libgstreamer-plugins-base1.0-dev
+  gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-tools
+  libgtest-dev libgmock-dev googletest
+  xvfb xdotool x11-utils x11-apps x11-xserver-utils imagemagick
+  fonts-hosny-amiri fonts-dejavu-core python3 python3-fonttools
+  sox libsox-fmt-mp3 lame
+  clang libclang-rt-14-dev
+)
+missing=()
+# Node.js may come from elsewhere with npm inside it; only ask Debian for it when absent.
+command -v npm >/dev/null 2>&1 || PKGS+=(nodejs npm)
+for p in "${PKGS[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  SUDO=""; [ "$(id -u)" -ne 0 ] && SUDO="sudo"
+  export DEBIAN_FRONTEND=noninteractive
+  $SUDO apt-get update -qq
+  $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
