@@ -22,6 +22,8 @@ public:
     const T& value() const { return std::get<0>(v_); }
     T& value() { return std::get<0>(v_); }
     const T& operator*() const { return value(); }
+    const T* operator->() const { return &value(); }
+    T* operator->() { return &value(); }
     const Error& error() const { return std::get<1>(v_); }
 
 private:

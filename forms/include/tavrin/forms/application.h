@@ -1,0 +1,78 @@
+#pragma once
+// The application: the forms, the timers and the one event loop that feeds
+// them. Time belongs to the loop: handlers never sleep.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "tavrin/platform/platform.h"
+
+namespace tavrin::forms {
+
+class Form;
+class Timer;
+
+// The whole screen, in twips.
+class ScreenObject final {
+public:
+    explicit ScreenObject(platform::Platform& p) : platform_(p) {}
+    float Width() const;
+    float Height() const;
+    float TwipsPerPixelX() const { return 15.0f; }
+    float TwipsPerPixelY() const { return 15.0f; }
+
+private:
+    platform::Platform& platform_;
+};
+
+class Application final {
+public:
+    explicit Application(platform::Platform& platform);
+    ~Application();
+    Application(const Application&) = delete;
+    Application& operator=(const Application&) = delete;
+
+    static Application& instance();
+    platform::Platform& platform() const { return platform_; }
+
+    ScreenObject Screen;
+    // The folder that holds the running program file.
+    std::string Path() const;
+    bool PrevInstance() const;
+
+    // Runs until no form is left loaded; the process's exit status.
+    int run();
+    // Handles whatever is pending now (events, due timers, repaints) without
+    // waiting.
+    void pump();
+    // The moment the next timer is due, if any runs.
+    std::optional<std::int64_t> next_due() const;
+    bool any_form_loaded() const;
+    // Stops the loop at once with this status (the program's End).
+    void end(int status);
+    bool ended() const { return ended_; }
+    int exit_status() const { return status_; }
+
+    // Bookkeeping for forms and timers.
+    void add_form(Form* f);
+    void remove_form(Form* f);
+    void add_timer(Timer* t);
+    void remove_timer(Timer* t);
+
+    // An unhandled run-time error: reported, and the program ends.
+    void report_unhandled(const std::exception& e);
+
+private:
+    void dispatch(const platform::Event& e);
+    void fire_due_timers();
+    void repaint();
+
+    platform::Platform& platform_;
+    std::vector<Form*> forms_;
+    std::vector<Timer*> timers_;
+    bool ended_ = false;
+    int status_ = 0;
+};
+
+}  // namespace tavrin::forms

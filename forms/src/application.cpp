@@ -1,0 +1,126 @@
+#include "tavrin/forms/application.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "tavrin/forms/form.h"
+#include "tavrin/forms/runtime_error.h"
+#include "tavrin/forms/timer.h"
+
+namespace tavrin::forms {
+
+namespace {
+Application* g_app = nullptr;
+}
+
+float ScreenObject::Width() const { return static_cast<float>(platform_.screen_size().w) * 15.0f; }
+float ScreenObject::Height() const { return static_cast<float>(platform_.screen_size().h) * 15.0f; }
+
+Application::Application(platform::Platform& platform) : Screen(platform), platform_(platform) {
+    g_app = this;
+}
+
+Application::~Application() {
+    if (g_app == this) g_app = nullptr;
+}
+
+Application& Application::instance() { return *g_app; }
+
+std::string Application::Path() const { return platform_.program_folder(); }
+bool Application::PrevInstance() const { return platform_.other_instance_running(); }
+
+void Application::add_form(Form* f) {
+    if (std::find(forms_.begin(), forms_.end(), f) == forms_.end()) forms_.push_back(f);
+}
+
+void Application::remove_form(Form* f) { std::erase(forms_, f); }
+
+void Application::add_timer(Timer* t) {
+    if (std::find(timers_.begin(), timers_.end(), t) == timers_.end()) timers_.push_back(t);
+}
+
+void Application::remove_timer(Timer* t) { std::erase(timers_, t); }
+
+bool Application::any_form_loaded() const { return !forms_.empty(); }
+
+void Application::end(int status) {
+    ended_ = true;
+    status_ = status;
+}
+
+void Application::report_unhandled(const std::exception& e) {
+    if (auto* rt = dynamic_cast<const RuntimeError*>(&e)) {
+        std::fprintf(stderr, "Run-time error '%d': %s\n", rt->number(), rt->what());
+    } else {
+        std::fprintf(stderr, "Run-time error: %s\n", e.what());
+    }
+    end(1);
+}
+
+std::optional<std::int64_t> Application::next_due() const {
+    std::optional<std::int64_t> best;
+    for (const Timer* t : timers_) {
+        if (t->running() && (!best || t->due() < *best)) best = t->due();
+    }
+    return best;
+}
+
+void Application::dispatch(const platform::Event& e) {
+    for (Form* f : forms_) {
+        if (f->hWnd() == e.window) {
+            try {
+                f->dispatch(e);
+            } catch (const std::exception& ex) {
+                report_unhandled(ex);
+            }
+            return;
+        }
+    }
+}
+
+void Application::fire_due_timers() {
+    std::int64_t now = platform_.now_ms();
+    std::vector<Timer*> due;
+    for (Timer* t : timers_) {
+        if (t->running() && t->due() <= now) due.push_back(t);
+    }
+    std::stable_sort(due.begin(), due.end(), [](Timer* a, Timer* b) { return a->due() < b->due(); });
+    for (Timer* t : due) {
+        if (ended_) return;
+        // An earlier handler may have stopped or removed this one.
+        if (std::find(timers_.begin(), timers_.end(), t) == timers_.end()) continue;
+        if (!t->running() || t->due() > now) continue;
+        try {
+            t->fire();
+        } catch (const std::exception& ex) {
+            report_unhandled(ex);
+        }
+    }
+}
+
+void Application::repaint() {
+    for (Form* f : std::vector<Form*>(forms_)) f->paint_dirty();
+}
+
+void Application::pump() {
+    platform::Event e;
+    while (!ended_ && platform_.next_event(e, 0)) dispatch(e);
+    if (!ended_) fire_due_timers();
+    if (!ended_) repaint();
+}
+
+int Application::run() {
+    while (!ended_ && any_form_loaded()) {
+        pump();
+        if (ended_ || !any_form_loaded()) break;
+        int timeout = -1;
+        if (auto due = next_due()) {
+            timeout = static_cast<int>(std::max<std::int64_t>(0, *due - platform_.now_ms()));
+        }
+        platform::Event e;
+        if (platform_.next_event(e, timeout)) dispatch(e);
+    }
+    return status_;
+}
+
+}  // namespace tavrin::forms
