@@ -6,6 +6,8 @@
 //                                   committed extract and the C++ source
 //   node convert.js --from-extract  read the committed extract instead
 //   node convert.js --words         also print every word, source -> result
+//   node convert.js --check         build from the extract and only compare
+//                                   with the committed C++ source
 //
 // Writes data/chapter-14-uthmani.txt and saver/recitation/script_rows.cpp.
 const fs = require('fs');
@@ -85,7 +87,8 @@ function cppSource(rows) {
 
 function main(argv) {
   let verses;
-  if (argv.includes('--from-extract')) {
+  const check = argv.includes('--check');
+  if (check || argv.includes('--from-extract')) {
     verses = extract.read();
   } else {
     const chapter = JSON.parse(fs.readFileSync(PACKAGE_CHAPTER, 'utf8'));
@@ -101,7 +104,18 @@ function main(argv) {
       v.split(' ').forEach((w, j) => console.log(`${i + 1}:${j + 1}\t${w}\t${out[j]}`));
     });
   }
-  fs.writeFileSync(OUT_CPP, cppSource(rows));
+  const source = cppSource(rows);
+  if (check) {
+    const current = fs.existsSync(OUT_CPP) ? fs.readFileSync(OUT_CPP, 'utf8') : '';
+    if (current !== source) {
+      console.error(`${path.relative(ROOT, OUT_CPP)} is not what the converter makes; run tools/quran/regenerate.sh`);
+      process.exitCode = 1;
+    } else {
+      console.log(`${path.relative(ROOT, OUT_CPP)} is up to date`);
+    }
+    return;
+  }
+  fs.writeFileSync(OUT_CPP, source);
   console.log(`wrote ${path.relative(ROOT, OUT_CPP)} (${rows.length} rows)`);
 }
 
