@@ -1,0 +1,38 @@
+#pragma once
+// A window's persistent picture: everything painted goes here first and is
+// then copied to the window, so that exposing the window never needs the
+// program to paint again.
+#include "tavrin/platform/platform.h"  // before X11 headers: Xlib #defines None
+
+#include <X11/Xlib.h>
+#include <cairo.h>
+
+
+namespace tavrin::platform::x11 {
+
+class BackBuffer final {
+public:
+    BackBuffer(Display* dpy, Window w, Visual* visual, PixelSize size, Rgb background);
+    ~BackBuffer();
+    BackBuffer(const BackBuffer&) = delete;
+    BackBuffer& operator=(const BackBuffer&) = delete;
+
+    // Keeps what was drawn; area that is new is filled with the background.
+    void resize(PixelSize size);
+    void set_background(Rgb background) { background_ = background; }
+    PixelSize size() const { return size_; }
+    cairo_surface_t* surface() { return image_; }
+    // Copies a rectangle of the picture onto the window.
+    void present(const PixelRect& r);
+
+private:
+    cairo_surface_t* image_ = nullptr;
+    cairo_surface_t* window_ = nullptr;
+    PixelSize size_;
+    Rgb background_;
+};
+
+// Sets the cairo source to a colour of the program.
+void set_source(cairo_t* cr, Rgb color);
+
+}  // namespace tavrin::platform::x11

@@ -1,0 +1,89 @@
+#include "cairo_painter.h"
+
+#include <algorithm>
+
+#include "back_buffer.h"
+
+namespace tavrin::platform::x11 {
+
+CairoPainter::CairoPainter(cairo_surface_t* target, const PixelRect& dirty, ImageCache& images, TextEngine& text)
+    : cr_(cairo_create(target)), images_(images), text_(text) {
+    cairo_rectangle(cr_, dirty.x, dirty.y, dirty.w, dirty.h);
+    cairo_clip(cr_);
+}
+
+CairoPainter::~CairoPainter() {
+    while (clip_depth_ > 0) pop_clip();
+    cairo_destroy(cr_);
+}
+
+void CairoPainter::fill_rect(const PixelRect& r, Rgb color) {
+    if (r.empty()) return;
+    set_source(cr_, color);
+    cairo_rectangle(cr_, r.x, r.y, r.w, r.h);
+    cairo_fill(cr_);
+}
+
+void CairoPainter::draw_scaled(const Image& image, const PixelRect& dest, cairo_filter_t filter) {
+    cairo_surface_t* src = images_.original(image);
+    cairo_save(cr_);
+    cairo_rectangle(cr_, dest.x, dest.y, dest.w, dest.h);
+    cairo_clip(cr_);
+    cairo_translate(cr_, dest.x, dest.y);
+    cairo_scale(cr_, static_cast<double>(dest.w) / image.width, static_cast<double>(dest.h) / image.height);
+    cairo_set_source_surface(cr_, src, 0, 0);
+    cairo_pattern_set_filter(cairo_get_source(cr_), filter);
+    // Edge pixels repeat outward instead of fading into transparency.
+    cairo_pattern_set_extend(cairo_get_source(cr_), CAIRO_EXTEND_PAD);
+    cairo_paint(cr_);
+    cairo_restore(cr_);
+    cairo_surface_destroy(src);
+}
+
+void CairoPainter::draw_image(const Image& image, const PixelRect& dest, bool smooth) {
+    if (dest.empty() || image.width <= 0 || image.height <= 0) return;
+    bool same_size = dest.w == image.width && dest.h == image.height;
+    if (!smooth || same_size) {
+        // Nearest: every destination pixel takes one source pixel, so thin
+        // lines in small pictures keep their exact width and colour.
+        draw_scaled(image, dest, CAIRO_FILTER_NEAREST);
+        return;
+    }
+    cairo_surface_t* scaled = images_.scaled(image, dest.w, dest.h);
+    if (!scaled) {
+        draw_scaled(image, dest, CAIRO_FILTER_GOOD);
+        return;
+    }
+    cairo_set_source_surface(cr_, scaled, dest.x, dest.y);
+    cairo_rectangle(cr_, dest.x, dest.y, dest.w, dest.h);
+    cairo_fill(cr_);
+    cairo_surface_destroy(scaled);
+}
+
+void CairoPainter::draw_text(const TextBlock& text, const PixelRect& box) { text_.draw(cr_, text, box); }
+
+void CairoPainter::draw_argb(const std::uint32_t* pixels, int w, int h, int stride, int x, int y) {
+    if (!pixels || w <= 0 || h <= 0 || stride < w) return;
+    // Cairo only reads a source surface; the cast does not lead to writes.
+    auto* data = reinterpret_cast<unsigned char*>(const_cast<std::uint32_t*>(pixels));
+    cairo_surface_t* src = cairo_image_surface_create_for_data(data, CAIRO_FORMAT_ARGB32, w, h, stride * 4);
+    cairo_set_source_surface(cr_, src, x, y);
+    cairo_rectangle(cr_, x, y, w, h);
+    cairo_fill(cr_);
+    cairo_surface_destroy(src);
+}
+
+void CairoPainter::push_clip(const PixelRect& r) {
+    cairo_save(cr_);
+    cairo_rectangle(cr_, r.x, r.y, std::max(0, r.w), std::max(0, r.h));
+    cairo_clip(cr_);
+    ++clip_depth_;
+}
+
+void CairoPainter::pop_clip() {
+    if (clip_depth_ == 0) return;
+    cairo_restore(cr_);
+    --clip_depth_;
+}
+
+}  // namespace tavrin::platform::x11

@@ -1,0 +1,193 @@
+#include "text_engine.h"
+
+#include <fontconfig/fontconfig.h>
+#include <pango/pangocairo.h>
+#include <pango/pangofc-fontmap.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cctype>
+#include <climits>
+#include <cmath>
+#include <cstdlib>
+
+#include "back_buffer.h"
+
+namespace tavrin::platform::x11 {
+
+namespace {
+
+std::string lower(std::string s) {
+    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::tolower(c); });
+    return s;
+}
+
+double pixel_size(float points) {
+    // Sizes are points at 96 dots per inch, the resolution the forms were laid out for.
+    return std::max(1.0, static_cast<double>(points) * 96.0 / 72.0);
+}
+
+}  // namespace
+
+std::string family_list(const std::string& face) {
+    if (face.empty()) return "Sans";
+    const std::string l = lower(face);
+    // The Arabic faces that come with Windows are not here; Amiri is the
+    // closest installed Naskh face. A font the program registers itself under
+    // one of these names still wins, because it comes first in the list.
+    if (l == "simplified arabic" || l == "traditional arabic" || l == "arabic typesetting" ||
+        l == "simplified arabic fixed")
+        return face + ",Amiri";
+    return face;
+}
+
+std::string normalize_breaks(const std::string& utf8) {
+    std::string out;
+    out.reserve(utf8.size());
+    for (std::size_t i = 0; i < utf8.size(); ++i) {
+        if (utf8[i] == '\r') {
+            out += '\n';
+            if (i + 1 < utf8.size() && utf8[i + 1] == '\n') ++i;
+        } else {
+            out += utf8[i];
+        }
+    }
+    return out;
+}
+
+TextEngine::TextEngine() {
+    // A font map of our own rather than pango's process-wide default, so that
+    // registering a font can tell exactly this map to reread fontconfig.
+    map_ = pango_cairo_font_map_new();
+    reset_context();
+}
+
+TextEngine::~TextEngine() {
+    if (context_) g_object_unref(context_);
+    if (map_) g_object_unref(map_);
+}
+
+void TextEngine::reset_context() {
+    if (context_) g_object_unref(context_);
+    context_ = pango_font_map_create_context(map_);
+    pango_cairo_context_set_resolution(context_, 96.0);
+    cairo_font_options_t* options = cairo_font_options_create();
+    cairo_font_options_set_antialias(options, CAIRO_ANTIALIAS_GRAY);
+    cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_SLIGHT);
+    // Unhinted metrics keep measured and drawn widths the same whatever the target.
+    cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
+    pango_cairo_context_set_font_options(context_, options);
+    cairo_font_options_destroy(options);
+}
+
+PangoLayout* TextEngine::layout_for(const TextBlock& text, int wrap_width) {
+    PangoLayout* layout = pango_layout_new(context_);
+    gchar* valid = g_utf8_make_valid(text.utf8.c_str(), static_cast<gssize>(text.utf8.size()));
+    std::string s = normalize_breaks(valid);
+    g_free(valid);
+    pango_layout_set_text(layout, s.c_str(), static_cast<int>(s.size()));
+
+    PangoFontDescription* desc = pango_font_description_new();
+    pango_font_description_set_family(desc, family_list(text.font.face).c_str());
+    pango_font_description_set_absolute_size(desc, pixel_size(text.font.size_pt) * PANGO_SCALE);
+    pango_font_description_set_weight(desc, text.font.bold ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
+    pango_font_description_set_style(desc, text.font.italic ? PANGO_STYLE_ITALIC : PANGO_STYLE_NORMAL);
+    pango_layout_set_font_description(layout, desc);
+    pango_font_description_free(desc);
+
+    if (text.font.underline) {
+        PangoAttrList* attrs = pango_attr_list_new();
+        pango_attr_list_insert(attrs, pango_attr_underline_new(PANGO_UNDERLINE_SINGLE));
+        pango_layout_set_attributes(layout, attrs);
+        pango_attr_list_unref(attrs);
+    }
+    if (wrap_width > 0) {
+        pango_layout_set_width(layout, wrap_width * PANGO_SCALE);
+        // Words are kept whole where they fit; a word longer than the line is
+        // broken between characters instead of running out of the box.
+        pango_layout_set_wrap(layout, PANGO_WRAP_WORD_CHAR);
+    }
+    return layout;
+}
+
+void TextEngine::draw(cairo_t* cr, const TextBlock& text, const PixelRect& box) {
+    if (box.empty() || text.utf8.empty()) return;
+    PangoLayout* layout = layout_for(text, text.wrap ? box.w : 0);
+    cairo_save(cr);
+    cairo_rectangle(cr, box.x, box.y, box.w, box.h);
+    cairo_clip(cr);
+    set_source(cr, text.color);
+    // Each line is placed in the box by the label's alignment, as an absolute
+    // left, centre or right, whatever direction its paragraph runs in.
+    PangoLayoutIter* it = pango_layout_get_iter(layout);
+    do {
+        PangoLayoutLine* line = pango_layout_iter_get_line_readonly(it);
+        PangoRectangle logical;
+        pango_layout_line_get_extents(line, nullptr, &logical);
+        double width = static_cast<double>(logical.width) / PANGO_SCALE;
+        double left = box.x;
+        if (text.align == TextAlign::Center) left += std::floor((box.w - width) / 2.0 + 0.5);
+        if (text.align == TextAlign::Right) left += std::floor(box.w - width + 0.5);
+        double baseline = box.y + static_cast<double>(pango_layout_iter_get_baseline(it)) / PANGO_SCALE;
+        cairo_move_to(cr, left - static_cast<double>(logical.x) / PANGO_SCALE, baseline);
+        pango_cairo_show_layout_line(cr, line);
+    } while (pango_layout_iter_next_line(it));
+    pango_layout_iter_free(it);
+    cairo_restore(cr);
+    g_object_unref(layout);
+}
+
+PixelSize TextEngine::measure(const TextBlock& text, int wrap_width) {
+    PangoLayout* layout = layout_for(text, wrap_width);
+    PangoRectangle logical;
+    pango_layout_get_pixel_extents(layout, nullptr, &logical);
+    g_object_unref(layout);
+    return {logical.width, logical.height};
+}
+
+int TextEngine::add_font_file(const std::string& path) {
+    if (path.empty()) return 0;
+    // fontconfig keeps the name it is given; make it independent of later
+    // changes of the current directory.
+    char* resolved = realpath(path.c_str(), nullptr);
+    if (!resolved) return 0;
+    std::string full(resolved);
+    std::free(resolved);
+    struct stat st {};
+    if (stat(full.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return 0;
+
+    auto* file = reinterpret_cast<const FcChar8*>(full.c_str());
+    FcFontSet* faces = FcFontSetCreate();
+    int count = 0;
+    unsigned int added = FcFreeTypeQueryAll(file, static_cast<unsigned int>(-1), nullptr, &count, faces);
+    FcFontSetDestroy(faces);
+    if (added == 0) return 0;
+
+    FcConfig* config = pango_fc_font_map_get_config(PANGO_FC_FONT_MAP(map_));
+    if (!config) config = FcConfigGetCurrent();
+    if (!FcConfigAppFontAddFile(config, file)) return 0;
+    // The font map caches what fontconfig told it; without this it would go
+    // on choosing fonts as if the new file did not exist.
+    pango_fc_font_map_config_changed(PANGO_FC_FONT_MAP(map_));
+    reset_context();
+    return static_cast<int>(std::min<unsigned int>(added, INT_MAX));
+}
+
+std::string TextEngine::chosen_family(const FontSpec& font, const std::string& sample) {
+    TextBlock block;
+    block.utf8 = sample;
+    block.font = font;
+    PangoLayout* layout = layout_for(block, 0);
+    std::string family;
+    PangoLayoutIter* it = pango_layout_get_iter(layout);
+    if (PangoLayoutRun* run = pango_layout_iter_get_run_readonly(it)) {
+        PangoFontDescription* desc = pango_font_describe(run->item->analysis.font);
+        if (const char* f = pango_font_description_get_family(desc)) family = f;
+        pango_font_description_free(desc);
+    }
+    pango_layout_iter_free(it);
+    g_object_unref(layout);
+    return family;
+}
+
+}  // namespace tavrin::platform::x11

@@ -1,0 +1,108 @@
+#pragma once
+// The X11 implementation of the platform interface. Private to the backend
+// and its tests; the program sees only create_x11_platform().
+#include "tavrin/platform/platform.h"  // before X11 headers: Xlib #defines None
+
+#include <X11/Xlib.h>
+
+#include <deque>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "back_buffer.h"
+#include "cursor_set.h"
+#include "image_cache.h"
+#include "text_engine.h"
+#include "x11_connection.h"
+
+namespace tavrin::platform::x11 {
+
+// What the backend keeps about each window it created.
+struct WindowState {
+    Window xid = 0;
+    PixelSize size;                // client size as the program last set or saw it
+    Rgb background = 0;
+    std::uint32_t style = 0;
+    bool has_border = false;
+    bool cover = false;            // shown maximized without a border: grabs input
+    bool focus_on_map = false;     // take the focus once the server has mapped it
+    bool mapped = false;
+    bool embedded = false;         // made a child of another window by set_parent
+    ::Cursor custom_cursor = None;
+    std::deque<PixelSize> requested_sizes;  // our resizes not yet confirmed by the server
+    std::unique_ptr<BackBuffer> buffer;
+};
+
+class X11Platform final : public Platform {
+public:
+    explicit X11Platform(std::unique_ptr<Connection> connection);
+    ~X11Platform() override;
+
+    std::int64_t now_ms() override;
+    std::int64_t wall_time_ms() override;
+    int local_offset_s(std::int64_t wall_ms) override;
+
+    bool next_event(Event& out, int timeout_ms) override;
+
+    PixelSize screen_size() override;
+    WindowHandle create_window(const WindowSpec& spec) override;
+    void destroy_window(WindowHandle w) override;
+    void set_title(WindowHandle w, std::string_view title) override;
+    void show_window(WindowHandle w, ShowState state) override;
+    void hide_window(WindowHandle w) override;
+    PixelRect window_rect(WindowHandle w) override;
+    bool is_window(WindowHandle w) override;
+    Expected<PixelRect> client_rect(WindowHandle w) override;
+    WindowHandle find_window(std::string_view title) override;
+    std::uint32_t window_style(WindowHandle w) override;
+    void set_window_style(WindowHandle w, std::uint32_t style) override;
+    void set_parent(WindowHandle child, WindowHandle parent) override;
+    void set_owner(WindowHandle w, WindowHandle owner) override;
+    void set_window_pos(WindowHandle w, const PixelRect& r, bool show) override;
+    void set_window_cursor(WindowHandle w, const Cursor* cursor) override;
+    int show_cursor(bool show) override;
+
+    void paint(WindowHandle w, const PixelRect& dirty, const std::function<void(Painter&)>& draw) override;
+    PixelSize measure_text(const TextBlock& text, int wrap_width) override;
+    int add_font_resource(const std::string& path) override;
+
+    std::string program_folder() override;
+    bool other_instance_running() override;
+    Expected<void> open_web_address(const std::string& address) override;
+
+    std::unique_ptr<AudioPlayer> create_audio_player() override;
+
+    // For the backend's own tests.
+    Display* display() const { return conn_->display(); }
+    TextEngine& text_engine() { return text_; }
+
+private:
+    WindowState* find(WindowHandle w);
+    void set_size(WindowState& win, PixelSize size, bool requested);
+    void apply_cursor(WindowState& win);
+    void write_wm_hints(WindowState& win, const WindowSpec& spec);
+    void write_icons(Window xid, const WindowSpec& spec);
+    void enter_cover(WindowState& win);
+    void grab_input(WindowState& win);
+    void activate(WindowState& win);
+    bool wait_for_parent(Window xid, Window parent, int timeout_ms);
+
+    bool pump(int timeout_ms);
+    void translate(XEvent& ev);
+    void on_key(WindowState& win, XKeyEvent& ev, bool down);
+    void on_configure(WindowState& win, const XConfigureEvent& ev);
+    void on_expose(WindowState& win, const XExposeEvent& ev);
+    void forget(Window xid);
+
+    std::unique_ptr<Connection> conn_;
+    std::map<Window, std::unique_ptr<WindowState>> windows_;
+    std::map<WindowHandle, std::uint32_t> foreign_styles_;
+    std::deque<Event> queue_;
+    CursorSet cursors_;
+    ImageCache images_;
+    TextEngine text_;
+    int cursor_count_ = 0;
+};
+
+}  // namespace tavrin::platform::x11

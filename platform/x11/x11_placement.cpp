@@ -1,0 +1,210 @@
+// Showing, placing and re-parenting windows, and the full-screen cover.
+#include "x11_backend.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xutil.h>
+#include <unistd.h>
+
+#include <algorithm>
+
+#include "process_info.h"
+
+namespace tavrin::platform::x11 {
+
+namespace {
+PixelSize x_size(PixelSize s) { return {std::max(1, s.w), std::max(1, s.h)}; }
+constexpr std::size_t kMaxRequested = 8;
+}  // namespace
+
+void X11Platform::set_size(WindowState& win, PixelSize size, bool requested) {
+    if (requested) {
+        win.requested_sizes.push_back(x_size(size));
+        if (win.requested_sizes.size() > kMaxRequested) win.requested_sizes.pop_front();
+    }
+    if (size == win.size) return;
+    win.size = size;
+    if (win.buffer) win.buffer->resize(size);
+    Event e;
+    e.type = EventType::Resized;
+    e.window = static_cast<WindowHandle>(win.xid);
+    e.width = size.w;
+    e.height = size.h;
+    queue_.push_back(e);
+}
+
+void X11Platform::show_window(WindowHandle w, ShowState state) {
+    WindowState* win = find(w);
+    Display* dpy = conn_->display();
+    if (!win) {
+        XMapWindow(dpy, static_cast<Window>(w));
+        XFlush(dpy);
+        return;
+    }
+    if (state == ShowState::Maximized && !win->has_border) {
+        enter_cover(*win);
+    } else if (state == ShowState::Maximized) {
+        PixelSize screen = screen_size();
+        XMoveResizeWindow(dpy, win->xid, 0, 0, screen.w, screen.h);
+        set_size(*win, screen, true);
+        XMapRaised(dpy, win->xid);
+        activate(*win);
+    } else if (state == ShowState::NoActivate) {
+        // A user time of 0 tells an EWMH window manager not to give it the focus.
+        set_cardinals(dpy, win->xid, conn_->atoms().net_wm_user_time, XA_CARDINAL, {0});
+        XMapWindow(dpy, win->xid);
+    } else {
+        XMapRaised(dpy, win->xid);
+        activate(*win);
+    }
+    XFlush(dpy);
+}
+
+void X11Platform::activate(WindowState& win) {
+    Display* dpy = conn_->display();
+    if (conn_->window_manager_running()) {
+        XEvent ev{};
+        ev.xclient.type = ClientMessage;
+        ev.xclient.window = win.xid;
+        ev.xclient.message_type = conn_->atoms().net_active_window;
+        ev.xclient.format = 32;
+        ev.xclient.data.l[0] = 1;  // from an application
+        ev.xclient.data.l[1] = CurrentTime;
+        XSendEvent(dpy, conn_->root(), False, SubstructureRedirectMask | SubstructureNotifyMask, &ev);
+    }
+    // The focus can only go to a viewable window: set it when the map arrives.
+    if (win.mapped)
+        XSetInputFocus(dpy, win.xid, RevertToParent, CurrentTime);
+    else
+        win.focus_on_map = true;
+}
+
+bool X11Platform::wait_for_parent(Window xid, Window parent, int timeout_ms) {
+    const std::int64_t end = monotonic_ms() + timeout_ms;
+    while (monotonic_ms() < end) {
+        if (parent_window(conn_->display(), xid) == parent) return true;
+        usleep(10000);
+    }
+    return false;
+}
+
+void X11Platform::enter_cover(WindowState& win) {
+    Display* dpy = conn_->display();
+    const Atoms& a = conn_->atoms();
+    if (win.mapped && !win.cover) {
+        // A window the window manager already manages must be withdrawn before
+        // it can become override-redirect, or the manager keeps its frame.
+        XUnmapWindow(dpy, win.xid);
+        XSync(dpy, False);
+        wait_for_parent(win.xid, conn_->root(), 500);
+        win.mapped = false;
+    }
+    // Override-redirect takes the window out of any window manager's hands:
+    // no frame, no placement, and it stacks above managed windows when raised.
+    // The same path works on a bare X server, where nobody else would place it.
+    XSetWindowAttributes attrs{};
+    attrs.override_redirect = True;
+    XChangeWindowAttributes(dpy, win.xid, CWOverrideRedirect, &attrs);
+    set_cardinals(dpy, win.xid, a.net_wm_state, XA_ATOM,
+                  {static_cast<long>(a.net_wm_state_fullscreen), static_cast<long>(a.net_wm_state_above)});
+    const PixelSize screen = screen_size();
+    XMoveResizeWindow(dpy, win.xid, 0, 0, screen.w, screen.h);
+    set_size(win, screen, true);
+    XMapRaised(dpy, win.xid);
+    XSync(dpy, False);
+    win.cover = true;
+    win.mapped = true;
+    grab_input(win);
+}
+
+void X11Platform::grab_input(WindowState& win) {
+    Display* dpy = conn_->display();
+    // Another client may hold a grab for a moment (a menu, a key being held):
+    // keep trying for a while rather than run without the keyboard.
+    bool keyboard = false, pointer = false;
+    const std::int64_t end = monotonic_ms() + 1000;
+    for (;;) {
+        if (!keyboard)
+            keyboard = XGrabKeyboard(dpy, win.xid, True, GrabModeAsync, GrabModeAsync, CurrentTime) == GrabSuccess;
+        if (!pointer)
+            pointer = XGrabPointer(dpy, win.xid, True, ButtonPressMask | ButtonReleaseMask | PointerMotionMask,
+                                   GrabModeAsync, GrabModeAsync, None, None, CurrentTime) == GrabSuccess;
+        if ((keyboard && pointer) || monotonic_ms() >= end) break;
+        usleep(20000);
+    }
+    XSetInputFocus(dpy, win.xid, RevertToParent, CurrentTime);
+    XFlush(dpy);
+}
+
+void X11Platform::hide_window(WindowHandle w) {
+    Display* dpy = conn_->display();
+    WindowState* win = find(w);
+    if (win && win->cover) {
+        XUngrabKeyboard(dpy, CurrentTime);
+        XUngrabPointer(dpy, CurrentTime);
+    }
+    XUnmapWindow(dpy, static_cast<Window>(w));
+    if (win) win->mapped = false;
+    XFlush(dpy);
+}
+
+PixelRect X11Platform::window_rect(WindowHandle w) {
+    Display* dpy = conn_->display();
+    ErrorTrap trap(dpy);
+    XWindowAttributes attrs{};
+    if (w == 0 || !XGetWindowAttributes(dpy, static_cast<Window>(w), &attrs) || trap.failed()) return {};
+    PixelRect r{attrs.x, attrs.y, attrs.width, attrs.height};
+    WindowState* win = find(w);
+    if (win) {
+        r.w = win->size.w;
+        r.h = win->size.h;
+        // A top-level window may sit inside a window manager's frame: report
+        // its place on the screen, which is its parent's coordinates.
+        if (!win->embedded) {
+            Window child = 0;
+            XTranslateCoordinates(dpy, win->xid, conn_->root(), 0, 0, &r.x, &r.y, &child);
+        }
+    }
+    return r;
+}
+
+bool X11Platform::is_window(WindowHandle w) {
+    if (w <= 0) return false;
+    Display* dpy = conn_->display();
+    ErrorTrap trap(dpy);
+    XWindowAttributes attrs{};
+    return XGetWindowAttributes(dpy, static_cast<Window>(w), &attrs) && !trap.failed();
+}
+
+Expected<PixelRect> X11Platform::client_rect(WindowHandle w) {
+    if (WindowState* win = find(w)) return PixelRect{0, 0, win->size.w, win->size.h};
+    Display* dpy = conn_->display();
+    ErrorTrap trap(dpy);
+    XWindowAttributes attrs{};
+    if (w <= 0 || !XGetWindowAttributes(dpy, static_cast<Window>(w), &attrs) || trap.failed())
+        return Error{"no window " + std::to_string(w)};
+    return PixelRect{0, 0, attrs.width, attrs.height};
+}
+
+void X11Platform::set_parent(WindowHandle child, WindowHandle parent) {
+    Display* dpy = conn_->display();
+    Window target = parent ? static_cast<Window>(parent) : conn_->root();
+    XReparentWindow(dpy, static_cast<Window>(child), target, 0, 0);
+    if (WindowState* win = find(child)) win->embedded = parent != 0;
+    XFlush(dpy);
+}
+
+void X11Platform::set_window_pos(WindowHandle w, const PixelRect& r, bool show) {
+    Display* dpy = conn_->display();
+    const PixelSize size{std::max(0, r.w), std::max(0, r.h)};
+    const PixelSize xs = x_size(size);
+    XMoveResizeWindow(dpy, static_cast<Window>(w), r.x, r.y, static_cast<unsigned>(xs.w), static_cast<unsigned>(xs.h));
+    WindowState* win = find(w);
+    if (win) set_size(*win, size, true);
+    if (show) {
+        set_cardinals(dpy, static_cast<Window>(w), conn_->atoms().net_wm_user_time, XA_CARDINAL, {0});
+        XMapWindow(dpy, static_cast<Window>(w));
+    }
+    XFlush(dpy);
+}
+
+}  // namespace tavrin::platform::x11
