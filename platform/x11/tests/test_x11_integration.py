@@ -1,0 +1,109 @@
+"""The X11 backend seen from outside: several processes, real input through
+XTest, the screen read back. Every case runs on a bare Xvfb and again under
+a reparenting window manager when one is installed.
+
+usage: /usr/bin/python3 test_x11_integration.py PATH/TO/platform_x11_probe
+"""
+
+import os
+import sys
+import unittest
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, "..", "..", "..", "tests", "x11", "harness"))
+
+from x11harness import LineWatcher, XServer, wait_until, window_manager_available  # noqa: E402
+
+PROBE = None
+WIDTH, HEIGHT = 800, 600
+
+
+class BareServer(unittest.TestCase):
+    window_manager = False
+
+    def setUp(self):
+        if self.window_manager and not window_manager_available():
+            self.skipTest("no window manager installed")
+        self.x = XServer(WIDTH, HEIGHT, window_manager=self.window_manager).start()
+        self.addCleanup(self.x.stop)
+
+    def probe(self, *args):
+        proc = self.x.spawn([PROBE] + list(args))
+        out = LineWatcher(proc)
+        match = out.expect(r"^ready (\d+) (\d+)x(\d+)")
+        return proc, out, int(match[1]), (int(match[2]), int(match[3]))
+
+    def find(self, title):
+        return int(self.x.run([PROBE, "find", title]).stdout)
+
+    def test_find_window_by_exact_title_from_another_process(self):
+        _, _, wid, _ = self.probe("window", "Lumarest/S")
+        self.assertEqual(wait_until(lambda: self.x.find_windows("Lumarest/S")), [wid])
+        self.assertEqual(self.find("Lumarest/S"), wid)
+        for near_miss in ("Lumarest", "Lumarest/S ", "lumarest/s", "umarest/S"):
+            self.assertEqual(self.find(near_miss), 0, near_miss)
+
+    def test_other_instance_counts_other_copies_only(self):
+        self.assertEqual(self.x.run([PROBE, "instances"]).stdout.strip(), "0")
+        self.probe("window", "First copy")
+        self.assertEqual(self.x.run([PROBE, "instances"]).stdout.strip(), "1")
+
+    def test_cover_covers_the_screen_and_takes_the_input(self):
+        # An ordinary window first, which the cover has to go over.
+        self.probe("window", "Underneath")
+        _, out, wid, size = self.probe("cover", "10c820")
+        self.assertEqual(size, (WIDTH, HEIGHT))
+        g = self.x.geometry(wid)
+        self.assertEqual((g.abs_x, g.abs_y, g.width, g.height, g.map_state), (0, 0, WIDTH, HEIGHT, "IsViewable"))
+
+        green = (0x10, 0xC8, 0x20)
+        points = [(0, 0), (WIDTH - 1, HEIGHT - 1), (150, 150), (WIDTH // 2, HEIGHT // 2)]
+        wait_until(lambda: all(self.x.screenshot().pixel(px, py) == green for px, py in points),
+                   message="the cover colour over the whole screen")
+
+        self.x.mouse_move(200, 300)
+        out.expect(r"^MouseMove window=%d x=200 y=300 " % wid)
+        self.x.key("Escape")
+        out.expect(r"^KeyDown window=%d .* key=27 " % wid)
+        out.expect(r"^Char .* ch=27 ")
+        self.x.key("a")
+        out.expect(r"^KeyDown .* key=65 ")
+        out.expect(r"^Char .* ch=97 ")
+        self.x.key("shift+Return")
+        out.expect(r"^KeyDown .* shift=1 key=13 ")
+        self.x.click(3)
+        out.expect(r"^MouseDown window=%d x=200 y=300 button=2 " % wid)
+
+    def test_preview_window_lives_inside_its_host_and_dies_with_it(self):
+        host, _, host_id, host_size = self.probe("window", "Host")
+        child, out, child_id, child_size = self.probe("child", str(host_id))
+        self.assertEqual(child_size, host_size)
+        self.assertEqual(self.x.parent(child_id), host_id)
+        g = wait_until(lambda: (lambda g: g if g.map_state == "IsViewable" else None)(self.x.geometry(child_id)),
+                       message="the preview shown")
+        self.assertEqual((g.x, g.y, g.width, g.height), (0, 0) + host_size)
+        self.assertEqual(self.find("Preview"), 0, "a child window is not a top-level window")
+
+        host.kill()  # its connection closes and the server destroys its window
+        host.wait()
+        out.expect(r"^Destroyed window=%d " % child_id)
+        self.assertEqual(self.x.wait_exit(child, 10), 0)
+
+    def test_requests_on_a_missing_window_do_not_end_the_program(self):
+        child, _, child_id, size = self.probe("child", "123456789")
+        self.assertEqual(size, (0, 0))
+        self.assertIsNone(child.poll())
+        self.assertTrue(self.x.exists(child_id))
+
+
+class UnderWindowManager(BareServer):
+    window_manager = True
+
+
+if __name__ == "__main__":
+    paths = [a for a in sys.argv[1:] if not a.startswith("-")]
+    if not paths:
+        sys.exit(__doc__)
+    PROBE = os.path.abspath(paths[0])
+    sys.argv.remove(paths[0])
+    unittest.main()
