@@ -1,0 +1,218 @@
+#include "display/stage.h"
+
+#include <map>
+
+namespace tavrin::swf {
+
+Stage::Stage(const Movie& movie, const Limits& limits) : movie_(movie), limits_(limits) {
+    root_ = std::make_shared<DisplayObject>(&live_);
+    root_->timeline = &movie_.root;
+    root_->self = root_;
+}
+
+void Stage::fail(std::string message) {
+    if (error_.empty()) error_ = std::move(message);
+}
+
+QueuedAction Stage::pop_action() {
+    QueuedAction a = std::move(queue_.front());
+    queue_.pop_front();
+    return a;
+}
+
+void Stage::run_frame() {
+    ++tick_;
+    if (root_->current_frame < 0) {
+        root_->born_tick = tick_;
+        enter_frame(*root_, 0, true);
+        dirty_ = true;
+        return;
+    }
+    step(*root_);
+}
+
+void Stage::step(DisplayObject& clip) {
+    if (!error_.empty()) return;
+    if (clip.born_tick != tick_ && clip.playing) {
+        int n = clip.total_frames();
+        // A one-frame timeline stays where it is: its frame is not entered again.
+        if (n > 1) goto_frame(clip, (clip.current_frame + 1) % n);
+    }
+    std::vector<std::shared_ptr<DisplayObject>> kids;
+    for (auto& [d, c] : clip.children)
+        if (c->is_clip()) kids.push_back(c);
+    for (auto& c : kids)
+        if (c->parent == &clip) step(*c);
+}
+
+void Stage::goto_frame(DisplayObject& clip, int frame) {
+    if (!clip.is_clip()) return;
+    int n = clip.total_frames();
+    if (frame < 0) frame = 0;
+    if (frame >= n) frame = n - 1;
+    if (frame == clip.current_frame) return;
+    if (frame < clip.current_frame) {
+        rewind(clip, frame);
+        return;
+    }
+    for (int f = clip.current_frame + 1; f <= frame && error_.empty(); ++f)
+        enter_frame(clip, f, f == frame);
+}
+
+void Stage::enter_frame(DisplayObject& clip, int frame, bool run_actions) {
+    clip.current_frame = frame;
+    for (const auto& tag : clip.timeline->frames[frame].tags) {
+        if (!error_.empty()) return;
+        apply_tag(clip, tag, run_actions);
+    }
+}
+
+void Stage::apply_tag(DisplayObject& clip, const ControlTag& tag, bool run_actions) {
+    if (auto* p = std::get_if<PlaceObject>(&tag)) {
+        place(clip, *p);
+    } else if (auto* r = std::get_if<RemoveObject>(&tag)) {
+        remove(clip, r->depth);
+    } else if (auto* a = std::get_if<DoAction>(&tag); a && run_actions) {
+        queue_.push_back({clip.self, a->code});
+    }
+}
+
+void Stage::remove(DisplayObject& clip, int depth) {
+    auto it = clip.children.find(depth);
+    if (it == clip.children.end()) return;
+    it->second->parent = nullptr;
+    clip.children.erase(it);
+    dirty_ = true;
+}
+
+std::shared_ptr<DisplayObject> Stage::instantiate(DisplayObject& parent, std::uint16_t id, int depth) {
+    auto it = movie_.dictionary.find(id);
+    if (it == movie_.dictionary.end()) return nullptr;
+    if (live_ >= limits_.max_display_objects) {
+        fail("more than " + std::to_string(limits_.max_display_objects) + " display objects");
+        return nullptr;
+    }
+    auto obj = std::make_shared<DisplayObject>(&live_);
+    obj->self = obj;
+    obj->character_id = id;
+    obj->depth = depth;
+    obj->parent = &parent;
+    obj->born_tick = tick_;
+    if (auto* shape = std::get_if<std::shared_ptr<const Shape>>(&it->second)) {
+        obj->shape = *shape;
+    } else {
+        if (parent.nesting() + 1 > limits_.max_display_depth) {
+            fail("movie clips nested deeper than " + std::to_string(limits_.max_display_depth));
+            return nullptr;
+        }
+        obj->sprite = std::get<std::shared_ptr<const Sprite>>(it->second);
+        obj->timeline = &obj->sprite->timeline;
+    }
+    return obj;
+}
+
+void Stage::apply_placement(DisplayObject& obj, const PlaceObject& p) {
+    if (p.matrix && !obj.script_transform && !(obj.matrix == *p.matrix)) {
+        obj.set_matrix(*p.matrix);
+        dirty_ = true;
+    }
+    if (p.color && !obj.script_color && !(obj.color == *p.color)) {
+        obj.color = *p.color;
+        dirty_ = true;
+    }
+    if (p.ratio && obj.ratio != *p.ratio) obj.ratio = *p.ratio;
+    if (p.name) obj.name = *p.name;
+    if (p.clip_depth) obj.is_mask = true;
+    if (p.visible && obj.visible != *p.visible) {
+        obj.visible = *p.visible;
+        dirty_ = true;
+    }
+}
+
+void Stage::place(DisplayObject& clip, const PlaceObject& p) {
+    auto existing = clip.children.find(p.depth);
+    bool occupied = existing != clip.children.end();
+    if (p.move && !p.character) {
+        if (occupied) apply_placement(*existing->second, p);
+        return;
+    }
+    if (!p.character) return;
+    if (occupied && existing->second->character_id == *p.character) {
+        apply_placement(*existing->second, p);
+        return;
+    }
+    auto obj = instantiate(clip, *p.character, p.depth);
+    if (!obj) return;
+    if (occupied && p.move) {
+        // Replacing the character at a depth keeps the old placement.
+        const auto& old = *existing->second;
+        obj->set_matrix(old.matrix);
+        obj->color = old.color;
+        obj->name = old.name;
+        obj->visible = old.visible;
+    }
+    if (occupied) existing->second->parent = nullptr;
+    clip.children[p.depth] = obj;
+    apply_placement(*obj, p);
+    dirty_ = true;
+    if (obj->is_clip()) enter_frame(*obj, 0, true);
+}
+
+int Stage::find_label(const DisplayObject& clip, const std::string& label) const {
+    if (!clip.timeline) return -1;
+    const auto& frames = clip.timeline->frames;
+    for (std::size_t i = 0; i < frames.size(); ++i)
+        if (!frames[i].label.empty() && frames[i].label == label) return static_cast<int>(i);
+    return -1;
+}
+
+// Going back replays the timeline from its first frame into a plan of what
+// stands at each depth; instances that the plan keeps (same character at
+// the same depth) survive with their script state, the rest are replaced.
+void Stage::rewind(DisplayObject& clip, int frame) {
+    std::map<int, PlaceObject> plan;
+    for (int f = 0; f <= frame; ++f) {
+        for (const auto& tag : clip.timeline->frames[f].tags) {
+            if (auto* r = std::get_if<RemoveObject>(&tag)) {
+                plan.erase(r->depth);
+                continue;
+            }
+            auto* p = std::get_if<PlaceObject>(&tag);
+            if (!p) continue;
+            auto it = plan.find(p->depth);
+            if (it == plan.end()) {
+                if (p->character) plan[p->depth] = *p;
+                continue;
+            }
+            PlaceObject& cur = it->second;
+            if (p->character && !p->move) { cur = *p; continue; }
+            if (p->character) cur.character = p->character;
+            if (p->matrix) cur.matrix = p->matrix;
+            if (p->color) cur.color = p->color;
+            if (p->ratio) cur.ratio = p->ratio;
+            if (p->name) cur.name = p->name;
+            if (p->clip_depth) cur.clip_depth = p->clip_depth;
+            if (p->visible) cur.visible = p->visible;
+        }
+    }
+    for (auto it = clip.children.begin(); it != clip.children.end();) {
+        auto want = plan.find(it->first);
+        if (want == plan.end() || want->second.character != it->second->character_id) {
+            it->second->parent = nullptr;
+            it = clip.children.erase(it);
+            dirty_ = true;
+        } else {
+            ++it;
+        }
+    }
+    clip.current_frame = frame;
+    for (auto& [depth, p] : plan) {
+        if (!error_.empty()) return;
+        p.move = false;
+        place(clip, p);
+    }
+    for (const auto& tag : clip.timeline->frames[frame].tags)
+        if (std::holds_alternative<DoAction>(tag)) apply_tag(clip, tag, true);
+}
+
+}  // namespace tavrin::swf

@@ -1,0 +1,73 @@
+#pragma once
+// The display list of a movie and the stepping of its timelines. Frame
+// actions met while stepping are queued for the script machine, which runs
+// them after the step.
+#include <deque>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "display/display_object.h"
+#include "parser/types.h"
+#include "tavrin/swf/limits.h"
+
+namespace tavrin::swf {
+
+struct QueuedAction final {
+    std::weak_ptr<DisplayObject> clip;
+    std::shared_ptr<const std::vector<std::uint8_t>> code;
+};
+
+class Stage final {
+public:
+    Stage(const Movie& movie, const Limits& limits);
+    Stage(const Stage&) = delete;
+    Stage& operator=(const Stage&) = delete;
+
+    const Movie& movie() const { return movie_; }
+    DisplayObject& root() { return *root_; }
+    const DisplayObject& root() const { return *root_; }
+    std::shared_ptr<DisplayObject> root_ptr() { return root_; }
+    bool case_sensitive() const { return movie_.version >= 7; }
+
+    // Enters the next frame of every playing clip (the first frame of the
+    // root on the first call).
+    void run_frame();
+    // Moves a clip's playhead, rebuilding its display list as the timeline
+    // describes it at that frame; the target frame's actions are queued.
+    void goto_frame(DisplayObject& clip, int frame);
+    int find_label(const DisplayObject& clip, const std::string& label) const;
+
+    bool has_actions() const { return !queue_.empty(); }
+    QueuedAction pop_action();
+
+    // Something that changes the picture happened since the last call.
+    bool take_dirty() { bool d = dirty_; dirty_ = false; return d; }
+    void mark_dirty() { dirty_ = true; }
+
+    // A limit hit while stepping; the movie stops.
+    const std::string& error() const { return error_; }
+    std::size_t live_objects() const { return live_; }
+
+private:
+    void step(DisplayObject& clip);
+    void enter_frame(DisplayObject& clip, int frame, bool run_actions);
+    void apply_tag(DisplayObject& clip, const ControlTag& tag, bool run_actions);
+    void place(DisplayObject& clip, const PlaceObject& p);
+    void apply_placement(DisplayObject& obj, const PlaceObject& p);
+    std::shared_ptr<DisplayObject> instantiate(DisplayObject& parent, std::uint16_t id, int depth);
+    void rewind(DisplayObject& clip, int frame);
+    void remove(DisplayObject& clip, int depth);
+    void fail(std::string message);
+
+    const Movie& movie_;
+    const Limits& limits_;
+    std::size_t live_ = 0;
+    std::shared_ptr<DisplayObject> root_;
+    std::deque<QueuedAction> queue_;
+    std::uint64_t tick_ = 0;
+    bool dirty_ = false;
+    std::string error_;
+};
+
+}  // namespace tavrin::swf

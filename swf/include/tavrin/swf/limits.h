@@ -1,0 +1,26 @@
+#pragma once
+// Bounds that keep a hostile or broken movie from taking unbounded time or
+// memory. Every limit that is hit is reported as an error to the caller.
+#include <cstddef>
+#include <cstdint>
+
+namespace tavrin::swf {
+
+struct Limits final {
+    std::size_t max_file_bytes = 64u << 20;          // after decompression
+    std::size_t max_tags = 500'000;                  // over the whole file
+    std::size_t max_shape_records = 2'000'000;       // over the whole file
+    std::size_t max_styles_per_shape = 65'536;
+    std::size_t max_frames = 65'535;                 // per timeline
+    std::size_t max_characters = 65'536;
+    int max_display_depth = 32;                      // sprites nested in sprites
+    std::size_t max_display_objects = 20'000;        // instances alive at once
+    std::size_t max_actions_per_frame = 500'000;     // bytecode steps per advance_frame
+    std::size_t max_stack = 65'536;                  // values on the AVM1 stack
+    int max_call_depth = 128;                        // nested function calls
+    std::size_t max_objects = 200'000;               // live script objects
+    std::size_t max_string_bytes = 1u << 20;         // one script string
+    std::size_t max_render_segments = 4'000'000;     // path segments drawn per render
+};
+
+}  // namespace tavrin::swf

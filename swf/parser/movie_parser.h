@@ -1,0 +1,20 @@
+#pragma once
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "parser/types.h"
+#include "tavrin/platform/expected.h"
+#include "tavrin/swf/limits.h"
+
+namespace tavrin::swf {
+
+// Checks the signature and inflates a CWS file; returns the whole file as
+// it would be uncompressed ("FWS" header included).
+tavrin::Expected<std::vector<std::uint8_t>> decompress_swf(std::span<const std::uint8_t> file,
+                                                           const Limits& limits);
+
+// Parses a whole SWF file (FWS or CWS) into its dictionary and timelines.
+tavrin::Expected<Movie> parse_movie(std::span<const std::uint8_t> file, const Limits& limits);
+
+}  // namespace tavrin::swf

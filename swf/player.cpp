@@ -1,0 +1,108 @@
+#include "tavrin/swf/player.h"
+
+#include <chrono>
+#include <ctime>
+#include <fstream>
+#include <iterator>
+
+#include "avm1/vm.h"
+#include "display/stage.h"
+#include "parser/movie_parser.h"
+#include "render/renderer.h"
+
+namespace tavrin::swf {
+
+Clock Clock::system() {
+    Clock c;
+    c.wall_ms = [] {
+        using namespace std::chrono;
+        return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
+    };
+    c.local_offset_s = [](std::int64_t utc_ms) {
+        std::time_t t = static_cast<std::time_t>(utc_ms / 1000);
+        std::tm local{};
+        if (!localtime_r(&t, &local)) return 0;
+        return static_cast<int>(local.tm_gmtoff);
+    };
+    return c;
+}
+
+struct Player::Impl final {
+    Impl(Movie m, Clock c, Limits l)
+        : limits(l), clock(std::move(c)), movie(std::move(m)), stage(movie, limits), vm(stage, clock, limits) {}
+
+    Limits limits;
+    Clock clock;
+    Movie movie;
+    Stage stage;
+    avm1::Vm vm;
+    GeometryCache geometry;
+    std::string error;
+};
+
+Player::Player(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+Player::~Player() = default;
+
+tavrin::Expected<std::unique_ptr<Player>> Player::load_file(const std::string& path, Clock clock, Limits limits) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return tavrin::Error{"cannot open " + path};
+    in.seekg(0, std::ios::end);
+    auto size = static_cast<std::size_t>(std::max<std::streamoff>(0, in.tellg()));
+    // A compressed file can only be smaller than what it inflates to.
+    if (size > limits.max_file_bytes) return tavrin::Error{path + " is larger than the limit"};
+    in.seekg(0);
+    std::vector<std::uint8_t> bytes(size);
+    in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(size));
+    if (!in) return tavrin::Error{"cannot read " + path};
+    auto p = load_bytes(std::move(bytes), std::move(clock), limits);
+    if (!p) return tavrin::Error{path + ": " + p.error().message};
+    return p;
+}
+
+tavrin::Expected<std::unique_ptr<Player>> Player::load_bytes(std::vector<std::uint8_t> bytes, Clock clock,
+                                                             Limits limits) {
+    auto movie = parse_movie(bytes, limits);
+    if (!movie) return movie.error();
+    auto impl = std::make_unique<Impl>(std::move(movie.value()), std::move(clock), limits);
+    for (const auto& [id, ch] : impl->movie.dictionary)
+        if (auto* shape = std::get_if<std::shared_ptr<const Shape>>(&ch))
+            impl->geometry.emplace(shape->get(), build_geometry(*shape));
+    return std::unique_ptr<Player>(new Player(std::move(impl)));
+}
+
+double Player::frame_rate() const { return impl_->movie.frame_rate; }
+int Player::swf_version() const { return impl_->movie.version; }
+
+int Player::frame_width_px() const {
+    const Rect& r = impl_->movie.frame_size;
+    return static_cast<int>((static_cast<std::int64_t>(r.x_max) - r.x_min) / 20);
+}
+
+int Player::frame_height_px() const {
+    const Rect& r = impl_->movie.frame_size;
+    return static_cast<int>((static_cast<std::int64_t>(r.y_max) - r.y_min) / 20);
+}
+
+tavrin::Expected<bool> Player::advance_frame() {
+    Impl& p = *impl_;
+    if (!p.error.empty()) return tavrin::Error{p.error};
+    p.vm.begin_frame();
+    p.stage.run_frame();
+    if (p.stage.error().empty()) {
+        p.vm.run_queued_actions();
+        p.vm.run_enter_frame();
+    }
+    std::string err = !p.stage.error().empty() ? p.stage.error() : p.vm.error();
+    if (!err.empty()) {
+        p.error = "movie stopped: " + err;
+        return tavrin::Error{p.error};
+    }
+    p.vm.collect_garbage();
+    return p.stage.take_dirty();
+}
+
+void Player::render(std::uint32_t* argb_premul, int width, int height, int stride_px) const {
+    render_stage(impl_->stage, impl_->geometry, {argb_premul, width, height, stride_px}, impl_->limits);
+}
+
+}  // namespace tavrin::swf

@@ -1,0 +1,30 @@
+# Sources of the SWF player library, shared by the main build and the
+# stand-alone fuzzing build.
+set(TAVRIN_SWF_SOURCES
+  parser/reader.cpp
+  parser/records.cpp
+  parser/shape_parser.cpp
+  parser/place_parser.cpp
+  parser/decompress.cpp
+  parser/movie_parser.cpp
+  display/display_object.cpp
+  display/stage.cpp
+  avm1/value.cpp
+  avm1/object.cpp
+  avm1/vm.cpp
+  avm1/vm_run.cpp
+  avm1/vm_ops.cpp
+  avm1/vm_names.cpp
+  avm1/vm_timeline.cpp
+  avm1/vm_calls.cpp
+  avm1/builtins.cpp
+  render/shape_geometry.cpp
+  render/renderer.cpp
+  player.cpp
+)
+set(TAVRIN_SWF_WRITER_SOURCES
+  tools/swf_writer.cpp
+  tools/shape_writer.cpp
+  tools/action_writer.cpp
+  tools/clock_movie.cpp
+)
