@@ -28,10 +28,10 @@ constexpr KeyPair kKeys[] = {
     {XK_backslash, 220},   {XK_bracketright, 221}, {XK_apostrophe, 222}, {XK_less, 226},
 };
 
-// Arabic key symbols of the legacy range (0x5ac-0x5f2) map one to one onto
-// Unicode's Arabic block at the same low byte.
+// Arabic key symbols of the legacy range (0x5ac-0x5f2) lie 0x60 below their
+// characters in Unicode's Arabic block (Arabic_comma 0x5ac is U+060C).
 char32_t legacy_arabic(KeySym sym) {
-    if (sym >= 0x5ac && sym <= 0x5f2) return static_cast<char32_t>(0x0600 + (sym - 0x500));
+    if (sym >= 0x5ac && sym <= 0x5f2) return static_cast<char32_t>(sym + 0x60);
     return 0;
 }
 

@@ -1,0 +1,113 @@
+// What painting puts on the screen, read back from the X server.
+#include "x11_test_support.h"
+
+namespace tavrin::platform::x11::testing {
+namespace {
+
+class PaintTest : public X11Test {
+protected:
+    Rgb8 at(WindowHandle w, int x, int y) { return observer_.pixel(static_cast<Window>(w), x, y); }
+};
+
+constexpr Rgb kBlack = rgb(0, 0, 0), kOlive = rgb(96, 128, 49), kLight = rgb(189, 215, 151);
+constexpr Rgb kBackground = rgb(2, 15, 0);
+
+Image make_image(int w, int h, std::vector<std::uint32_t> px) {
+    Image img;
+    img.width = w;
+    img.height = h;
+    img.pixels = std::move(px);
+    return img;
+}
+
+std::uint32_t argb(Rgb c) { return 0xFF000000u | (red_of(c) << 16) | (green_of(c) << 8) | blue_of(c); }
+
+TEST_F(PaintTest, FillIsClippedToTheDirtyRectangleAndPushedClips) {
+    WindowHandle w = shown_window({0, 0, 100, 100}, kBackground);
+    EXPECT_EQ(at(w, 50, 50), rgb8(kBackground));
+    p().paint(w, {10, 10, 30, 30}, [](Painter& g) {
+        g.fill_rect({0, 0, 100, 100}, rgb(255, 0, 0));
+        g.push_clip({20, 20, 5, 5});
+        g.fill_rect({0, 0, 100, 100}, rgb(0, 0, 255));
+        g.pop_clip();
+    });
+    EXPECT_EQ(at(w, 9, 9), rgb8(kBackground));
+    EXPECT_EQ(at(w, 10, 10), (Rgb8{255, 0, 0}));
+    EXPECT_EQ(at(w, 39, 39), (Rgb8{255, 0, 0}));
+    EXPECT_EQ(at(w, 40, 40), rgb8(kBackground));
+    EXPECT_EQ(at(w, 22, 22), (Rgb8{0, 0, 255}));
+    EXPECT_EQ(at(w, 25, 25), (Rgb8{255, 0, 0}));
+}
+
+TEST_F(PaintTest, NearestStretchKeepsOnePixelLinesExact) {
+    WindowHandle w = shown_window({0, 0, 200, 100}, kBackground);
+    // The frame band: five pixels across, stretched only along its length.
+    const std::vector<Rgb> band = {kBlack, kOlive, kLight, kOlive, kBlack};
+    std::vector<std::uint32_t> column;
+    for (Rgb c : band) column.push_back(argb(c));
+    Image vertical = make_image(1, 5, column);
+    Image horizontal = make_image(5, 1, column);
+    // A 2x2 checker magnified three times.
+    Image checker = make_image(2, 2, {argb(kBlack), argb(kLight), argb(kLight), argb(kBlack)});
+    p().paint(w, {0, 0, 200, 100}, [&](Painter& g) {
+        g.draw_image(vertical, {0, 0, 187, 5}, false);
+        g.draw_image(horizontal, {10, 10, 5, 77}, false);
+        g.draw_image(checker, {100, 50, 6, 6}, false);
+    });
+    for (int x : {0, 1, 93, 186})
+        for (int y = 0; y < 5; ++y) EXPECT_EQ(at(w, x, y), rgb8(band[y])) << x << "," << y;
+    for (int y : {10, 48, 86})
+        for (int x = 0; x < 5; ++x) EXPECT_EQ(at(w, 10 + x, y), rgb8(band[x])) << x << "," << y;
+    EXPECT_EQ(at(w, 187, 2), rgb8(kBackground));
+    auto block = observer_.pixels(static_cast<Window>(w), 100, 50, 6, 6);
+    for (int y = 0; y < 6; ++y)
+        for (int x = 0; x < 6; ++x)
+            EXPECT_EQ(block[y * 6 + x], rgb8(((x / 3) ^ (y / 3)) ? kLight : kBlack)) << x << "," << y;
+}
+
+TEST_F(PaintTest, SmoothStretchBlendsAndReusesItsScaledCopy) {
+    WindowHandle w = shown_window({0, 0, 120, 20}, kBackground);
+    Image ramp = make_image(2, 1, {argb(kBlack), argb(rgb(255, 255, 255))});
+    // Painted in pieces, as the runtime repaints a background: the pieces
+    // must join up into one picture.
+    for (int x = 0; x < 100; x += 25)
+        p().paint(w, {x, 0, 25, 10}, [&](Painter& g) { g.draw_image(ramp, {0, 0, 100, 10}, true); });
+    EXPECT_EQ(at(w, 0, 5), (Rgb8{0, 0, 0}));
+    EXPECT_EQ(at(w, 99, 5), (Rgb8{255, 255, 255}));
+    Rgb8 middle = at(w, 50, 5);
+    EXPECT_GT(middle[0], 60);
+    EXPECT_LT(middle[0], 200);
+    EXPECT_LE(at(w, 40, 5)[0], at(w, 60, 5)[0]);
+}
+
+TEST_F(PaintTest, PremultipliedPixelsCompositeOver) {
+    WindowHandle w = shown_window({0, 0, 40, 40}, rgb(255, 255, 255));
+    // Half-transparent red, premultiplied, beside a fully transparent pixel.
+    const std::uint32_t px[] = {0x80800000u, 0x00000000u, 0xFF00FF00u, 0};
+    p().paint(w, {0, 0, 40, 40}, [&](Painter& g) { g.draw_argb(px, 3, 1, 4, 5, 6); });
+    Rgb8 half = at(w, 5, 6);
+    EXPECT_EQ(half[0], 255);
+    EXPECT_NEAR(half[1], 127, 2);
+    EXPECT_EQ(at(w, 6, 6), (Rgb8{255, 255, 255}));
+    EXPECT_EQ(at(w, 7, 6), (Rgb8{0, 255, 0}));
+}
+
+TEST_F(PaintTest, BackBufferSurvivesHidingAndGrowsWithTheBackground) {
+    WindowHandle w = shown_window({0, 0, 60, 40}, kBackground);
+    p().paint(w, {0, 0, 60, 40}, [](Painter& g) { g.fill_rect({0, 0, 60, 40}, rgb(9, 99, 199)); });
+    p().hide_window(w);
+    settle(50);
+    p().show_window(w, ShowState::NoActivate);
+    ASSERT_TRUE(pump_until([&] { return observer_.viewable(static_cast<Window>(w)); }));
+    settle(100);  // the Expose is answered from the back buffer
+    EXPECT_EQ(at(w, 30, 20), (Rgb8{9, 99, 199}));
+
+    p().set_window_pos(w, {0, 0, 90, 70}, false);
+    settle(100);
+    EXPECT_EQ(at(w, 59, 39), (Rgb8{9, 99, 199}));
+    EXPECT_EQ(at(w, 80, 60), rgb8(kBackground));
+    EXPECT_EQ(at(w, 10, 65), rgb8(kBackground));
+}
+
+}  // namespace
+}  // namespace tavrin::platform::x11::testing
