@@ -6,7 +6,9 @@ usage: /usr/bin/python3 test_x11_integration.py PATH/TO/platform_x11_probe
 """
 
 import os
+import shutil
 import sys
+import tempfile
 import unittest
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -44,9 +46,16 @@ class BareServer(unittest.TestCase):
             self.assertEqual(self.find(near_miss), 0, near_miss)
 
     def test_other_instance_counts_other_copies_only(self):
-        self.assertEqual(self.x.run([PROBE, "instances"]).stdout.strip(), "0")
-        self.probe("window", "First copy")
-        self.assertEqual(self.x.run([PROBE, "instances"]).stdout.strip(), "1")
+        # A copy under a name of its own, with a space and the extension the
+        # screen saver has, so that other test runs do not count.
+        folder = tempfile.mkdtemp()
+        self.addCleanup(shutil.rmtree, folder)
+        copy = os.path.join(folder, "Tavrin Probe %d.scr" % os.getpid())
+        shutil.copy2(PROBE, copy)
+        self.assertEqual(self.x.run([copy, "instances"]).stdout.strip(), "0")
+        self.x.spawn([copy, "window", "First copy"])
+        self.x.wait_for_window("First copy")
+        self.assertEqual(self.x.run([copy, "instances"]).stdout.strip(), "1")
 
     def test_cover_covers_the_screen_and_takes_the_input(self):
         # An ordinary window first, which the cover has to go over.

@@ -143,7 +143,26 @@ class XServer:
                                     stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         wait_until(lambda: "window id #" in self._run(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"]),
                    timeout=10, message="the window manager")
+        # The manager announces itself before it has finished starting, and a
+        # window mapped in between may be left alone for good. Only a window
+        # that really gets framed shows that it is ready.
+        wait_until(self._window_gets_framed, timeout=20, interval=0, message="the window manager to frame a window")
         return name
+
+    def _window_gets_framed(self):
+        title = "x11harness-wm-check-%d" % os.getpid()
+        proc = subprocess.Popen(["xlogo", "-name", title, "-geometry", "20x20+0+0"], env=self.env(),
+                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        try:
+            window = wait_until(lambda: self.find_windows(title), timeout=5, message="the check window")[0]
+            root = self.root_window()
+            wait_until(lambda: self.parent(window) not in (None, root), timeout=1)
+            return True
+        except TimeoutError:
+            return False
+        finally:
+            proc.kill()
+            proc.wait()
 
     def stop(self):
         for proc in self._children + ([self._wm] if self._wm else []):
@@ -227,6 +246,10 @@ class XServer:
         return Geometry(int(field("Relative upper-left X")), int(field("Relative upper-left Y")),
                         int(field("Absolute upper-left X")), int(field("Absolute upper-left Y")),
                         int(field("Width")), int(field("Height")), field("Map State"))
+
+    def root_window(self):
+        out = self._run(["xwininfo", "-root"])
+        return int(re.search(r"Window id: (0x[0-9a-f]+)", out).group(1), 16)
 
     def parent(self, window):
         out = self._run(["xwininfo", "-children", "-id", str(window)])
