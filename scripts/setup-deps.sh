@@ -13,6 +13,7 @@ PKGS=(
   fonts-hosny-amiri fonts-dejavu-core python3 python3-fonttools
   sox libsox-fmt-mp3 lame
   clang libclang-rt-14-dev
+  openbox xdg-utils
 )
 missing=()
 # Node.js may come from elsewhere with npm inside it; only ask Debian for it when absent.
