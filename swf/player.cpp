@@ -38,6 +38,7 @@ struct Player::Impl final {
     avm1::Vm vm;
     GeometryCache geometry;
     std::string error;
+    bool started = false;
 };
 
 Player::Player(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
@@ -87,11 +88,12 @@ tavrin::Expected<bool> Player::advance_frame() {
     Impl& p = *impl_;
     if (!p.error.empty()) return tavrin::Error{p.error};
     p.vm.begin_frame();
-    p.stage.run_frame();
-    if (p.stage.error().empty()) {
-        p.vm.run_queued_actions();
-        p.vm.run_enter_frame();
-    }
+    // As in other players, enterFrame handlers run before the timelines
+    // step, from the second frame on; then the new frames' actions run.
+    if (p.started) p.vm.run_enter_frame();
+    p.started = true;
+    if (p.vm.error().empty()) p.stage.run_frame();
+    if (p.stage.error().empty()) p.vm.run_queued_actions();
     std::string err = !p.stage.error().empty() ? p.stage.error() : p.vm.error();
     if (!err.empty()) {
         p.error = "movie stopped: " + err;

@@ -1,4 +1,5 @@
 #pragma once
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -56,7 +57,9 @@ public:
     Object* make(Object::Kind kind);  // nullptr when the limit is reached
     std::size_t size() const { return objects_.size(); }
     void collect(std::span<Object* const> roots);
-    bool should_collect() const { return objects_.size() > 2 * live_after_gc_ + 1024; }
+    bool should_collect() const {
+        return objects_.size() > std::min(2 * live_after_gc_ + 1024, max_ / 2);
+    }
 
 private:
     std::vector<std::unique_ptr<Object>> objects_;

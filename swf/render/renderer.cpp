@@ -96,17 +96,18 @@ private:
     bool set_source(const FillStyle& f, const ColorTransform& cx) {
         if (f.kind == FillKind::solid) return set_color(cx.apply(f.color));
         if (f.kind == FillKind::bitmap || f.stops.empty()) return false;
+        // Gradients are defined on a square 32768 units wide around the
+        // origin. The pattern works in units of half that square, because
+        // pixman loses radial gradients whose radius is in the thousands.
+        constexpr double kHalf = 16384.0;
         const Matrix& g = f.matrix;
         cairo_matrix_t pm;
-        cairo_matrix_init(&pm, g.a, g.b, g.c, g.d, g.tx, g.ty);
+        cairo_matrix_init(&pm, g.a * kHalf, g.b * kHalf, g.c * kHalf, g.d * kHalf, g.tx, g.ty);
         if (cairo_matrix_invert(&pm) != CAIRO_STATUS_SUCCESS) {
             return set_color(cx.apply(f.stops.back().color));
         }
-        // Gradients are defined on a square 32768 units wide around the origin.
-        constexpr double kHalf = 16384.0;
-        cairo_pattern_t* p = f.kind == FillKind::linear
-                                 ? cairo_pattern_create_linear(-kHalf, 0, kHalf, 0)
-                                 : cairo_pattern_create_radial(f.focal * kHalf, 0, 0, 0, 0, kHalf);
+        cairo_pattern_t* p = f.kind == FillKind::linear ? cairo_pattern_create_linear(-1, 0, 1, 0)
+                                                        : cairo_pattern_create_radial(f.focal, 0, 0, 0, 0, 1);
         for (const auto& s : f.stops) {
             Rgba c = cx.apply(s.color);
             cairo_pattern_add_color_stop_rgba(p, s.ratio / 255.0, c.r / 255.0, c.g / 255.0, c.b / 255.0, c.a / 255.0);

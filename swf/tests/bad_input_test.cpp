@@ -1,1 +1,191 @@
-#include <gtest/gtest.h>
+// Broken and hostile movies are refused at load or stopped with an error,
+// within their limits.
+#include <zlib.h>
+
+#include "tests/fixtures.h"
+
+namespace tavrin::swf::testing {
+namespace {
+
+std::string load_error(std::vector<std::uint8_t> bytes, Limits limits = {}) {
+    auto p = Player::load_bytes(std::move(bytes), fixed_clock(0), limits);
+    return p.ok() ? "" : p.error().message;
+}
+
+std::vector<std::uint8_t> header_only(const char* sig, std::uint32_t declared) {
+    return {std::uint8_t(sig[0]), std::uint8_t(sig[1]), std::uint8_t(sig[2]), 7,
+            std::uint8_t(declared), std::uint8_t(declared >> 8), std::uint8_t(declared >> 16),
+            std::uint8_t(declared >> 24)};
+}
+
+// A CWS file that declares `declared` bytes and inflates to `real` zeros.
+std::vector<std::uint8_t> zeros_bomb(std::uint32_t declared, std::size_t real) {
+    std::vector<std::uint8_t> zeros(real, 0);
+    uLongf len = compressBound(static_cast<uLong>(real));
+    std::vector<std::uint8_t> packed(len);
+    compress2(packed.data(), &len, zeros.data(), static_cast<uLong>(real), 9);
+    auto file = header_only("CWS", declared);
+    file.insert(file.end(), packed.begin(), packed.begin() + static_cast<std::ptrdiff_t>(len));
+    return file;
+}
+
+TEST(SwfBadInput, RefusedAtLoad) {
+    auto good = movie(10, 10, {rect_shape(1, 0, 0, 5, 5, {})});
+    auto truncated = good;
+    truncated.resize(truncated.size() - 6);  // cuts into the shape tag
+    truncated[4] = static_cast<std::uint8_t>(truncated.size());
+    // A tag whose long-form length runs a million bytes past the end.
+    auto lying = movie(10, 10, {{std::uint8_t(0x7F), std::uint8_t(777 >> 2), 0x40, 0x42, 0x0F, 0x00, 1, 2}});
+    // A shape claiming 65535 fill styles in a few bytes.
+    BitWriter huge;
+    huge.u16(1);
+    huge.rect({0, 20, 0, 20});
+    huge.u8(0xFF);
+    huge.u16(0xFFFF);
+    huge.u8(0);
+    Limits small_tags;
+    small_tags.max_tags = 3;
+    Limits small_records;
+    small_records.max_shape_records = 10;
+    ShapeWriter many(1, 3);
+    many.styles(0, many.add_fill(solid({})), 0);
+    for (int i = 0; i < 20; ++i) many.line_to(i * 20, (i % 2) * 40);
+    Limits small_file;
+    small_file.max_file_bytes = 1 << 20;
+
+    struct Case {
+        const char* what;
+        std::vector<std::uint8_t> bytes;
+        Limits limits;
+        const char* message;
+    } cases[] = {
+        {"empty", {}, {}, "shorter than its header"},
+        {"not a SWF", {'G', 'I', 'F', '8', '9', 'a', 1, 0, 1, 0}, {}, "bad signature"},
+        {"LZMA", header_only("ZWS", 100), {}, "LZMA"},
+        {"header cut short", header_only("FWS", 9), {}, "header is truncated"},
+        {"truncated tag", truncated, {}, "remain"},
+        {"lying tag length", lying, {}, "claims"},
+        {"huge style count", movie(10, 10, {tag(kDefineShape2, huge.take())}), {}, "fill style count"},
+        {"too many tags", movie(10, 10, {show_frame(), show_frame(), show_frame()}), small_tags, "more than 3 tags"},
+        {"too many shape records", movie(10, 10, {many.finish()}), small_records, "too many shape records"},
+        {"declared size over the limit", zeros_bomb(0x7FFFFFFF, 100), small_file, "more than the limit"},
+        {"corrupt zlib stream", [] { auto f = header_only("CWS", 1000); f.insert(f.end(), 40, 0x55); return f; }(),
+         {}, "corrupt"},
+    };
+    for (auto& c : cases) {
+        std::string err = load_error(c.bytes, c.limits);
+        EXPECT_NE(err.find(c.message), std::string::npos) << c.what << ": got \"" << err << "\"";
+    }
+}
+
+TEST(SwfBadInput, DecompressionStopsAtTheDeclaredLength) {
+    // 8 MB of zeros squeezed into a few kB but declaring 1000 bytes: only
+    // those 1000 are inflated, and they are not a valid tag stream of a
+    // movie with a frame, yet nothing runs away.
+    auto p = Player::load_bytes(zeros_bomb(1000, 8 << 20), fixed_clock(0));
+    if (p.ok()) EXPECT_TRUE(p.value()->advance_frame().ok());
+}
+
+std::string run_error(const std::vector<std::uint8_t>& bytes, Limits limits = {}, int frames = 3) {
+    auto p = Player::load_bytes(bytes, fixed_clock(0), limits);
+    if (!p.ok()) return "load: " + p.error().message;
+    for (int i = 0; i < frames; ++i) {
+        auto r = p.value()->advance_frame();
+        if (!r.ok()) {
+            // Once stopped, the movie stays stopped.
+            auto again = p.value()->advance_frame();
+            EXPECT_FALSE(again.ok());
+            return r.error().message;
+        }
+    }
+    return "";
+}
+
+ActionWriter endless_loop() {
+    ActionWriter a;
+    a.label("top").push({1}).op(op::Pop).jump("top");
+    return a;
+}
+
+ActionWriter growing_stack() {
+    ActionWriter a;
+    a.label("top").push({1, 2, 3}).jump("top");
+    return a;
+}
+
+ActionWriter deep_recursion() {
+    ActionWriter body;
+    body.push({0, "f"}).op(op::CallFunction).op(op::Return);
+    ActionWriter a;
+    a.define_function("f", {}, body).push({0, "f"}).op(op::CallFunction);
+    return a;
+}
+
+ActionWriter string_doubling() {
+    ActionWriter a;
+    a.push({"s", "ab"}).op(op::SetVariable)
+        .label("top").push({"s", "s"}).op(op::GetVariable).push({"s"}).op(op::GetVariable).op(op::Add2)
+        .op(op::SetVariable).jump("top");
+    return a;
+}
+
+ActionWriter object_flood() {
+    ActionWriter a;
+    a.label("top").push({0, "Object"}).op(op::NewObject).op(op::Pop).jump("top");
+    return a;
+}
+
+ActionWriter cut_push() {
+    ActionWriter a;
+    a.raw(0x96, {0, 'a', 'b'});  // string without its terminator
+    return a;
+}
+
+// A sprite whose only frame places the sprite itself.
+std::vector<std::uint8_t> self_nesting() {
+    TimelineWriter t;
+    t.add(place(1, 2));
+    t.show_frame();
+    return movie(10, 10, {define_sprite(2, t), place(1, 2)});
+}
+
+// Each sprite places the previous one twice: 2^16 instances.
+std::vector<std::uint8_t> doubling_sprites() {
+    std::vector<std::vector<std::uint8_t>> tags{rect_shape(1, 0, 0, 1, 1, {})};
+    for (std::uint16_t id = 2; id <= 17; ++id) {
+        TimelineWriter t;
+        t.add(place(1, static_cast<std::uint16_t>(id - 1)));
+        t.add(place(2, static_cast<std::uint16_t>(id - 1)));
+        t.show_frame();
+        tags.push_back(define_sprite(id, t));
+    }
+    tags.push_back(place(1, 17));
+    return movie(10, 10, tags);
+}
+
+TEST(SwfBadInput, StoppedWhileRunning) {
+    Limits few_objects;
+    few_objects.max_objects = 500;
+    struct Case {
+        const char* what;
+        std::vector<std::uint8_t> bytes;
+        Limits limits;
+        const char* message;
+    } cases[] = {
+        {"endless loop", script_movie_bytes(endless_loop()), {}, "actions in one frame"},
+        {"stack without end", script_movie_bytes(growing_stack()), {}, "stack grew"},
+        {"endless recursion", script_movie_bytes(deep_recursion()), {}, "nested deeper"},
+        {"string doubling", script_movie_bytes(string_doubling()), {}, "string longer"},
+        {"object flood", script_movie_bytes(object_flood()), few_objects, "more than 500 objects"},
+        {"cut-off push", script_movie_bytes(cut_push()), {}, "bad bytecode"},
+        {"sprite nesting itself", self_nesting(), {}, "nested deeper than"},
+        {"exponential sprites", doubling_sprites(), {}, "display objects"},
+    };
+    for (auto& c : cases) {
+        std::string err = run_error(c.bytes, c.limits);
+        EXPECT_NE(err.find(c.message), std::string::npos) << c.what << ": got \"" << err << "\"";
+    }
+}
+
+}  // namespace
+}  // namespace tavrin::swf::testing
