@@ -7,6 +7,7 @@ usage: /usr/bin/python3 test_x11_integration.py PATH/TO/platform_x11_probe
 
 import os
 import shutil
+import subprocess
 import sys
 import tempfile
 import unittest
@@ -107,6 +108,24 @@ class BareServer(unittest.TestCase):
 
 class UnderWindowManager(BareServer):
     window_manager = True
+
+
+class LostDisplay(unittest.TestCase):
+    def test_program_ends_with_one_line_when_the_display_goes_away(self):
+        x = XServer(320, 240).start()
+        self.addCleanup(x.stop)
+        proc = x.spawn([PROBE, "window", "Doomed"])
+        LineWatcher(proc).expect(r"^ready ")
+        x.kill_server()
+        self.assertEqual(x.wait_exit(proc, 10), 1)
+        self.assertEqual(len(proc.stderr.read().strip().splitlines()), 1)
+
+    def test_no_display_is_an_error_not_a_crash(self):
+        for display in (":987", ""):
+            result = subprocess.run([PROBE, "find", "x"], env=dict(os.environ, DISPLAY=display),
+                                    capture_output=True, text=True, timeout=30)
+            self.assertEqual(result.returncode, 1, display)
+            self.assertEqual(len(result.stderr.strip().splitlines()), 1, display)
 
 
 if __name__ == "__main__":

@@ -185,6 +185,12 @@ class XServer:
                 self._xvfb.wait()
         self._xvfb = None
 
+    def kill_server(self):
+        """Ends the X server at once, as if the display went away under its clients."""
+        if self._xvfb and self._xvfb.poll() is None:
+            self._xvfb.kill()
+            self._xvfb.wait()
+
     def __enter__(self):
         return self.start()
 
