@@ -84,6 +84,9 @@ void Form::Load() {
         if (auto* t = dynamic_cast<Timer*>(c)) t->arm();
     }
     if (on_load) on_load();
+    // The window has its first size now; a preview placed into its host by
+    // hand (never shown through Show) still gets its Resize this way.
+    if (loaded_) raise_resize_if_changed();
 }
 
 void Form::Show() {
@@ -156,7 +159,7 @@ void Form::invalidate(const platform::PixelRect& r) {
 }
 
 void Form::paint_dirty() {
-    if (!hwnd_ || !shown_) return;
+    if (!hwnd_) return;
     auto rects = std::move(dirty_);
     dirty_.clear();
     for (const auto& r : rects) {

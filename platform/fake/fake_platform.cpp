@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <stdexcept>
 
 namespace tavrin::platform {
 
@@ -79,8 +80,13 @@ WindowHandle FakePlatform::add_foreign_window(const std::string& title, PixelRec
     return h;
 }
 
-bool FakePlatform::next_event(Event& out, int) {
-    if (queue_.empty()) return false;
+bool FakePlatform::next_event(Event& out, int timeout_ms) {
+    if (queue_.empty()) {
+        // Waiting is instant: the virtual clock jumps to the end of the wait.
+        if (timeout_ms > 0) now_ += timeout_ms;
+        if (timeout_ms < 0) throw std::runtime_error("the program waits for input that nothing will send");
+        return false;
+    }
     out = queue_.front();
     queue_.pop_front();
     return true;

@@ -29,6 +29,8 @@ public:
     const std::string& name() const { return name_; }
     Form& form() const { return form_; }
     Control* container() const { return container_; }
+    // Puts the control inside another one (a picture box), at design time.
+    void place_in(Control& container) { container_ = &container; }
 
     // Place and size in twips, relative to the container's client area.
     Property<float> Left, Top, Width, Height;

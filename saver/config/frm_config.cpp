@@ -1,0 +1,105 @@
+#include "config/frm_config.h"
+
+#include <cstdio>
+
+#include "saver/maker/maker.h"
+#include "tavrin/assets/assets.h"
+#include "tavrin/assets/picture.h"
+#include "tavrin/forms/application.h"
+
+namespace tavrin::saver {
+
+namespace {
+
+using platform::rgb;
+
+std::string ContactText() {
+    std::string text;
+    for (std::size_t i = 0; i < maker::kContactLines.size(); ++i) {
+        if (i) text += "\r\n";
+        text += maker::kContactLines[i];
+    }
+    return text;
+}
+
+}  // namespace
+
+FrmConfig::FrmConfig(forms::Application& app)
+    : forms::Form(app, "frmConfig"), cmdOk(*this, "cmdOk"), lblWeb(*this, "lblWeb"), Label1(*this, "Label1") {
+    BorderStyle = forms::FormBorder::FixedDialog;
+    ControlBox = false;
+    ShowInTaskbar = false;
+    center_on_screen = true;
+    design_left = 3540;
+    design_top = 2550;
+    design_client_width = 6240;
+    design_client_height = 3360;
+    BackColor = rgb(56, 92, 35);
+    if (auto icons = assets::decode_ico(assets::window_icon_ico())) {
+        for (auto& image : icons.value()) Icon.push_back(std::make_shared<const platform::Image>(std::move(image)));
+    }
+
+    cmdOk.Left = 5280;
+    cmdOk.Top = 2880;
+    cmdOk.Width = 735;
+    cmdOk.Height = 375;
+    cmdOk.Caption = "Ok";
+    // Enter and Space press it wherever the focus is, and so does Esc: a
+    // dialog with nothing to cancel closes the way people expect.
+    cmdOk.Default = true;
+    cmdOk.Cancel = true;
+    cmdOk.TabIndex = 0;
+
+    lblWeb.Left = 120;
+    lblWeb.Top = 3000;
+    lblWeb.Width = 3855;
+    lblWeb.Height = 255;
+    lblWeb.Caption = std::string(maker::kWebAddress);
+    lblWeb.ForeColor = rgb(0, 0, 255);
+    lblWeb.BackStyle = 0;
+    lblWeb.FontName = "MS Sans Serif";
+    lblWeb.FontSize = 8.25f;
+    lblWeb.FontBold = true;
+    lblWeb.FontUnderline = true;
+    lblWeb.FontCharset = 178;
+    lblWeb.TabIndex = 1;
+    if (auto cursor = assets::decode_cur(assets::link_cursor_cur())) {
+        link_pointer_ = std::make_unique<platform::Cursor>(std::move(cursor.value()));
+        lblWeb.Pointer = forms::MousePointer::Custom;
+        lblWeb.MouseIcon = link_pointer_.get();
+    }
+
+    Label1.Left = 120;
+    Label1.Top = 240;
+    Label1.Width = 6015;
+    Label1.Height = 2775;
+    Label1.Caption = ContactText();
+    Label1.ForeColor = rgb(255, 255, 255);
+    Label1.BackStyle = 0;
+    Label1.FontName = "Traditional Arabic";
+    Label1.FontSize = 20.25f;
+    Label1.FontBold = true;
+    Label1.FontCharset = 178;
+    Label1.Alignment = forms::TextAlignment::Center;
+    Label1.TabIndex = 2;
+
+    // Topmost first: the button, then the link above the contact text.
+    set_z_order(Label1, true);
+    set_z_order(lblWeb, true);
+    set_z_order(cmdOk, true);
+
+    cmdOk.on_click = [this] { cmdOk_Click(); };
+    lblWeb.on_click = [this] { lblWeb_Click(); };
+}
+
+void FrmConfig::cmdOk_Click() { Unload(); }
+
+// Opens the maker's address with the user's default browser, without
+// waiting for it. A browser that cannot be started costs the user nothing
+// more than the page: the dialog stays.
+void FrmConfig::lblWeb_Click() {
+    auto started = app().platform().open_web_address(std::string(maker::kWebHost));
+    if (!started) std::fprintf(stderr, "Tavrin Screen Saver: %s\n", started.error().message.c_str());
+}
+
+}  // namespace tavrin::saver

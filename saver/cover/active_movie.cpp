@@ -1,0 +1,36 @@
+#include "active_movie.h"
+
+#include "tavrin/forms/application.h"
+#include "tavrin/forms/form.h"
+#include "tavrin/forms/runtime_error.h"
+
+namespace tavrin::saver {
+
+ActiveMovie::ActiveMovie(forms::Form& form, std::string name, forms::Control* container,
+                         std::span<const std::uint8_t> stored_state)
+    : forms::Control(form, std::move(name), container),
+      player_(form.app().platform().create_audio_player()) {
+    auto s = parse_media_state(stored_state);
+    if (!s) throw forms::RuntimeError(forms::err::AutomationError, s.error().message);
+    settings_ = *s;
+    FileName.on_changed([this](const std::string&) { player_->set_file(platform::local_path(FileName.get())); });
+}
+
+ActiveMovie::~ActiveMovie() = default;
+
+void ActiveMovie::Run() {
+    auto r = player_->run();
+    if (!r) throw forms::RuntimeError(forms::err::AutomationError, r.error().message);
+}
+
+double ActiveMovie::CurrentPosition() {
+    auto r = player_->current_position();
+    if (!r) throw forms::RuntimeError(forms::err::AutomationError, r.error().message);
+    return *r;
+}
+
+void ActiveMovie::paint(platform::Painter& p, const platform::PixelRect& r) {
+    p.fill_rect(r, platform::rgb(0, 0, 0));
+}
+
+}  // namespace tavrin::saver

@@ -1,0 +1,252 @@
+// The cover window as designed: the form's settings, every control with its
+// place, colours, font and flags, the stacking and tab order, the pictures
+// and the stored settings of the two hosted players.
+#include <array>
+#include <vector>
+
+#include "frm_cover.h"
+#include "recitation/script_rows.h"
+#include "saver/maker/maker.h"
+#include "tavrin/assets/assets.h"
+#include "tavrin/assets/picture.h"
+#include "tavrin/forms/codepage.h"
+#include "tavrin/forms/runtime_error.h"
+
+namespace tavrin::saver {
+
+namespace {
+
+using platform::rgb;
+
+// Stored settings of the vector-animation player.
+std::vector<std::uint8_t> flash_state() {
+    std::vector<std::uint8_t> s;
+    auto u16 = [&](unsigned v) { s.push_back(v & 255); s.push_back((v >> 8) & 255); };
+    auto u32 = [&](std::uint32_t v) { u16(v & 0xFFFF); u16(v >> 16); };
+    auto text = [&](const char* t) {
+        u16(8);
+        std::uint32_t n = 0;
+        while (t[n]) ++n;
+        u32(2 * n + 2);
+        for (std::uint32_t i = 0; i < n; ++i) u16(static_cast<unsigned char>(t[i]));
+        u16(0);
+    };
+    auto flag = [&](bool b) { u16(11); u16(b ? 0xFFFF : 0); };
+    for (unsigned b : {0x67u, 0x55u, 0x66u, 0x55u}) s.push_back(static_cast<std::uint8_t>(b));
+    u32(768);
+    u32(1402);
+    u32(1402);
+    text("");             // FlashVars
+    text("");             // Movie
+    text("");             // Src
+    text("Transparent");  // WMode
+    flag(true);           // Play
+    flag(true);           // Loop
+    text("AutoLow");      // Quality
+    text("");             // SAlign
+    flag(true);           // Menu
+    text("");             // Base
+    text("always");       // AllowScriptAccess
+    text("NoBorder");     // Scale
+    flag(false);          // DeviceFont
+    flag(true);           // EmbedMovie
+    text("");             // BGColor
+    text("");             // SWRemote
+    text("");             // MovieData
+    return s;
+}
+
+// Stored settings of the media player: 124 bytes.
+std::vector<std::uint8_t> media_state() {
+    static constexpr std::array<std::uint32_t, 31> words = {
+        0x12344321, 8,          7038,       741,        0x05589fa0, 0x00000001, 0x0000ffff, 0x00000000,
+        0xffff0000, 0xffffffff, 0xffffffff, 0x0000ffff, 0x00000000, 0x00000000, 0xffffffff, 0xffffffff,
+        0x00000000, 0x00000001, 0x00000000, 0x00000000, 0xdd2f1aa0, 0x40876144, 0x00000001, 0x00000001,
+        0x00000000, 0x00000000, 0xffffffff, 0x008000ff, 0xffff0000, 0x00000000, 0x3ff00000};
+    std::vector<std::uint8_t> s;
+    for (std::uint32_t w : words) {
+        for (int i = 0; i < 4; ++i) s.push_back(static_cast<std::uint8_t>(w >> (8 * i)));
+    }
+    return s;
+}
+
+std::shared_ptr<const platform::Image> picture(std::span<const std::uint8_t> file) {
+    auto image = assets::decode_bmp(file);
+    if (!image) throw forms::RuntimeError(481, "Invalid picture: " + image.error().message);
+    return std::make_shared<const platform::Image>(std::move(image.value()));
+}
+
+void place(forms::Control& c, float left, float top, float width, float height) {
+    c.Left = left;
+    c.Top = top;
+    c.Width = width;
+    c.Height = height;
+}
+
+}  // namespace
+
+FrmCover::FrmCover(forms::Application& app)
+    : forms::Form(app, "frmCover"),
+      Timer1(*this, "Timer1"),
+      Picture1(*this, "Picture1"),
+      Command1(*this, "Command1"),
+      ActiveMovie1(*this, "ActiveMovie1", &Picture1, media_state()),
+      List1(*this, "List1"),
+      List3(*this, "List3"),
+      Timer2(*this, "Timer2"),
+      Label2(*this, "Label2"),
+      Label6(*this, "Label6"),
+      Label5(*this, "Label5"),
+      Label4(*this, "Label4"),
+      Label3(*this, "Label3"),
+      Ima1(*this, "Ima1"),
+      SF1(*this, "SF1", flash_state()),
+      Label1(*this, "Label1"),
+      Label7(*this, "Label7"),
+      Image1(*this, "Image1") {
+    define();
+    connect();
+}
+
+void FrmCover::define() {
+    BorderStyle = forms::FormBorder::None;
+    ControlBox = false;
+    ShowInTaskbar = false;
+    center_on_screen = true;
+    design_left = 2010;
+    design_top = 2430;
+    design_client_width = 12075;
+    design_client_height = 6390;
+    BackColor = rgb(2, 15, 0);
+    AutoRedraw = true;
+    KeyPreview = false;
+    auto icons = assets::decode_ico(assets::window_icon_ico());
+    if (icons) {
+        for (auto& image : icons.value()) Icon.push_back(std::make_shared<const platform::Image>(std::move(image)));
+    }
+
+    Timer1.Interval = 4000;
+    Timer2.Interval = 2000;
+    place(Picture1, 3840, 720, 1095, 255);
+    Command1.place_in(Picture1);
+    place(Command1, 360, 0, 255, 435);
+    Command1.Default = true;
+    Command1.Cancel = true;
+    place(ActiveMovie1, 0, 0, 3990, 420);
+    place(List1, 9120, 7440, 1935, 645);
+    List1.Visible = false;
+    place(List3, 10080, 6960, 855, 450);
+    List3.Visible = false;
+    define_labels();
+    define_frame();
+    place(SF1, 120, 120, 795, 795);
+    SF1.Visible = false;
+    place(Image1, 0, 0, 3255, 2295);
+    Image1.Visible = false;
+    Image1.Stretch = true;
+    Image1.smooth_stretch = true;
+    Image1.set_picture(picture(assets::background_bmp()));
+    define_script();
+
+    // Stacking, topmost first.
+    std::vector<forms::Control*> stacking = {
+        &Timer1, &Picture1, &Command1, &ActiveMovie1, &List1,  &List3,   &Timer2,  &Label2,
+        &Label6, &Label5,   &Label4,   &Label3,       &Ima1(7), &Ima1(6), &Ima1(4), &Ima1(5),
+        &Ima1(1), &SF1,     &Ima1(2),  &Ima1(3),      &Ima1(0), &Label1,  &Label7,  &Image1};
+    for (auto it = stacking.rbegin(); it != stacking.rend(); ++it) set_z_order(**it, true);
+
+    // Tab order; labels never take the focus and hidden controls cannot.
+    std::vector<forms::Control*> tabs = {&Command1, &Picture1, &Label1,  &SF1,    &Label2,       &List3, &List1,
+                                         &Label3,   &Label4,   &Label5,  &Label6, &ActiveMovie1, &Label7};
+    for (std::size_t i = 0; i < tabs.size(); ++i) tabs[i]->TabIndex = static_cast<int>(i);
+}
+
+void FrmCover::define_labels() {
+    forms::Label* verse[] = {&Label2, &Label3, &Label4, &Label5, &Label6};
+    for (forms::Label* l : verse) {
+        l->ForeColor = l == &Label2 ? rgb(128, 0, 0) : rgb(255, 255, 0);
+        l->BackStyle = 1;
+        l->FontName = "Simplified Arabic";
+        l->FontSize = 8.25f;
+        l->FontBold = true;
+        l->FontCharset = 178;
+        l->Alignment = forms::TextAlignment::Center;
+        // Arabic reads from right to left; the captions wrap within the
+        // labels all the same.
+        l->RightToLeft = true;
+    }
+    place(Label2, 7920, 600, 975, 615);
+    place(Label6, 7200, 600, 615, 255);
+    place(Label5, 7200, 960, 615, 255);
+    place(Label4, 6480, 600, 615, 255);
+    place(Label3, 6480, 960, 615, 255);
+
+    place(Label1, -6225, 6120, 6435, 240);
+    Label1.ForeColor = rgb(0, 64, 64);
+    Label1.BackStyle = 0;
+    Label1.FontName = "Microsoft Sans Serif";
+    Label1.FontSize = 9.75f;
+    Label1.FontBold = true;
+    Label1.FontCharset = 178;
+    Label1.Alignment = forms::TextAlignment::Center;
+    Label1.AutoSize = true;
+    Label1.Caption = std::string(maker::kCreditLine);
+
+    place(Label7, -3120, 5640, 3300, 240);
+    Label7.ForeColor = rgb(56, 92, 35);
+    Label7.BackStyle = 1;
+    Label7.BackColor = rgb(16, 33, 31);
+    Label7.Caption = std::string(maker::kBandText);
+}
+
+void FrmCover::define_frame() {
+    struct Piece {
+        int index;
+        float left, top, width, height;
+    };
+    static constexpr Piece pieces[] = {
+        {0, -120, 240, 75, 210}, {1, 3600, -720, 585, 75}, {2, 15600, 240, 75, 210}, {3, 3600, -300, 585, 75},
+        {4, -120, 120, 75, 75},  {5, 15600, 120, 75, 75},  {6, -120, 540, 75, 75},   {7, 15600, 540, 75, 75}};
+    for (const Piece& p : pieces) {
+        forms::ImageBox& piece = Ima1.Load(p.index);
+        // Edges stretch along their length; corners keep their natural size.
+        piece.Stretch = p.index < 4;
+        piece.set_picture(picture(assets::frame_bmp(p.index)));
+        place(piece, p.left, p.top, p.width, p.height);
+    }
+}
+
+void FrmCover::define_script() {
+    for (const ScriptRow& row : kRecitationScript) {
+        List1.AddItem(forms::cp1256_to_utf8(row.text_cp1256));
+        List3.AddItem(row.cue);
+    }
+}
+
+void FrmCover::connect() {
+    on_load = [this] { Form_Load(); };
+    on_resize = [this] { Form_Resize(); };
+    on_unload = [this](int& cancel) { Form_Unload(cancel); };
+    on_click = [this] { Form_Click(); };
+    on_dbl_click = [this] { Form_DblClick(); };
+    on_key_down = [this](int& k, int s) { Form_KeyDown(k, s); };
+    on_key_press = [this](int& a) { Form_KeyPress(a); };
+    on_mouse_down = [this](int b, int s, float x, float y) { Form_MouseDown(b, s, x, y); };
+    on_mouse_move = [this](int b, int s, float x, float y) { Form_MouseMove(b, s, x, y); };
+    Image1.on_mouse_down = [this](int b, int s, float x, float y) { Image1_MouseDown(b, s, x, y); };
+    Image1.on_mouse_move = [this](int b, int s, float x, float y) { Image1_MouseMove(b, s, x, y); };
+    Label2.on_mouse_move = [this](int b, int s, float x, float y) { Label2_MouseMove(b, s, x, y); };
+    Command1.on_click = [this] { Command1_Click(); };
+    Timer1.on_timer = [this] { Timer1_Timer(); };
+    Timer2.on_timer = [this] { Timer2_Timer(); };
+}
+
+void FrmCover::SetVerseCaption(const std::string& caption) {
+    Label2.Caption = caption;
+    Label3.Caption = caption;
+    Label4.Caption = caption;
+    Label5.Caption = caption;
+    Label6.Caption = caption;
+}
+
+}  // namespace tavrin::saver

@@ -1,0 +1,44 @@
+// What the cover window does when it is created: the verse type sized to
+// the screen, the recitation font registered, the two players pointed at
+// their files, the button holder hidden, the title shown.
+#include <cmath>
+
+#include "frm_cover.h"
+#include "tavrin/forms/application.h"
+#include "tavrin/platform/win32.h"
+
+namespace tavrin::saver {
+
+namespace {
+
+// The verse size in points: the screen height in twips, rounded to a whole
+// number (halves to even), divided by 300 with truncation.
+std::int32_t VerseFontSize(float screen_height_twips) {
+    auto whole = static_cast<std::int32_t>(std::nearbyint(screen_height_twips));
+    return whole / 300;
+}
+
+}  // namespace
+
+void FrmCover::Form_Load() {
+    forms::Label* verse[] = {&Label2, &Label3, &Label4, &Label5, &Label6};
+
+    std::int32_t S = VerseFontSize(app().Screen.Height());
+    for (forms::Label* l : verse) l->FontSize = static_cast<float>(S);
+
+    Picture1.Top = -300;
+    PlaybackStarted = 0;
+
+    SF1.Movie = app().Path() + "\\Clock.swf";
+    ActiveMovie1.FileName = app().Path() + "\\s14.mp3";
+
+    // The font comes from the current directory, not the program folder;
+    // whether it is there or not, loading goes on.
+    win32::AddFontResourceA("Scr11.inf");
+
+    for (forms::Label* l : verse) l->FontName = "Surat_Tavrin";
+    for (forms::Label* l : verse) l->BackStyle = 0;
+    for (forms::Label* l : verse) l->Caption = kChapterTitle;
+}
+
+}  // namespace tavrin::saver

@@ -1,0 +1,82 @@
+#include "shockwave_flash.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "tavrin/forms/application.h"
+#include "tavrin/forms/form.h"
+#include "tavrin/forms/runtime_error.h"
+#include "tavrin/swf/player.h"
+
+namespace tavrin::saver {
+
+ShockwaveFlash::ShockwaveFlash(forms::Form& form, std::string name, std::span<const std::uint8_t> stored_state)
+    : forms::Control(form, std::move(name)), frames_(form, this->name() + ".frames") {
+    auto s = parse_flash_state(stored_state);
+    if (!s) throw forms::RuntimeError(forms::err::AutomationError, s.error().message);
+    settings_ = *s;
+    Movie.set_quietly(settings_.text("Movie"));
+    Movie.on_changed([this](const std::string&) { load_movie(); });
+    frames_.on_timer = [this] { next_frame(); };
+}
+
+ShockwaveFlash::~ShockwaveFlash() = default;
+
+void ShockwaveFlash::load_movie() {
+    player_.reset();
+    frames_.Interval = 0;
+    frame_stale_ = true;
+    last_error_.clear();
+    invalidate();
+    auto& plat = form().app().platform();
+    swf::Clock clock{[&plat] { return plat.wall_time_ms(); },
+                     [&plat](std::int64_t t) { return plat.local_offset_s(t); }};
+    auto loaded = swf::Player::load_file(platform::local_path(Movie.get()), clock);
+    if (!loaded) {
+        // The box stays empty and the rest of the window goes on.
+        last_error_ = loaded.error().message;
+        return;
+    }
+    player_ = std::move(loaded.value());
+    if (auto first = player_->advance_frame(); !first) {
+        last_error_ = first.error().message;
+        player_.reset();
+        return;
+    }
+    if (settings_.flag("Play")) {
+        double fps = std::clamp(player_->frame_rate(), 1.0, 120.0);
+        frames_.Interval = static_cast<int>(std::lround(1000.0 / fps));
+    }
+}
+
+void ShockwaveFlash::next_frame() {
+    if (!player_) return;
+    auto changed = player_->advance_frame();
+    if (!changed) {
+        last_error_ = changed.error().message;
+        player_.reset();
+        frames_.Interval = 0;
+        invalidate();
+        return;
+    }
+    if (*changed) {
+        frame_stale_ = true;
+        if (shown()) invalidate();
+    }
+}
+
+void ShockwaveFlash::placement_changed() { frame_stale_ = true; }
+
+void ShockwaveFlash::paint(platform::Painter& painter, const platform::PixelRect& rect) {
+    if (!player_ || rect.empty()) return;
+    platform::PixelSize size{rect.w, rect.h};
+    if (frame_stale_ || size != frame_size_) {
+        frame_.assign(static_cast<std::size_t>(rect.w) * static_cast<std::size_t>(rect.h), 0);
+        player_->render(frame_.data(), rect.w, rect.h, rect.w);
+        frame_size_ = size;
+        frame_stale_ = false;
+    }
+    painter.draw_argb(frame_.data(), rect.w, rect.h, rect.w, rect.x, rect.y);
+}
+
+}  // namespace tavrin::saver

@@ -1,0 +1,36 @@
+#pragma once
+// Everything the program says about who made it, in one place. The maker is
+// this project itself; no person or company is named.
+#include <array>
+#include <string_view>
+
+namespace tavrin::saver::maker {
+
+// The credit line that scrolls along the bottom of the cover window.
+inline constexpr std::string_view kCreditLine =
+    "Tavrin Screen Saver project - free software - online, 2026";
+
+// The band behind the credit line: four spaces each side of a short text
+// naming the tool the program is built with.
+inline constexpr std::string_view kBandText = "    Compiled with GNU C++ 12.2    ";
+
+// The project's web address: with its scheme as the settings dialog shows
+// it, and as the bare host name the web link command is given. The project
+// has no site of its own yet; the address lies in the reserved ".example"
+// domain so that it can never lead to somebody else's site.
+inline constexpr std::string_view kWebAddress = "https://tavrin.example";
+inline constexpr std::string_view kWebHost = "tavrin.example";
+
+// The five lines of contact text in the settings dialog: the office and its
+// trade, its location, two telephone numbers, the programmer credit, and a
+// last line holding a single space. The project has no office, place or
+// telephone, and says so.
+inline constexpr std::array<std::string_view, 5> kContactLines = {
+    "مشروع شاشة توقف تافرين - برمجيات حرة",
+    "على الشبكة - بلا مقر - بلا عنوان",
+    "لا هاتف       لا فاكس",
+    "البرمجة : فريق مشروع تافرين",
+    " ",
+};
+
+}  // namespace tavrin::saver::maker

@@ -1,0 +1,60 @@
+// The recitation synchronizer: starts the audio on its first tick, then
+// follows its position through the script's cue times and shows each verse,
+// under the chapter title, as the reciter reaches it.
+#include <cmath>
+#include <limits>
+
+#include "cover/frm_cover.h"
+#include "recitation/cue.h"
+#include "tavrin/forms/runtime_error.h"
+
+namespace tavrin::saver {
+
+namespace {
+
+constexpr const char* kNoAudio = "لا يوجد الصوت";
+constexpr const char* kTatweel = "ـ";
+
+// The position in whole seconds: plus a half, truncated toward zero. A
+// position that is not a number, or too large, is an overflow.
+std::int32_t WholeSeconds(double position) {
+    double p = std::trunc(position + 0.5);
+    if (!std::isfinite(p) || p < std::numeric_limits<std::int32_t>::min() ||
+        p > std::numeric_limits<std::int32_t>::max()) {
+        throw forms::RuntimeError(forms::err::Overflow, "Overflow");
+    }
+    return static_cast<std::int32_t>(p);
+}
+
+// Moves a list on by one row, or stops the ticker when it is on its last row
+// (an empty list, with no row selected, counts as being there).
+void MoveOn(forms::ListBox& list, forms::Timer& ticker) {
+    if (list.ListIndex == list.ListCount() - 1) ticker.Interval = 0;
+    else list.ListIndex = list.ListIndex + 1;
+}
+
+}  // namespace
+
+void FrmCover::Timer2_Timer() {
+    try {
+        if (PlaybackStarted == 0 && Timer2.Interval == 2000) {
+            ActiveMovie1.Run();
+            Timer2.Interval = 300;
+        }
+        std::int32_t P = WholeSeconds(ActiveMovie1.CurrentPosition());
+        double C = CueSeconds(List3.Text());
+        if (C <= P) {
+            MoveOn(List3, Timer1);
+            MoveOn(List1, Timer1);
+            std::string caption = std::string(kChapterTitle) + "\r\n" + List1.Text();
+            if (List3.ListIndex >= 3) caption += kTatweel;
+            SetVerseCaption(caption);
+        }
+        PlaybackStarted = 1;
+    } catch (const std::exception&) {
+        Timer2.Interval = 0;
+        SetVerseCaption(kNoAudio);
+    }
+}
+
+}  // namespace tavrin::saver

@@ -1,0 +1,43 @@
+// The process: the platform, the application, Main, then the event loop
+// until the last form is unloaded.
+#include <cstdio>
+#include <string>
+
+#include "saver/program.h"
+#include "startup/run_mode.h"
+#include "startup/sub_main.h"
+#include "tavrin/forms/application.h"
+#include "tavrin/platform/x11_platform.h"
+
+int main(int argc, char** argv) {
+    using namespace tavrin;
+    auto created = platform::create_x11_platform();
+    if (!created) {
+        std::fprintf(stderr, "Tavrin Screen Saver: %s\n", created.error().message.c_str());
+        return 1;
+    }
+    std::unique_ptr<platform::Platform> plat = std::move(created.value());
+    platform::set_current(plat.get());
+
+    std::string args;
+    for (int i = 1; i < argc; ++i) {
+        if (i > 1) args += ' ';
+        args += argv[i];
+    }
+    saver::set_command_line(args);
+
+    int status = 0;
+    {
+        forms::Application app(*plat);
+        try {
+            saver::Main();
+            status = app.ended() ? app.exit_status() : app.run();
+        } catch (const std::exception& e) {
+            app.report_unhandled(e);
+            status = app.exit_status();
+        }
+        saver::release_forms();
+    }
+    platform::set_current(nullptr);
+    return status;
+}
