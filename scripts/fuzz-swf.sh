@@ -1,0 +1,24 @@
+#!/usr/bin/env bash
+# Builds the SWF fuzz target with clang (libFuzzer, ASan, UBSan) in its own
+# build folder and runs it for a bounded time on a corpus seeded with the
+# clock movie and small fixtures. Exits non-zero when it finds a crash, a
+# hang or a leak; the input that did it is kept as build-fuzz/crash-*.
+#   scripts/fuzz-swf.sh [SECONDS]   (default 60)
+set -euo pipefail
+SECONDS_TO_RUN="${1:-60}"
+ROOT="$(cd "$(dirname "$0")/.." && pwd)"
+BUILD="${SWF_FUZZ_BUILD_DIR:-$ROOT/build-fuzz}"
+
+cmake -S "$ROOT/swf/fuzz" -B "$BUILD" -G Ninja \
+  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ >/dev/null
+cmake --build "$BUILD" -j2
+
+mkdir -p "$BUILD/seeds" "$BUILD/corpus"
+"$BUILD/swf_seed_corpus" "$BUILD/seeds"
+
+# Found inputs go into corpus/ and are reused by the next run.
+"$BUILD/fuzz_swf" \
+  -max_total_time="$SECONDS_TO_RUN" -timeout=10 -rss_limit_mb=2048 -max_len=65536 \
+  -print_final_stats=1 -artifact_prefix="$BUILD/" \
+  "$BUILD/corpus" "$BUILD/seeds"
+echo "fuzz-swf: no crash in ${SECONDS_TO_RUN}s"

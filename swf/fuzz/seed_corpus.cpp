@@ -1,0 +1,119 @@
+// Writes seed movies for the fuzzer into a folder: the clock and small
+// movies that exercise shapes, sprites, timelines and scripts.
+#include <cstdio>
+#include <fstream>
+#include <string>
+
+#include "tools/action_writer.h"
+#include "tools/clock_movie.h"
+#include "tools/swf_writer.h"
+
+using namespace tavrin::swf;
+using namespace tavrin::swf::writer;
+
+namespace {
+
+void save(const std::string& dir, const std::string& name, const std::vector<std::uint8_t>& bytes) {
+    std::ofstream(dir + "/" + name, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+std::vector<std::uint8_t> shapes_movie() {
+    MovieWriter m(8, 100, 100, 24);
+    ShapeWriter s(1, 4);
+    LineStyle l;
+    l.width = 60;
+    l.color = {10, 200, 30, 255};
+    l.join = 2;
+    s.styles(0, s.add_fill(radial_gradient(gradient_box(500, 500, 800, 800), {{0, {255, 0, 0, 255}}, {255, {0, 0, 255, 128}}}, 0.4)),
+             s.add_line(l));
+    s.circle(1000, 1000, 700);
+    s.new_styles();
+    s.styles(1, 2, 0);
+    s.add_fill(linear_gradient(gradient_box(0, 0, 400, 400, 0.3), {{0, {1, 2, 3, 255}}, {255, {9, 8, 7, 255}}}));
+    s.add_fill(solid({50, 60, 70, 255}));
+    s.move_to(0, 0);
+    s.line_to(1500, 0);
+    s.curve_to(1800, 800, 1500, 1500);
+    s.line_to(0, 0);
+    m.add(s.finish());
+    Place p;
+    p.character = 1;
+    p.matrix = gradient_box(1000, 1000, 32768, 16000, 0.5);
+    p.color = ColorTransform{0.5, 1, 1, 0.8, 20, 0, 0, 0};
+    m.add(place_object(p));
+    m.show_frame();
+    return m.finish(false);
+}
+
+std::vector<std::uint8_t> timeline_movie() {
+    MovieWriter m(6, 120, 80, 12);
+    ShapeWriter s(1, 1);
+    s.styles(0, s.add_fill(solid({200, 100, 0, 255})), 0);
+    s.polygon({{0, 0}, {400, 0}, {400, 400}});
+    m.add(s.finish());
+    TimelineWriter t;
+    for (int f = 0; f < 3; ++f) {
+        Place p;
+        p.depth = 1;
+        p.character = 1;
+        p.move = f > 0;
+        p.matrix = translate(f * 100, 0);
+        t.add(place_object(p));
+        t.show_frame();
+    }
+    t.add(remove_object(1));
+    t.show_frame();
+    m.add(define_sprite(2, t));
+    Place p;
+    p.character = 2;
+    p.name = "spin";
+    p.visible = true;
+    m.add(place_object(p));
+    m.add(frame_label("a"));
+    m.show_frame();
+    ActionWriter a;
+    a.push({"spin", 10, 30}).op(op::SetProperty).push({"a"}).goto_frame2(true).goto_label("a").op(op::Play);
+    m.add(do_action(a.bytes()));
+    m.show_frame();
+    return m.finish(true);
+}
+
+std::vector<std::uint8_t> script_movie() {
+    ActionWriter body;
+    body.push({Reg{1}, 1}).op(op::Greater).if_true("rec").push({1}).op(op::Return).label("rec")
+        .push({Reg{1}}).op(op::Decrement).push({1, "f"}).op(op::CallFunction).push({Reg{1}}).op(op::Multiply)
+        .op(op::Return);
+    ActionWriter handler;
+    handler.push({"n", "n"}).op(op::GetVariable).op(op::Increment).op(op::SetVariable)
+        .push({"_root.t", 0, "Date"}).op(op::NewObject).op(op::SetVariable);
+    ActionWriter a;
+    a.constant_pool({"r", "f", "o"})
+        .define_function2("f", 2, 0x2A, {{1, "n"}}, body)
+        .push({Const{0}, 6, 1, Const{1}}).op(op::CallFunction).op(op::SetVariable)
+        .push({Const{2}, "k", 1, "j", "s", 2}).op(op::InitObject).op(op::SetVariable)
+        .push({"this"}).op(op::GetVariable).push({"onEnterFrame"}).define_function("", {}, handler).op(op::SetMember)
+        .push({"/:x", "a"}).op(op::SetVariable).push({"x"}).op(op::GetVariable).push({"b"}).op(op::StringAdd)
+        .op(op::Trace);
+    MovieWriter m(7, 50, 50, 30);
+    m.add(do_action(a.bytes()));
+    m.show_frame();
+    m.show_frame();
+    return m.finish(false);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: %s DIR\n", argv[0]);
+        return 2;
+    }
+    std::string dir = argv[1];
+    save(dir, "clock-cws.swf", make_clock_movie(true));
+    save(dir, "clock-fws.swf", make_clock_movie(false));
+    save(dir, "shapes.swf", shapes_movie());
+    save(dir, "timeline.swf", timeline_movie());
+    save(dir, "script.swf", script_movie());
+    return 0;
+}
