@@ -93,6 +93,7 @@ private:
     void on_key(WindowState& win, XKeyEvent& ev, bool down);
     void on_configure(WindowState& win, const XConfigureEvent& ev);
     void on_expose(WindowState& win, const XExposeEvent& ev);
+    bool managed_window_above(Window xid);
     void forget(Window xid);
 
     std::unique_ptr<Connection> conn_;

@@ -88,8 +88,9 @@ void X11Platform::translate(XEvent& ev) {
         return;
     case UnmapNotify: win->mapped = false; return;
     case VisibilityNotify:
-        // Something was put over the cover: it stays the topmost window.
-        if (win->cover && ev.xvisibility.state != VisibilityUnobscured) XRaiseWindow(conn_->display(), win->xid);
+        // A window of the desktop was put over the cover: it goes back on top.
+        if (win->cover && ev.xvisibility.state != VisibilityUnobscured && managed_window_above(win->xid))
+            XRaiseWindow(conn_->display(), win->xid);
         return;
     case MotionNotify:
         e.type = EventType::MouseMove;
@@ -167,6 +168,24 @@ void X11Platform::on_configure(WindowState& win, const XConfigureEvent& ev) {
 
 void X11Platform::on_expose(WindowState& win, const XExposeEvent& ev) {
     if (win.buffer) win.buffer->present({ev.x, ev.y, ev.width, ev.height});
+}
+
+bool X11Platform::managed_window_above(Window xid) {
+    // Only ordinary windows count. Another override-redirect window above
+    // (a second cover, a menu) is left alone, or two covers would raise
+    // themselves over each other for ever.
+    Display* dpy = conn_->display();
+    ErrorTrap trap(dpy);
+    std::vector<Window> stack = child_windows(dpy, conn_->root());  // bottom to top
+    auto self = std::find(stack.begin(), stack.end(), xid);
+    if (self == stack.end()) return false;
+    for (auto it = self + 1; it != stack.end(); ++it) {
+        XWindowAttributes attrs{};
+        if (XGetWindowAttributes(dpy, *it, &attrs) && attrs.map_state == IsViewable && !attrs.override_redirect)
+            return true;
+    }
+    trap.failed();
+    return false;
 }
 
 void X11Platform::forget(Window xid) { windows_.erase(xid); }

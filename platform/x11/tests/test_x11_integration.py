@@ -10,6 +10,7 @@ import shutil
 import subprocess
 import sys
 import tempfile
+import time
 import unittest
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -83,6 +84,18 @@ class BareServer(unittest.TestCase):
         out.expect(r"^KeyDown .* shift=1 key=13 ")
         self.x.click(3)
         out.expect(r"^MouseDown window=%d x=200 y=300 button=2 " % wid)
+
+    def test_cover_stays_above_later_windows_but_yields_to_a_later_cover(self):
+        self.probe("cover", "10c820")
+        self.probe("window", "Late")  # an ordinary window opened over it
+        green, blue = (0x10, 0xC8, 0x20), (0x20, 0x30, 0xF0)
+        wait_until(lambda: self.x.screenshot().pixel(200, 200) == green, message="the cover back on top")
+        # A second cover (a second full-screen instance) is not fought over.
+        self.probe("cover", "2030f0")
+        wait_until(lambda: self.x.screenshot().pixel(200, 200) == blue, message="the second cover on top")
+        for _ in range(3):
+            time.sleep(0.1)
+            self.assertEqual(self.x.screenshot().pixel(200, 200), blue)
 
     def test_preview_window_lives_inside_its_host_and_dies_with_it(self):
         host, _, host_id, host_size = self.probe("window", "Host")
