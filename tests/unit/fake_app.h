@@ -11,7 +11,7 @@
 namespace tavrin::testing {
 
 class FakeApp : public ::testing::Test {
-protected:
+public:
     FakeApp() : app(fake) { platform::set_current(&fake); }
     ~FakeApp() override { platform::set_current(nullptr); }
 

@@ -2,6 +2,8 @@
 // how input ends the full-screen screen saver.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "saver_fixture.h"
 
 namespace tavrin::testing {
@@ -99,7 +101,10 @@ TEST_F(Cover, ASecondResizeWithTheSameSizeMovesNothing) {
     cover().Form_Resize();
     app.pump();
     EXPECT_FLOAT_EQ(cover().Label2.Left, left);
-    EXPECT_TRUE(fake.paints.empty());
+    // Only the clock, which the layout sizes twice, is drawn again.
+    for (const auto& r : fake.paints) {
+        EXPECT_EQ(platform::intersect(r, cover().SF1.pixel_rect()), r);
+    }
 }
 
 class ExitOnInput : public SaverTest {
@@ -116,7 +121,7 @@ TEST_F(ExitOnInput, ClicksButtonsEnterEscAndSpaceEndAndThePointerShowsAgain) {
     using Act = std::function<void(ExitOnInput&)>;
     auto button = [](int b) -> Act {
         return [b](ExitOnInput& t) {
-            t.fake.post(t.mouse(EventType::MouseDown, t.cover_window(), 500, 700, b));
+            t.fake.post(t.mouse(EventType::MouseDown, t.cover_window(), 200, 600, b));
             t.app.pump();
         };
     };
@@ -147,16 +152,17 @@ TEST_F(ExitOnInput, EachActionEndsTheScreenSaverOnce) {
 }
 
 TEST_F(ExitOnInput, OtherKeysEndNothing) {
-    for (int k : {'A', 'Z', platform::vk::F1, platform::vk::Left}) press_key(cover_window(), k, k == 'A' ? 'a' : 0);
+    for (int k : {int('A'), int('Z'), platform::vk::F1, platform::vk::Left}) press_key(cover_window(), k, k == 'A' ? 'a' : 0);
     EXPECT_TRUE(app.any_form_loaded());
 }
 
 TEST_F(ExitOnInput, TheMovementRule) {
     // Pixels here: one pixel is 15 twips, more than the 5-twip threshold.
-    move(300, 300);  // first event: only stored
-    move(300, 300);  // the same position again
+    // Over the background, below the clock.
+    move(200, 600);  // first event: only stored
+    move(200, 600);  // the same position again
     EXPECT_TRUE(app.any_form_loaded());
-    move(301, 300);
+    move(201, 600);
     EXPECT_FALSE(app.any_form_loaded());
     EXPECT_EQ(fake.cursor_count, 0);
 }

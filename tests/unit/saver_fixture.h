@@ -10,7 +10,7 @@
 namespace tavrin::testing {
 
 class SaverTest : public FakeApp {
-protected:
+public:
     ~SaverTest() override { saver::release_forms(); }
 
     // Runs Main with these arguments and handles what it leaves pending.

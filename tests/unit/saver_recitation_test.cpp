@@ -216,6 +216,7 @@ TEST_F(Ticker, ALabelWiderThanTheScreenStaysAtItsRestartPlace) {
     auto& l = cover().Label1;
     l.AutoSize = false;
     l.Width = app.Screen.Width() + 1000;
+    l.Left = 0;
     advance(4000);
     for (int i = 0; i < 3; ++i) {
         advance(100);

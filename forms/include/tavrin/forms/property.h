@@ -16,7 +16,11 @@ public:
     explicit Property(T initial = T{}, Changed changed = {}, Check check = {})
         : value_(std::move(initial)), changed_(std::move(changed)), check_(std::move(check)) {}
     Property(const Property&) = delete;
-    Property& operator=(const Property&) = delete;
+    // One property assigned from another takes its value, not its hooks.
+    Property& operator=(const Property& other) {
+        set(other.value_);
+        return *this;
+    }
 
     Property& operator=(const T& v) {
         set(v);
