@@ -88,6 +88,7 @@ tavrin::Expected<bool> Player::advance_frame() {
     Impl& p = *impl_;
     if (!p.error.empty()) return tavrin::Error{p.error};
     p.vm.begin_frame();
+    p.stage.begin_frame();
     // As in other players, enterFrame handlers run before the timelines
     // step, from the second frame on; then the new frames' actions run.
     if (p.started) p.vm.run_enter_frame();

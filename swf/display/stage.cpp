@@ -14,6 +14,16 @@ void Stage::fail(std::string message) {
     if (error_.empty()) error_ = std::move(message);
 }
 
+// Scripts can jump back and forth across long timelines; every tag that
+// stepping or rebuilding touches counts against the frame's budget.
+bool Stage::charge(std::size_t tags) {
+    tags_applied_ += tags;
+    if (tags_applied_ <= limits_.max_timeline_tags_per_frame) return true;
+    fail("timelines applied more than " + std::to_string(limits_.max_timeline_tags_per_frame) +
+         " tags in one frame");
+    return false;
+}
+
 QueuedAction Stage::pop_action() {
     QueuedAction a = std::move(queue_.front());
     queue_.pop_front();
@@ -62,7 +72,7 @@ void Stage::goto_frame(DisplayObject& clip, int frame) {
 void Stage::enter_frame(DisplayObject& clip, int frame, bool run_actions) {
     clip.current_frame = frame;
     for (const auto& tag : clip.timeline->frames[frame].tags) {
-        if (!error_.empty()) return;
+        if (!error_.empty() || !charge(1)) return;
         apply_tag(clip, tag, run_actions);
     }
 }
@@ -172,6 +182,7 @@ int Stage::find_label(const DisplayObject& clip, const std::string& label) const
 void Stage::rewind(DisplayObject& clip, int frame) {
     std::map<int, PlaceObject> plan;
     for (int f = 0; f <= frame; ++f) {
+        if (!charge(clip.timeline->frames[f].tags.size())) return;
         for (const auto& tag : clip.timeline->frames[f].tags) {
             if (auto* r = std::get_if<RemoveObject>(&tag)) {
                 plan.erase(r->depth);

@@ -38,6 +38,9 @@ public:
     void goto_frame(DisplayObject& clip, int frame);
     int find_label(const DisplayObject& clip, const std::string& label) const;
 
+    // Starts a new frame's budget of timeline tags.
+    void begin_frame() { tags_applied_ = 0; }
+
     bool has_actions() const { return !queue_.empty(); }
     QueuedAction pop_action();
 
@@ -59,6 +62,7 @@ private:
     void rewind(DisplayObject& clip, int frame);
     void remove(DisplayObject& clip, int depth);
     void fail(std::string message);
+    bool charge(std::size_t tags);
 
     const Movie& movie_;
     const Limits& limits_;
@@ -66,6 +70,7 @@ private:
     std::shared_ptr<DisplayObject> root_;
     std::deque<QueuedAction> queue_;
     std::uint64_t tick_ = 0;
+    std::size_t tags_applied_ = 0;
     bool dirty_ = false;
     std::string error_;
 };

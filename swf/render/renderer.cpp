@@ -10,8 +10,8 @@ namespace {
 
 class CairoPainter final {
 public:
-    CairoPainter(cairo_t* cr, const GeometryCache& cache, std::size_t budget)
-        : cr_(cr), cache_(cache), budget_(budget) {}
+    CairoPainter(cairo_t* cr, const GeometryCache& cache, const Limits& limits)
+        : cr_(cr), cache_(cache), budget_(limits.max_render_segments), max_extent_(limits.max_shape_extent_px) {}
 
     void draw_children(const DisplayObject& parent, const Matrix& m, const ColorTransform& cx, int depth) {
         if (depth > 64) return;
@@ -37,7 +37,7 @@ private:
         double det = m.a * m.d - m.b * m.c;
         for (double v : {m.a, m.b, m.c, m.d, m.tx, m.ty})
             if (!std::isfinite(v) || std::fabs(v) > 1e9) return;
-        if (std::fabs(det) < 1e-12) return;
+        if (std::fabs(det) < 1e-12 || too_large(g, m)) return;
         cairo_save(cr_);
         cairo_matrix_t cm;
         cairo_matrix_init(&cm, m.a, m.b, m.c, m.d, m.tx, m.ty);
@@ -53,6 +53,14 @@ private:
             for (const auto& s : layer.strokes) stroke(s, cx, px_per_unit);
         }
         cairo_restore(cr_);
+    }
+
+    // Flattening curves costs in proportion to their size on screen, so a
+    // shape blown up far beyond any screen is left out.
+    bool too_large(const ShapeGeometry& g, const Matrix& m) const {
+        double w = std::fabs(m.a) * (g.x_max - g.x_min) + std::fabs(m.c) * (g.y_max - g.y_min);
+        double h = std::fabs(m.b) * (g.x_max - g.x_min) + std::fabs(m.d) * (g.y_max - g.y_min);
+        return w > max_extent_ || h > max_extent_;
     }
 
     void stroke(const StrokePath& s, const ColorTransform& cx, double px_per_unit) {
@@ -124,6 +132,7 @@ private:
     cairo_t* cr_;
     const GeometryCache& cache_;
     std::size_t budget_;
+    double max_extent_;
 };
 
 }  // namespace
@@ -147,7 +156,7 @@ void render_stage(const Stage& stage, const GeometryCache& cache, const RenderTa
         base.a = base.d = scale;
         base.tx = (t.width - fw * scale) / 2 - f.x_min * scale;
         base.ty = (t.height - fh * scale) / 2 - f.y_min * scale;
-        CairoPainter(cr, cache, limits.max_render_segments).draw_children(stage.root(), base, ColorTransform{}, 0);
+        CairoPainter(cr, cache, limits).draw_children(stage.root(), base, ColorTransform{}, 0);
     }
     cairo_destroy(cr);
     cairo_surface_flush(surface);

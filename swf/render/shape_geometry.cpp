@@ -142,6 +142,22 @@ ShapeGeometry build_geometry(std::shared_ptr<const Shape> shape) {
     ShapeGeometry g;
     g.nonzero = shape->nonzero_winding;
     if (!shape->style_sets.empty()) Builder(g).run(*shape);
+    bool first = true;
+    auto grow = [&](double x, double y) {
+        if (first) {
+            g.x_min = g.x_max = x;
+            g.y_min = g.y_max = y;
+            first = false;
+        }
+        g.x_min = std::min(g.x_min, x);
+        g.x_max = std::max(g.x_max, x);
+        g.y_min = std::min(g.y_min, y);
+        g.y_max = std::max(g.y_max, y);
+    };
+    for (const auto& r : shape->records) {
+        grow(r.x, r.y);
+        if (r.kind == ShapeRecord::Kind::curve) grow(r.cx, r.cy);
+    }
     g.shape = std::move(shape);
     return g;
 }

@@ -39,6 +39,7 @@ struct ShapeGeometry final {
     std::vector<ShapeLayer> layers;
     bool nonzero = false;
     std::size_t segments = 0;
+    double x_min = 0, y_min = 0, x_max = 0, y_max = 0;  // of every point, controls included
 };
 
 ShapeGeometry build_geometry(std::shared_ptr<const Shape> shape);

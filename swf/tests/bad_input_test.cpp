@@ -163,6 +163,25 @@ std::vector<std::uint8_t> doubling_sprites() {
     return movie(10, 10, tags);
 }
 
+// A long timeline that a script flips between its ends without end.
+std::vector<std::uint8_t> goto_ping_pong() {
+    MovieWriter m(7, 10, 10, 12);
+    m.add(rect_shape(1, 0, 0, 1, 1, {}));
+    ActionWriter a;
+    a.label("top").push({300}).goto_frame2(false).push({1}).goto_frame2(false).jump("top");
+    for (int f = 0; f < 300; ++f) {
+        Place p;
+        p.depth = 1;
+        p.character = 1;
+        p.move = f > 0;
+        p.matrix = translate(f, 0);
+        m.add(place_object(p));
+        if (f == 0) m.add(do_action(a.bytes()));
+        m.show_frame();
+    }
+    return m.finish(false);
+}
+
 TEST(SwfBadInput, StoppedWhileRunning) {
     Limits few_objects;
     few_objects.max_objects = 500;
@@ -180,6 +199,7 @@ TEST(SwfBadInput, StoppedWhileRunning) {
         {"cut-off push", script_movie_bytes(cut_push()), {}, "bad bytecode"},
         {"sprite nesting itself", self_nesting(), {}, "nested deeper than"},
         {"exponential sprites", doubling_sprites(), {}, "display objects"},
+        {"goto ping-pong", goto_ping_pong(), {}, "tags in one frame"},
     };
     for (auto& c : cases) {
         std::string err = run_error(c.bytes, c.limits);

@@ -19,6 +19,7 @@ public:
     // One frame as the player runs it; returns the error text, empty if none.
     std::string frame() {
         vm_.begin_frame();
+        stage_.begin_frame();
         if (started_) vm_.run_enter_frame();
         started_ = true;
         stage_.run_frame();

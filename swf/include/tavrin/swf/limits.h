@@ -16,11 +16,13 @@ struct Limits final {
     int max_display_depth = 32;                      // sprites nested in sprites
     std::size_t max_display_objects = 20'000;        // instances alive at once
     std::size_t max_actions_per_frame = 500'000;     // bytecode steps per advance_frame
+    std::size_t max_timeline_tags_per_frame = 1'000'000;  // tags applied by steps and gotos
     std::size_t max_stack = 65'536;                  // values on the AVM1 stack
     int max_call_depth = 128;                        // nested function calls
     std::size_t max_objects = 200'000;               // live script objects
     std::size_t max_string_bytes = 1u << 20;         // one script string
     std::size_t max_render_segments = 4'000'000;     // path segments drawn per render
+    double max_shape_extent_px = 1 << 20;            // larger shapes are not drawn
 };
 
 }  // namespace tavrin::swf
