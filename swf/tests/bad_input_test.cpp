@@ -80,10 +80,11 @@ TEST(SwfBadInput, RefusedAtLoad) {
 
 TEST(SwfBadInput, DecompressionStopsAtTheDeclaredLength) {
     // 8 MB of zeros squeezed into a few kB but declaring 1000 bytes: only
-    // those 1000 are inflated, and they are not a valid tag stream of a
-    // movie with a frame, yet nothing runs away.
+    // those 1000 are inflated. Zeros read as an empty stage and an End tag.
     auto p = Player::load_bytes(zeros_bomb(1000, 8 << 20), fixed_clock(0));
-    if (p.ok()) EXPECT_TRUE(p.value()->advance_frame().ok());
+    ASSERT_TRUE(p.ok()) << p.error().message;
+    EXPECT_EQ(p.value()->frame_width_px(), 0);
+    EXPECT_TRUE(p.value()->advance_frame().ok());
 }
 
 std::string run_error(const std::vector<std::uint8_t>& bytes, Limits limits = {}, int frames = 3) {
