@@ -4,12 +4,16 @@
 
 #include "tavrin/forms/application.h"
 #include "tavrin/forms/form.h"
+#include "tavrin/forms/trace.h"
 
 namespace tavrin::forms {
 
 Label::Label(Form& form, std::string name) : Control(form, std::move(name)) {
     auto text = [this](const auto&) { text_changed(); };
-    Caption.on_changed(text);
+    Caption.on_changed([this](const std::string&) {
+        if (trace_on()) trace("caption " + this->name(), Caption.get());
+        text_changed();
+    });
     FontName.on_changed(text);
     FontSize.on_changed(text);
     FontBold.on_changed(text);

@@ -3,6 +3,7 @@
 #include "tavrin/forms/application.h"
 #include "tavrin/forms/form.h"
 #include "tavrin/forms/runtime_error.h"
+#include "tavrin/forms/trace.h"
 
 namespace tavrin::forms {
 
@@ -10,7 +11,10 @@ Timer::Timer(Form& form, std::string name) : Control(form, std::move(name)) {
     Interval.on_check([](int v) {
         if (v < 0 || v > 65535) throw RuntimeError(err::InvalidPropertyValue, "Invalid property value");
     });
-    Interval.on_changed([this](int) { restart(); });
+    Interval.on_changed([this](int) {
+        if (trace_on()) trace("interval " + this->name(), std::to_string(Interval.get()));
+        restart();
+    });
     Enabled.on_changed([this](bool) { restart(); });
 }
 

@@ -3,6 +3,7 @@
 #include "tavrin/forms/application.h"
 #include "tavrin/forms/form.h"
 #include "tavrin/forms/runtime_error.h"
+#include "tavrin/forms/trace.h"
 
 namespace tavrin::saver {
 
@@ -13,18 +14,23 @@ ActiveMovie::ActiveMovie(forms::Form& form, std::string name, forms::Control* co
     auto s = parse_media_state(stored_state);
     if (!s) throw forms::RuntimeError(forms::err::AutomationError, s.error().message);
     settings_ = *s;
-    FileName.on_changed([this](const std::string&) { player_->set_file(platform::local_path(FileName.get())); });
+    FileName.on_changed([this](const std::string&) {
+        forms::trace("player FileName", FileName.get());
+        player_->set_file(platform::local_path(FileName.get()));
+    });
 }
 
 ActiveMovie::~ActiveMovie() = default;
 
 void ActiveMovie::Run() {
     auto r = player_->run();
+    forms::trace("player Run", r ? "ok" : r.error().message);
     if (!r) throw forms::RuntimeError(forms::err::AutomationError, r.error().message);
 }
 
 double ActiveMovie::CurrentPosition() {
     auto r = player_->current_position();
+    if (forms::trace_on()) forms::trace("player CurrentPosition", r ? std::to_string(*r) : r.error().message);
     if (!r) throw forms::RuntimeError(forms::err::AutomationError, r.error().message);
     return *r;
 }
