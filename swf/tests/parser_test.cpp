@@ -102,7 +102,9 @@ TEST(SwfParser, ShapesOfEveryVersionWithGradientsAndStyleChanges) {
         EXPECT_EQ(fills[1].kind, FillKind::linear);
         EXPECT_EQ(fills[1].stops.size(), 2u);
         EXPECT_EQ(fills[2].kind, version == 4 ? FillKind::focal : FillKind::radial);
-        if (version == 4) EXPECT_DOUBLE_EQ(fills[2].focal, -0.5);
+        if (version == 4) {
+            EXPECT_DOUBLE_EQ(fills[2].focal, -0.5);
+        }
         EXPECT_EQ(shape.style_sets[0].lines.at(0).width, 40);
         // The edges end where the writer put them, in absolute twips.
         const auto& recs = shape.records;
