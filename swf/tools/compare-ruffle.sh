@@ -1,0 +1,74 @@
+#!/usr/bin/env bash
+# Compares our rendering of Clock.swf with another player's, pixel by pixel:
+# Ruffle (npm @ruffle-rs/ruffle) in Debian's headless Chromium, with the
+# page's clock frozen at fixed instants in UTC. Prints the RMSE per instant
+# and writes side-by-side pictures (ours left) into the work folder.
+#   swf/tools/compare-ruffle.sh [MAX_RMSE]   (default 0.03, as a fraction)
+set -euo pipefail
+MAX_RMSE="${1:-0.03}"
+ROOT="$(cd "$(dirname "$0")/../.." && pwd)"
+BUILD="${BUILD_DIR:-$ROOT/build-swf}"
+WORK="${RUFFLE_WORK_DIR:-$ROOT/build-ruffle}"
+RUFFLE_VERSION=0.6.0
+
+if ! command -v chromium >/dev/null; then
+  SUDO=""; [ "$(id -u)" -ne 0 ] && SUDO="sudo"
+  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends chromium
+fi
+mkdir -p "$WORK"
+if [ ! -f "$WORK/node_modules/@ruffle-rs/ruffle/ruffle.js" ]; then
+  (cd "$WORK" && npm install --no-audit --no-fund --silent "@ruffle-rs/ruffle@$RUFFLE_VERSION")
+fi
+[ -f "$BUILD/build.ninja" ] || cmake -S "$ROOT" -B "$BUILD" -G Ninja >/dev/null
+cmake --build "$BUILD" --target swf_snapshot clock_swf -j2 >/dev/null
+cp "$BUILD/stage/Clock.swf" "$WORK/Clock.swf"
+ln -sfn "$WORK/node_modules/@ruffle-rs/ruffle" "$WORK/ruffle"
+
+cat > "$WORK/page.html" <<'HTML'
+<!doctype html><html><head><style>html,body{margin:0;padding:0;background:#808080;overflow:hidden}</style>
+<script>
+const FIXED = Number(new URLSearchParams(location.search).get('t'));
+const RealDate = Date;
+class FixedDate extends RealDate {
+  constructor(...a) { if (a.length === 0) super(FIXED); else super(...a); }
+  static now() { return FIXED; }
+}
+window.Date = FixedDate;
+window.RufflePlayer = { config: { autoplay: "on", unmuteOverlay: "hidden", splashScreen: false,
+  wmode: "transparent", scale: "noBorder", quality: "high", letterbox: "off", contextMenu: "off",
+  preloader: false, warnOnUnsupportedContent: false, logLevel: "error" } };
+</script>
+<script src="ruffle/ruffle.js"></script>
+</head><body><div id="c" style="width:400px;height:400px"></div>
+<script>
+const player = window.RufflePlayer.newest().createPlayer();
+player.style.width = '400px'; player.style.height = '400px';
+document.getElementById('c').appendChild(player);
+player.ruffle().load({ url: "Clock.swf", wmode: "transparent", scale: "noBorder", backgroundColor: null });
+</script></body></html>
+HTML
+
+PORT=$(( 20000 + RANDOM % 20000 ))
+/usr/bin/python3 -m http.server "$PORT" --bind 127.0.0.1 --directory "$WORK" >"$WORK/http.log" 2>&1 &
+SERVER=$!
+trap 'kill "$SERVER" 2>/dev/null || true' EXIT
+sleep 1
+
+status=0
+for hms in 10:08:37 03:00:40 18:15:30 23:59:59; do
+  IFS=: read -r h m s <<<"$hms"
+  t=$(( (20000 * 86400 + 10#$h * 3600 + 10#$m * 60 + 10#$s) * 1000 + 250 ))
+  name="clock-${h}${m}${s}"
+  TZ=UTC timeout 120 chromium --headless=new --no-sandbox --disable-gpu --hide-scrollbars \
+    --window-size=400,400 --virtual-time-budget=8000 --screenshot="$WORK/$name-ruffle-full.png" \
+    "http://127.0.0.1:$PORT/page.html?t=$t" >/dev/null 2>&1
+  convert "$WORK/$name-ruffle-full.png" -crop 400x400+0+0 +repage "$WORK/$name-ruffle.png"
+  "$BUILD/swf/swf_snapshot" "$WORK/Clock.swf" "$WORK/$name-ours.pam" 400 "$t"
+  convert "$WORK/$name-ours.pam" -background '#808080' -flatten "$WORK/$name-ours.png"
+  convert "$WORK/$name-ours.png" "$WORK/$name-ruffle.png" +append "$WORK/$name-side.png"
+  rmse=$(compare -metric RMSE "$WORK/$name-ours.png" "$WORK/$name-ruffle.png" null: 2>&1 | sed "s/.*(\(.*\))/\1/" || true)
+  verdict=ok
+  if awk -v r="$rmse" -v m="$MAX_RMSE" 'BEGIN{exit !(r > m)}'; then verdict=DIFFERENT; status=1; fi
+  echo "$hms UTC: RMSE $rmse ($verdict)  $WORK/$name-side.png"
+done
+exit $status
