@@ -67,6 +67,10 @@ std::string X11Platform::program_folder() { return executable_folder(); }
 bool X11Platform::other_instance_running() { return same_program_running(); }
 
 Expected<void> X11Platform::open_web_address(const std::string& address) {
+    // A bare host name is a web address, as the system's web-link handler
+    // takes it; xdg-open would look for a file of that name. With a scheme
+    // in front, nothing in the address can pass for an option either.
+    if (address.find("://") == std::string::npos) return spawn_detached("xdg-open", "http://" + address);
     return spawn_detached("xdg-open", address);
 }
 

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "saver/maker/maker.h"
+#include "saver/program_icon.h"
 #include "tavrin/assets/assets.h"
 #include "tavrin/assets/picture.h"
 #include "tavrin/forms/application.h"
@@ -35,9 +36,7 @@ FrmConfig::FrmConfig(forms::Application& app)
     design_client_width = 6240;
     design_client_height = 3360;
     BackColor = rgb(56, 92, 35);
-    if (auto icons = assets::decode_ico(assets::window_icon_ico())) {
-        for (auto& image : icons.value()) Icon.push_back(std::make_shared<const platform::Image>(std::move(image)));
-    }
+    Icon = ProgramIcon();
 
     cmdOk.Left = 5280;
     cmdOk.Top = 2880;

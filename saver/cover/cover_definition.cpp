@@ -7,6 +7,7 @@
 #include "frm_cover.h"
 #include "recitation/script_rows.h"
 #include "saver/maker/maker.h"
+#include "saver/program_icon.h"
 #include "tavrin/assets/assets.h"
 #include "tavrin/assets/picture.h"
 #include "tavrin/forms/codepage.h"
@@ -120,10 +121,7 @@ void FrmCover::define() {
     BackColor = rgb(2, 15, 0);
     AutoRedraw = true;
     KeyPreview = false;
-    auto icons = assets::decode_ico(assets::window_icon_ico());
-    if (icons) {
-        for (auto& image : icons.value()) Icon.push_back(std::make_shared<const platform::Image>(std::move(image)));
-    }
+    Icon = ProgramIcon();
 
     Timer1.Interval = 4000;
     Timer2.Interval = 2000;

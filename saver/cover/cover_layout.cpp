@@ -25,23 +25,18 @@ void FrmCover::Form_Resize() {
         Label2.Width = std::max(0.0f, Width() - Label2.Left - 300);
         Label2.Height = Height() - Label2.Top - 900;
 
-        // The four yellow layers, one pixel off in each direction.
-        Label3.Top = Label2.Top;
-        Label3.Left = Label2.Left + 15;
-        Label3.Width = Label2.Width;
-        Label3.Height = Label2.Height;
-        Label4.Top = Label2.Top;
-        Label4.Left = Label2.Left - 15;
-        Label4.Width = Label2.Width;
-        Label4.Height = Label2.Height;
-        Label5.Top = Label2.Top + 15;
-        Label5.Left = Label2.Left;
-        Label5.Width = Label2.Width;
-        Label5.Height = Label2.Height;
-        Label6.Top = Label2.Top - 15;
-        Label6.Left = Label2.Left;
-        Label6.Width = Label2.Width;
-        Label6.Height = Label2.Height;
+        // The four yellow layers, one pixel off in each direction: top,
+        // then left, then the main layer's size.
+        auto outline = [this](forms::Label& layer, float top, float left) {
+            layer.Top = top;
+            layer.Left = left;
+            layer.Width = Label2.Width;
+            layer.Height = Label2.Height;
+        };
+        outline(Label3, Label2.Top, Label2.Left + 15);
+        outline(Label4, Label2.Top, Label2.Left - 15);
+        outline(Label5, Label2.Top + 15, Label2.Left);
+        outline(Label6, Label2.Top - 15, Label2.Left);
 
         AutoRedraw = true;
         // The display starts over only while the recitation has not begun:

@@ -1,5 +1,7 @@
 #include "hosted_state.h"
 
+#include "tavrin/forms/codepage.h"
+
 #include <array>
 #include <cstring>
 
@@ -38,18 +40,9 @@ private:
 std::string utf16le_to_utf8(std::span<const std::uint8_t> b) {
     std::string out;
     for (std::size_t i = 0; i + 1 < b.size(); i += 2) {
-        unsigned c = b[i] | (b[i + 1] << 8);
+        char32_t c = b[i] | (b[i + 1] << 8);
         if (c == 0) break;
-        if (c < 0x80) {
-            out += static_cast<char>(c);
-        } else if (c < 0x800) {
-            out += static_cast<char>(0xC0 | (c >> 6));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        } else {
-            out += static_cast<char>(0xE0 | (c >> 12));
-            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        }
+        forms::append_utf8(out, c);
     }
     return out;
 }
