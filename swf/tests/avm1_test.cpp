@@ -95,6 +95,21 @@ ActionWriter paths() {
     return a;
 }
 
+ActionWriter float_and_constant16() {
+    // Push types the writer does not emit itself: 1 (float 2.5) and 9 (constant16).
+    ActionWriter a;
+    a.constant_pool({"r", "half"}).raw(0x96, {9, 1, 0, 1, 0x00, 0x00, 0x20, 0x40}).op(op::SetVariable)
+        .raw(0x96, {9, 0, 0, 0, 'h', 'a', 'l', 'f', 0}).op(op::GetVariable).op(op::SetVariable);
+    return a;
+}
+
+ActionWriter get_property() {
+    ActionWriter a;
+    a.push({"r", "kid", 0}).op(op::GetProperty).push({"kid", 13}).op(op::GetProperty).op(op::Add2)
+        .op(op::SetVariable);
+    return a;
+}
+
 TEST(Avm1, ComputesValues) {
     Case cases[] = {
         {"add numbers", set_r({2, 3.5}, op::Add2), "5.5"},
@@ -120,6 +135,8 @@ TEST(Avm1, ComputesValues) {
         {"constants and stack ops", constants_and_stack(), "1xx"},
         {"local time from the injected clock", date_parts(), "6:32:3.456"},
         {"paths", paths(), "11/5"},
+        {"float and constant16 pushes", float_and_constant16(), "2.5"},
+        {"GetProperty _x and _name", get_property(), "5kid"},
     };
     // 01:02:03.456 UTC in a zone 5 h 30 min ahead.
     const std::int64_t utc = (3600 + 2 * 60 + 3) * 1000 + 456;

@@ -9,7 +9,7 @@ namespace tavrin::swf {
 struct Limits final {
     std::size_t max_file_bytes = 64u << 20;          // after decompression
     std::size_t max_tags = 500'000;                  // over the whole file
-    std::size_t max_shape_records = 2'000'000;       // over the whole file
+    std::size_t max_shape_records = 1'000'000;       // over the whole file
     std::size_t max_styles_per_shape = 65'536;
     std::size_t max_frames = 65'535;                 // per timeline
     std::size_t max_characters = 65'536;
