@@ -14,6 +14,7 @@ PKGS=(
   sox libsox-fmt-mp3 lame
   clang libclang-rt-14-dev
   openbox xdg-utils
+  libharfbuzz-dev xscreensaver-data xscreensaver-data-extra
 )
 missing=()
 # Node.js may come from elsewhere with npm inside it; only ask Debian for it when absent.
