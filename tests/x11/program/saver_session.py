@@ -1,0 +1,340 @@
+"""Runs the built screen saver program on a private X server.
+
+Every test works on a private copy of the staged program folder, under a
+program file name of its own: the program counts any running process with
+its own file name as another instance, so copies started by other test runs
+on this machine would otherwise change the titles these tests look at.
+
+Paths come from the environment (ctest sets them):
+    TAVRIN_IT_STAGE       the staged program folder (program, Clock.swf, s14.mp3, Scr11.inf)
+    TAVRIN_IT_BACKGROUND  the background picture as a BMP file
+"""
+
+import array
+import collections
+import itertools
+import math
+import os
+import re
+import shutil
+import struct
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, "..", "harness"))
+
+from x11harness import XServer, wait_until  # noqa: E402
+
+PROGRAM = "Tavrin Screen Saver.scr"
+STAGE_FILES = ("Clock.swf", "s14.mp3", "Scr11.inf")
+_copies = itertools.count(1)
+
+
+def stage_dir():
+    path = os.environ.get("TAVRIN_IT_STAGE") or os.path.join(HERE, "..", "..", "..", "build", "stage")
+    return os.path.abspath(path)
+
+
+def background_bmp():
+    path = os.environ.get("TAVRIN_IT_BACKGROUND") or os.path.join(stage_dir(), "..", "assets", "generated",
+                                                                  "background.bmp")
+    return os.path.abspath(path)
+
+
+def _link_or_copy(src, dst):
+    try:
+        os.link(src, dst)
+    except OSError:
+        shutil.copy2(src, dst)
+
+
+class ProgramCopy:
+    """The staged program in a temporary folder, under a unique file name.
+    `omit` leaves staged files out; `replace` maps a staged file name to the
+    bytes to put there instead."""
+
+    def __init__(self, omit=(), replace=None):
+        stage = stage_dir()
+        source = os.path.join(stage, PROGRAM)
+        if not os.path.exists(source):
+            raise FileNotFoundError("the program is not built: %s (set TAVRIN_IT_STAGE)" % source)
+        self.folder = tempfile.mkdtemp(prefix="tavrin-it-")
+        self.name = "Tavrin Screen Saver it%d-%d.scr" % (os.getpid(), next(_copies))
+        self.path = os.path.join(self.folder, self.name)
+        _link_or_copy(source, self.path)
+        replace = replace or {}
+        for name in STAGE_FILES:
+            target = os.path.join(self.folder, name)
+            if name in replace:
+                with open(target, "wb") as f:
+                    f.write(replace[name])
+            elif name not in omit:
+                _link_or_copy(os.path.join(stage, name), target)
+
+    def remove(self):
+        shutil.rmtree(self.folder, ignore_errors=True)
+
+
+class Trace:
+    """The program's opt-in trace file: lines "<ms> <what> <detail>"."""
+
+    LINE = re.compile(r"^(\d+) (\S+ \S+) ?(.*)$")
+
+    def __init__(self, path):
+        self.path = path
+
+    def entries(self):
+        """(ms, what, detail) for every complete line so far."""
+        try:
+            with open(self.path, encoding="utf-8", errors="replace") as f:
+                text = f.read()
+        except FileNotFoundError:
+            return []
+        out = []
+        for line in text.split("\n")[:-1]:  # the last piece may still be written
+            match = self.LINE.match(line)
+            if match:
+                out.append((int(match[1]), match[2], match[3]))
+        return out
+
+    def find(self, what, detail_pattern=".*"):
+        return [e for e in self.entries() if e[1] == what and re.search(detail_pattern, e[2])]
+
+    def wait_for(self, what, detail_pattern=".*", timeout=15.0):
+        """The first entry of this kind whose detail matches."""
+        found = wait_until(lambda: self.find(what, detail_pattern), timeout=timeout,
+                           message="trace %r %r" % (what, detail_pattern))
+        return found[0]
+
+    def captions(self, label="Label2"):
+        return [(ms, detail) for ms, what, detail in self.entries() if what == "caption " + label]
+
+
+class Run:
+    """One started program: its process, its trace, its windows."""
+
+    def __init__(self, x, copy, args, env=None, cwd=None):
+        self.x = x
+        self.copy = copy
+        fd, trace_path = tempfile.mkstemp(prefix="trace-", suffix=".txt", dir=copy.folder)
+        os.close(fd)
+        self.trace = Trace(trace_path)
+        extra = {"TAVRIN_TRACE": trace_path}
+        extra.update(env or {})
+        self.proc = x.spawn([copy.path] + list(args), env=extra, cwd=cwd or copy.folder)
+
+    @property
+    def pid(self):
+        return self.proc.pid
+
+    def windows(self):
+        """Ids of the program's windows (they carry its process id)."""
+        result = subprocess.run(["xdotool", "search", "--pid", str(self.pid)], env=self.x.env(),
+                                capture_output=True, text=True, timeout=30)
+        return [int(w) for w in result.stdout.split()]
+
+    def wait_for_window(self, timeout=15.0, viewable=True):
+        def shown():
+            for w in self.windows():
+                try:
+                    if not viewable or self.x.geometry(w).map_state == "IsViewable":
+                        return w
+                except LookupError:
+                    pass
+            return None
+
+        return wait_until(shown, timeout=timeout, message="a window of process %d" % self.pid)
+
+    def wait_exit(self, timeout=10.0):
+        return self.x.wait_exit(self.proc, timeout)
+
+    def running(self):
+        return self.proc.poll() is None
+
+    def stderr_lines(self):
+        return [line for line in self.proc.stderr.read().splitlines() if line.strip()]
+
+
+def title(x, window):
+    """The window's title as WM_NAME holds it ("" when empty)."""
+    out = subprocess.run(["xprop", "-id", str(window), "WM_NAME"], env=x.env(), capture_output=True,
+                         text=True, timeout=30).stdout
+    match = re.search(r'WM_NAME\(\w+\) =\s*("(.*)")?$', out.strip())
+    if not match:
+        raise LookupError("window %s has no WM_NAME: %r" % (window, out))
+    return match.group(2) or ""
+
+
+class SaverTest(unittest.TestCase):
+    """A fresh X server and program copies for every test."""
+
+    width, height = 1024, 768
+    needs_server = True
+
+    def start_server(self, width=None, height=None):
+        x = XServer(width or self.width, height or self.height).start()
+        self.addCleanup(x.stop)
+        return x
+
+    def setUp(self):
+        self.x = self.start_server() if self.needs_server else None
+
+    def program_copy(self, **kwargs):
+        copy = ProgramCopy(**kwargs)
+        self.addCleanup(copy.remove)
+        return copy
+
+    def start(self, *args, copy=None, x=None, env=None):
+        return Run(x or self.x, copy or self.program_copy(), args, env=env)
+
+    def assert_stays_running(self, run, seconds):
+        """Lets `seconds` pass and checks that the program is still there."""
+        end = time.monotonic() + seconds
+        while time.monotonic() < end:
+            self.assertTrue(run.running(), "the program ended (status %s)" % run.proc.poll())
+            time.sleep(0.05)
+        self.assertTrue(run.running())
+
+
+# --------------------------------------------------------------- pictures
+
+def pack(rgb):
+    return rgb[0] << 16 | rgb[1] << 8 | rgb[2]
+
+
+class Picture:
+    """A screenshot as one 32-bit value a pixel (0xRRGGBB), for counting and
+    finding exact colours at C speed."""
+
+    def __init__(self, shot):
+        self.width, self.height = shot.width, shot.height
+        n = shot.width * shot.height
+        wide = bytearray(4 * n)
+        wide[0::4] = shot.rgb[2::3]
+        wide[1::4] = shot.rgb[1::3]
+        wide[2::4] = shot.rgb[0::3]
+        self.values = array.array("I")
+        self.values.frombytes(bytes(wide))
+        if sys.byteorder != "little":
+            self.values.byteswap()
+        self.shot = shot
+
+    def pixel(self, x, y):
+        v = self.values[y * self.width + x]
+        return (v >> 16, (v >> 8) & 255, v & 255)
+
+    def row(self, y, x0=0, x1=None):
+        return self.values[y * self.width + x0:y * self.width + (self.width if x1 is None else x1)]
+
+    def count(self, color, box=None):
+        """Pixels of exactly `color` in box (x0, y0, x1, y1), ends excluded."""
+        x0, y0, x1, y1 = box or (0, 0, self.width, self.height)
+        v = pack(color)
+        return sum(self.row(y, x0, x1).count(v) for y in range(max(0, y0), min(self.height, y1)))
+
+    def histogram(self, box=None):
+        """Counter of colours (packed 0xRRGGBB) in box."""
+        x0, y0, x1, y1 = box or (0, 0, self.width, self.height)
+        counts = collections.Counter()
+        for y in range(max(0, y0), min(self.height, y1)):
+            counts.update(self.row(y, x0, x1))
+        return counts
+
+    def count_where(self, predicate, box=None):
+        """Pixels of box whose (r, g, b) satisfies predicate."""
+        return sum(n for v, n in self.histogram(box).items() if predicate((v >> 16, (v >> 8) & 255, v & 255)))
+
+    def bounds(self, color, box=None):
+        """Smallest (x0, y0, x1, y1) holding every pixel of `color` in box, or None."""
+        x0, y0, x1, y1 = box or (0, 0, self.width, self.height)
+        v = pack(color)
+        found = None
+        for y in range(y0, y1):
+            r = self.row(y, x0, x1)
+            if v not in r:
+                continue
+            first = r.index(v) + x0
+            last = x1 - 1 - r[::-1].index(v)
+            if found is None:
+                found = [first, y, last + 1, y + 1]
+            else:
+                found = [min(found[0], first), found[1], max(found[2], last + 1), y + 1]
+        return tuple(found) if found else None
+
+    def save(self, path):
+        self.shot.save_ppm(path)
+
+
+def keep_picture(pic, name):
+    """Saves a screenshot for a post-mortem look when TAVRIN_IT_SHOTS names a folder."""
+    folder = os.environ.get("TAVRIN_IT_SHOTS")
+    if folder:
+        os.makedirs(folder, exist_ok=True)
+        pic.save(os.path.join(folder, name))
+
+
+def read_bmp(path):
+    """(width, height, rows) of an uncompressed 24-bit BMP; rows top first,
+    each a bytes object of B, G, R triples."""
+    with open(path, "rb") as f:
+        data = f.read()
+    offset = struct.unpack_from("<I", data, 10)[0]
+    width, height = struct.unpack_from("<ii", data, 18)
+    bits = struct.unpack_from("<H", data, 28)[0]
+    if bits != 24:
+        raise ValueError("%s: %d bits per pixel" % (path, bits))
+    stride = (width * 3 + 3) & ~3
+    rows = [data[offset + y * stride: offset + y * stride + width * 3] for y in range(abs(height))]
+    if height > 0:
+        rows.reverse()
+    return width, abs(height), rows
+
+
+class StretchedPicture:
+    """A BMP stretched to a size the way a smoothing scaler does it: each
+    screen pixel averages the source pixels it covers when the picture
+    shrinks along an axis, and interpolates linearly when it grows. The
+    background the cover window should show at a point."""
+
+    def __init__(self, path, width, height):
+        self.src_w, self.src_h, self.rows = read_bmp(path)
+        self.wx = [self._weights(i, self.src_w / width, self.src_w) for i in range(width)]
+        self.wy = [self._weights(i, self.src_h / height, self.src_h) for i in range(height)]
+
+    @staticmethod
+    def _weights(i, scale, n):
+        if scale <= 1:
+            f = min(max((i + 0.5) * scale - 0.5, 0), n - 1)
+            a = int(f)
+            t = f - a
+            return [(a, 1 - t), (min(a + 1, n - 1), t)]
+        lo, hi = i * scale, (i + 1) * scale
+        out = []
+        for k in range(int(lo), min(n, math.ceil(hi))):
+            w = min(hi, k + 1) - max(lo, k)
+            if w > 0:
+                out.append((k, w / scale))
+        return out
+
+    def pixel(self, x, y):
+        r = g = b = 0.0
+        for sy, wy in self.wy[y]:
+            row = self.rows[sy]
+            for sx, wx in self.wx[x]:
+                w = wx * wy
+                r += w * row[3 * sx + 2]
+                g += w * row[3 * sx + 1]
+                b += w * row[3 * sx]
+        return (r, g, b)
+
+
+def difference(a, b):
+    return max(abs(a[c] - b[c]) for c in range(3))
+
+
+def main():
+    unittest.main(verbosity=2)
