@@ -12,6 +12,8 @@ Paths come from the environment (ctest sets them):
 
 import array
 import collections
+import ctypes
+import ctypes.util
 import itertools
 import math
 import os
@@ -149,6 +151,12 @@ class Run:
 
         return wait_until(shown, timeout=timeout, message="a window of process %d" % self.pid)
 
+    def wait_cover(self, timeout=15.0):
+        """The cover window, once it is shown and its Load step has run."""
+        window = self.wait_for_window(timeout)
+        self.trace.wait_for("caption Label6", timeout=timeout)
+        return window
+
     def wait_exit(self, timeout=10.0):
         return self.x.wait_exit(self.proc, timeout)
 
@@ -167,6 +175,42 @@ def title(x, window):
     if not match:
         raise LookupError("window %s has no WM_NAME: %r" % (window, out))
     return match.group(2) or ""
+
+
+class _CursorImage(ctypes.Structure):
+    _fields_ = [("x", ctypes.c_short), ("y", ctypes.c_short), ("width", ctypes.c_ushort),
+                ("height", ctypes.c_ushort), ("xhot", ctypes.c_ushort), ("yhot", ctypes.c_ushort),
+                ("cursor_serial", ctypes.c_ulong), ("pixels", ctypes.POINTER(ctypes.c_ulong))]
+
+
+def pointer_visible(x):
+    """Whether the pointer image the server shows now has any opaque pixel
+    (XFixes reads the current cursor, whoever set it)."""
+    xlib = ctypes.CDLL(ctypes.util.find_library("X11"))
+    xfixes = ctypes.CDLL(ctypes.util.find_library("Xfixes"))
+    xlib.XOpenDisplay.restype = ctypes.c_void_p
+    xlib.XOpenDisplay.argtypes = [ctypes.c_char_p]
+    xlib.XCloseDisplay.argtypes = [ctypes.c_void_p]
+    xlib.XFree.argtypes = [ctypes.c_void_p]
+    xfixes.XFixesQueryVersion.argtypes = [ctypes.c_void_p, ctypes.POINTER(ctypes.c_int), ctypes.POINTER(ctypes.c_int)]
+    xfixes.XFixesGetCursorImage.restype = ctypes.POINTER(_CursorImage)
+    xfixes.XFixesGetCursorImage.argtypes = [ctypes.c_void_p]
+    dpy = xlib.XOpenDisplay(x.display.encode())
+    if not dpy:
+        raise RuntimeError("cannot open " + x.display)
+    try:
+        major, minor = ctypes.c_int(4), ctypes.c_int(0)
+        xfixes.XFixesQueryVersion(dpy, ctypes.byref(major), ctypes.byref(minor))
+        image = xfixes.XFixesGetCursorImage(dpy)
+        if not image:
+            raise RuntimeError("no cursor image")
+        try:
+            c = image.contents
+            return any((c.pixels[i] >> 24) & 255 for i in range(c.width * c.height))
+        finally:
+            xlib.XFree(ctypes.cast(image, ctypes.c_void_p))
+    finally:
+        xlib.XCloseDisplay(dpy)
 
 
 class SaverTest(unittest.TestCase):

@@ -1,0 +1,86 @@
+"""Start-up of the real program: the switches that start the full-screen
+cover, the titles of a first and a second instance and the immediate end
+of a third, and the end without a display.
+
+usage: TAVRIN_IT_STAGE=build/stage /usr/bin/python3 test_startup.py
+"""
+
+import os
+import subprocess
+import time
+import unittest
+
+from saver_session import ProgramCopy, SaverTest, main, title, wait_until
+
+SINGLE_INSTANCE_TITLE = "Lumarest/S"
+
+
+class FullScreenStart(SaverTest):
+    def end_with_escape(self, run):
+        self.x.key("Escape")
+        self.assertEqual(run.wait_exit(10), 0)
+        self.assertEqual(run.windows(), [], "a window left behind")
+
+    def test_full_screen_switches_cover_the_screen_under_an_empty_title(self):
+        for args in (["/s"], ["/S"], ["-s"], ["x"], []):
+            with self.subTest(args=args):
+                run = self.start(*args)
+                window = run.wait_cover()
+                g = self.x.geometry(window)
+                self.assertEqual((g.abs_x, g.abs_y, g.width, g.height, g.map_state),
+                                 (0, 0, self.width, self.height, "IsViewable"))
+                self.assertEqual(title(self.x, window), "")
+                self.end_with_escape(run)
+
+    def test_a_second_instance_takes_the_title_and_a_third_ends_at_once(self):
+        copy = self.program_copy()
+        first = self.start("/s", copy=copy)
+        first_window = first.wait_cover()
+        second = self.start("/s", copy=copy)
+        second_window = second.wait_cover()
+        self.assertEqual(title(self.x, first_window), "")
+        self.assertEqual(title(self.x, second_window), SINGLE_INSTANCE_TITLE)
+
+        started = time.monotonic()
+        third = self.start("/s", copy=copy)
+        self.assertEqual(third.wait_exit(10), 0)
+        self.assertLess(time.monotonic() - started, 5)
+        self.assertEqual(third.stderr_lines(), [])
+        self.assertEqual(third.trace.entries(), [], "the third instance created its cover window")
+        self.assertTrue(first.running() and second.running())
+
+        # Each click ends one cover (which one is the window system's
+        # business: the first one holds the pointer), the next the other.
+        self.x.mouse_move(200, 600)
+        self.x.click(1)
+        wait_until(lambda: not (first.running() and second.running()), timeout=10, message="one cover to end")
+        time.sleep(0.3)
+        self.assertTrue(first.running() or second.running(), "one click ended both covers")
+        self.x.click(1)
+        self.assertEqual((first.wait_exit(10), second.wait_exit(10)), (0, 0))
+        self.assertEqual(first.windows() + second.windows(), [])
+
+
+class NoDisplay(unittest.TestCase):
+    def setUp(self):
+        self.copy = ProgramCopy()
+        self.addCleanup(self.copy.remove)
+
+    def run_with(self, env):
+        return subprocess.run([self.copy.path, "/s"], env=env, cwd=self.copy.folder, capture_output=True,
+                              text=True, timeout=30)
+
+    def test_without_a_display_the_program_ends_with_status_1_and_one_line(self):
+        unset = {k: v for k, v in os.environ.items() if k != "DISPLAY"}
+        # A display number with no server behind it.
+        number = next(n for n in range(5000 + os.getpid() % 1000, 7000)
+                      if not os.path.exists("/tmp/.X11-unix/X%d" % n))
+        for name, env in (("unset", unset), ("dead", dict(unset, DISPLAY=":%d" % number))):
+            with self.subTest(display=name):
+                result = self.run_with(env)
+                self.assertEqual(result.returncode, 1)
+                self.assertEqual(len(result.stderr.strip().splitlines()), 1, result.stderr)
+
+
+if __name__ == "__main__":
+    main()
