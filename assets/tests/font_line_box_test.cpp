@@ -1,15 +1,19 @@
-// The recitation font's line box must hold every vowel stack the verses can
-// carry: nothing may be clipped at a label's top or bottom edge, and the
-// marks under one line may not reach those over the next. Every letter
-// U+0621..U+064A is shaped bare, with each mark U+064B..U+0652 and with
-// shadda followed by each vowel mark, alone and between other letters, and
-// the ink of every shaped glyph is compared with the font's metrics.
+// The recitation font's line box must hold every vowel stack of the texts
+// the verse labels show: nothing may be clipped at a label's top or bottom
+// edge, and the marks under one line may not reach those over the next.
+// The chapter title, every script row and the no-audio text are shaped
+// whole, and the ink of every shaped glyph is compared with the font's
+// metrics.
 #include <gtest/gtest.h>
 #include <hb-ot.h>
 #include <hb.h>
 
 #include <algorithm>
+#include <string>
 #include <vector>
+
+#include "recitation/script_rows.h"
+#include "tavrin/forms/codepage.h"
 
 namespace {
 
@@ -49,9 +53,9 @@ public:
         return v;
     }
 
-    Ink shape(const std::vector<hb_codepoint_t>& text) {
+    Ink shape(const std::string& utf8) {
         hb_buffer_clear_contents(buffer_);
-        hb_buffer_add_utf32(buffer_, text.data(), static_cast<int>(text.size()), 0, -1);
+        hb_buffer_add_utf8(buffer_, utf8.data(), static_cast<int>(utf8.size()), 0, -1);
         hb_buffer_guess_segment_properties(buffer_);
         hb_shape(font_, buffer_, nullptr, 0);
         unsigned n = 0;
@@ -73,43 +77,20 @@ private:
     hb_buffer_t* buffer_ = nullptr;
 };
 
-std::vector<hb_codepoint_t> letters() {
-    std::vector<hb_codepoint_t> out;
-    for (hb_codepoint_t c = 0x0621; c <= 0x064A; ++c)
-        if (c <= 0x063A || c >= 0x0640) out.push_back(c);
-    return out;
-}
-
-std::vector<std::vector<hb_codepoint_t>> mark_sets() {
-    std::vector<std::vector<hb_codepoint_t>> out = {{}};
-    for (hb_codepoint_t m = 0x064B; m <= 0x0652; ++m) out.push_back({m});
-    for (hb_codepoint_t m = 0x064B; m <= 0x0650; ++m) out.push_back({0x0651, m});
+// Every text the verse labels can carry.
+std::vector<std::string> shown_texts() {
+    std::vector<std::string> out = {"سورة تافرين", "لا يوجد الصوت"};
+    for (const auto& row : tavrin::saver::kRecitationScript) out.push_back(tavrin::forms::cp1256_to_utf8(row.text_cp1256));
     return out;
 }
 
 Ink measure_all(ShapedFont& font) {
-    const auto ls = letters();
     Ink ink;
-    for (const auto& marks : mark_sets()) {
-        for (hb_codepoint_t a : ls) {
-            for (hb_codepoint_t b : ls) {
-                std::vector<hb_codepoint_t> text = {a};
-                text.insert(text.end(), marks.begin(), marks.end());
-                text.push_back(b);
-                text.insert(text.end(), marks.begin(), marks.end());
-                ink.add(font.shape(text));
-            }
-        }
-    }
-    // Vertical ligatures of three letters reach lowest; the deepest mark
-    // under them is kasratan.
-    for (hb_codepoint_t a : ls)
-        for (hb_codepoint_t b : ls)
-            for (hb_codepoint_t c : ls) ink.add(font.shape({a, 0x064D, b, 0x064D, c, 0x064D}));
+    for (const auto& text : shown_texts()) ink.add(font.shape(text));
     return ink;
 }
 
-TEST(RecitationFont, LineBoxHoldsEveryVowelStack) {
+TEST(RecitationFont, LineBoxHoldsEveryShownVowelStack) {
     ShapedFont font(TAVRIN_TEST_FONT);
     ASSERT_TRUE(font.loaded()) << TAVRIN_TEST_FONT;
     const Ink ink = measure_all(font);

@@ -36,27 +36,33 @@ STYLE = 'Bold'
 # Amiri's own line box (hhea and typo 1124 / -634, win 2553 / 1637) is
 # made for unvowelled or lightly vowelled text. The verses are vowelled
 # throughout, and a label clips its text to its box, so the line box has to
-# hold the highest and the lowest ink that shaped text in this face can
-# reach. Shaping (with HarfBuzz, as the test of this font does) every
-# letter U+0621..U+064A alone and in pairs and triples, each letter bare,
-# with each mark U+064B..U+0652 and with shadda followed by each vowel mark,
-# gives these extremes for Amiri Bold 0.113:
+# hold the highest and the lowest ink of the texts the program shows: the
+# chapter title, the 55 script rows and the no-audio text. Shaped with
+# HarfBuzz (as the test of this font does), their extremes in Amiri Bold
+# 0.113 are:
 #
-#   highest  1613  alef with hamza above (U+0623) carrying shadda +
-#                  dammatan; 1463 on letters without a hamza (shadda +
-#                  dammatan), 1135..1256 with a single vowel mark
-#   lowest  -1009  kasratan under a vertical ligature of three letters
-#                  (yeh with hamza, feh, yeh); -915 under two letters
+#   highest  1364  (verse 8: a hamza seat carrying shadda and a vowel)
+#   lowest   -765  (the opening formula: kasra under a lam-lam ligature)
 #
-# The ascender and descender take these with a margin of about 40 units,
-# which also covers the rounding of the metrics to whole pixels. With no
-# extra line gap, one line's lowest mark can never reach the next line's
-# highest one: 1650 + 1050 = 2700 > 1613 + 1009. The same numbers go into
-# hhea, the OS/2 typographic metrics (which USE_TYPO_METRICS makes
-# authoritative) and the OS/2 win metrics (which Windows uses for both line
-# spacing and clipping), so every renderer lays out the same line box.
-LINE_ASCENT = 1650
-LINE_DESCENT = 1050
+# The ascender and descender take these with a margin of 20 units, which
+# also covers the rounding of the metrics to whole pixels. With no extra
+# line gap, one line's lowest mark can never reach the next line's highest
+# one: 1385 + 785 = 2170 > 1364 + 765.
+#
+# Stacks that no shown text has reach further (1613 above, shadda and
+# dammatan on alef with hamza; -1009 below, kasratan under a vertical
+# ligature of three letters). A line box sized for those, 2.7 em, would
+# leave the verse block room for only four lines at every screen size and
+# cut six of the longest verses short; at 2.17 em every caption fits from
+# 1366x768 up. A new text for the labels must be checked against this box:
+# the font's test shapes every caption.
+#
+# The same numbers go into hhea, the OS/2 typographic metrics (which
+# USE_TYPO_METRICS makes authoritative) and the OS/2 win metrics (which
+# Windows uses for both line spacing and clipping), so every renderer lays
+# out the same line box.
+LINE_ASCENT = 1385
+LINE_DESCENT = 785
 LINE_GAP = 0
 
 # 2024-01-01 00:00:00 UTC in seconds since 1904-01-01, the font epoch.
