@@ -67,3 +67,36 @@ class PreviewLayout:
 
     background = rect(0, 0, 3255, 2295)
     clock = rect(120, 120, 795, 795)
+
+
+class TickerReading:
+    """The credit line as a screenshot shows it: the band's top row, the
+    leftmost column of the line's text and the text's colour (the most
+    common colour of its pixels: the inside of the strokes)."""
+
+    def __init__(self, band_top, left, colour):
+        self.band_top, self.left, self.colour = band_top, left, colour
+
+    def __repr__(self):
+        return "TickerReading(band_top=%d, left=%s, colour=%s)" % (self.band_top, self.left, self.colour)
+
+
+def read_ticker(pic, x_min):
+    """Reads the credit line right of x_min (left of it lies the band's own
+    text). None when the band is not there."""
+    W, H = pic.width, pic.height
+    band = pic.bounds(BAND_TEAL, (0, H // 2, W, H))
+    if band is None:
+        return None
+    bare = BAND_TEAL[0] << 16 | BAND_TEAL[1] << 8 | BAND_TEAL[2]
+    counts = {}
+    left = None
+    for y in range(band[1], band[3]):
+        for i, v in enumerate(pic.row(y, x_min, W - 5)):
+            if v != bare:
+                counts[v] = counts.get(v, 0) + 1
+                left = x_min + i if left is None else min(left, x_min + i)
+    if not counts:
+        return TickerReading(band[1], None, None)
+    v = max(counts, key=counts.get)
+    return TickerReading(band[1], left, (v >> 16, (v >> 8) & 255, v & 255))

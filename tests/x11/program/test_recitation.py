@@ -1,0 +1,137 @@
+"""The recitation with the real audio file and no sound card, followed
+through the program's trace: the player starts on the first tick of the
+synchronizer, the verses change as the position reaches their cues; audio
+that cannot be played shows the fallback text while the credit line goes
+on moving.
+
+usage: TAVRIN_IT_STAGE=build/stage /usr/bin/python3 test_recitation.py
+"""
+
+import math
+import time
+
+from cover_geometry import DARK_RED, CoverLayout, read_ticker
+from saver_session import Picture, SaverTest, main, wait_until
+
+TITLE = "سورة تافرين"
+# The opening formula as the script stores it: two spaces first, and the
+# shadda before the vowel mark on the same letter (not Unicode's order).
+OPENING = ("  \u0628\u0650\u0633\u0652\u0645\u0650 \u0627\u0644\u0644\u0651\u064e\u0647\u0650"
+           " \u0627\u0644\u0631\u0651\u064e\u062d\u0652\u0645\u064e\u0646\u0650"
+           " \u0627\u0644\u0631\u0651\u064e\u062d\u0650\u064a\u0645\u0650")
+NO_AUDIO = "لا يوجد الصوت"
+TATWEEL = "ـ"
+LINE_BREAK = "\\r\\n"  # as the trace writes it
+# The first cue times of the script, in seconds.
+CUES = (0.5529864, 1.6152903, 2.6788685, 17.1751837)
+VERSE_LABELS = ("Label2", "Label3", "Label4", "Label5", "Label6")
+
+
+def expected_advances(ticks):
+    """For the position reads of the ticks, the index of the tick at which
+    each cue row is passed: a cue is reached when the position plus a half,
+    truncated, is at least the cue; one row a tick at most."""
+    row, out = 0, []
+    for i, (_, position) in enumerate(ticks):
+        if row < len(CUES) and CUES[row] <= math.trunc(position + 0.5):
+            row += 1
+            out.append(i)
+    return out
+
+
+class Recitation(SaverTest):
+    def test_the_verses_follow_the_audio_position(self):
+        run = self.start("/s")
+        run.wait_cover()
+        run.trace.wait_for("caption Label2", r"\[1\]", timeout=25)
+        trace = run.trace
+        start = trace.wait_for("interval Timer2", "^2000$")[0]
+
+        file_name = trace.find("player FileName")
+        self.assertEqual(len(file_name), 1)
+        self.assertTrue(file_name[0][2].endswith("s14.mp3"), file_name)
+
+        runs = trace.find("player Run")
+        self.assertEqual([r[2] for r in runs], ["ok"], "started once, and it worked")
+        self.assertGreaterEqual(runs[0][0] - start, 1990, "the first tick comes after 2 s")
+        self.assertLess(runs[0][0] - start, 2000 + 1500)
+        self.assertEqual([e[2] for e in trace.find("interval Timer2")], ["2000", "300"])
+
+        ticks = [(ms, float(detail)) for ms, _, detail in trace.find("player CurrentPosition")]
+        self.assertGreaterEqual(ticks[0][0], runs[0][0], "position read before the start")
+        self.assertTrue(all(b[1] >= a[1] for a, b in zip(ticks, ticks[1:])), "the position goes back")
+
+        # Captions change at the ticks the cue rule names: the title at
+        # load, the opening formula at the first cue (the second cue shows
+        # it again, unchanged), verse 1 at the third cue with the tatweel
+        # that rows from the fourth cue row on carry.
+        captions = trace.captions("Label2")
+        texts = [text for _, text in captions]
+        verse1 = next(i for i, text in enumerate(texts) if "[1]" in text)
+        self.assertEqual(texts[:verse1], [TITLE, TITLE + LINE_BREAK + OPENING])
+        self.assertTrue(texts[verse1].startswith(TITLE + LINE_BREAK), texts[verse1])
+        self.assertTrue(texts[verse1].endswith("[1] " + TATWEEL), texts[verse1])
+
+        advances = expected_advances(ticks)
+        self.assertGreaterEqual(len(advances), 3, ticks)
+
+        def tick_of(ms):
+            return max(i for i, (t, _) in enumerate(ticks) if t <= ms)
+
+        self.assertEqual(tick_of(captions[1][0]), advances[0], "formula at the first cue")
+        self.assertEqual(tick_of(captions[verse1][0]), advances[2], "verse 1 at the third cue")
+        self.assertGreaterEqual(ticks[advances[2]][1], 2.5)
+        # In time: the 2 s start delay, 2.5 s of audio, one tick and some
+        # slack for a busy machine.
+        self.assertLess(captions[verse1][0] - start, 2000 + 2500 + 300 + 2500)
+
+        # All five layers carry every caption.
+        for label in VERSE_LABELS[1:]:
+            self.assertEqual([t for _, t in trace.captions(label)], texts[:len(trace.captions(label))], label)
+        self.assertTrue(run.running())
+
+
+class AudioThatCannotBePlayed(SaverTest):
+    needs_server = False
+
+    def test_missing_or_unreadable_audio_shows_the_fallback_and_the_ticker_goes_on(self):
+        cases = {
+            "missing": {"omit": ("s14.mp3",)},
+            "not audio": {"replace": {"s14.mp3": b"This is a text file, not a recording.\n" * 20}},
+        }
+        # Both at once, each on its own server, to save the waiting.
+        started = {}
+        for name, files in cases.items():
+            x = self.start_server()
+            started[name] = (x, self.start("/s", x=x, copy=self.program_copy(**files)))
+        for name, (x, run) in started.items():
+            with self.subTest(name):
+                self.check_fallback(x, run)
+
+    def check_fallback(self, x, run):
+        trace = run.trace
+        trace.wait_for("caption Label6", "^%s$" % NO_AUDIO, timeout=15)
+        self.assertNotEqual([r[2] for r in trace.find("player Run")], ["ok"], "the start did not fail")
+        self.assertEqual([e[2] for e in trace.find("interval Timer2")][-1], "0", "the synchronizer goes on")
+        for label in VERSE_LABELS:
+            self.assertEqual(trace.captions(label)[-1][1], NO_AUDIO, label)
+
+        layout = CoverLayout(x.width, x.height)
+        wait_until(lambda: Picture(x.screenshot()).count(DARK_RED, layout.label2) > 100, timeout=10,
+                   message="the fallback text on the screen")
+        # The credit line keeps moving after its first tick.
+        trace.wait_for("interval Timer1", "^100$", timeout=15)
+        before = read_ticker(Picture(x.screenshot()), x.width // 2)
+        time.sleep(1.0)
+        after = read_ticker(Picture(x.screenshot()), x.width // 2)
+        self.assertLessEqual(after.left, before.left - 8, "the credit line stands still")
+        # The synchronizer stopped for good at the failure: no later player
+        # call and no later caption.
+        failed = trace.find("interval Timer2", "^0$")[0][0]
+        later = [e for e in trace.entries() if e[0] > failed and (e[1].startswith("player") or e[1] == "caption Label2")]
+        self.assertEqual(later, [])
+        self.assertTrue(run.running())
+
+
+if __name__ == "__main__":
+    main()
