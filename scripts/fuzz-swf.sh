@@ -19,6 +19,6 @@ mkdir -p "$BUILD/seeds" "$BUILD/corpus"
 # Found inputs go into corpus/ and are reused by the next run.
 "$BUILD/fuzz_swf" \
   -max_total_time="$SECONDS_TO_RUN" -timeout=10 -rss_limit_mb=2048 -max_len=65536 \
-  -print_final_stats=1 -artifact_prefix="$BUILD/" \
+  -print_final_stats=1 -artifact_prefix="$BUILD/" -dict="$ROOT/swf/fuzz/swf.dict" \
   "$BUILD/corpus" "$BUILD/seeds"
 echo "fuzz-swf: no crash in ${SECONDS_TO_RUN}s"
