@@ -54,6 +54,8 @@ struct Object final {
 class Heap final {
 public:
     explicit Heap(std::size_t max_objects) : max_(max_objects) {}
+    // The built-in objects do not count against the scripts' limit.
+    void exempt_current(std::size_t script_max) { max_ = objects_.size() + script_max; }
     Object* make(Object::Kind kind);  // nullptr when the limit is reached
     std::size_t size() const { return objects_.size(); }
     void collect(std::span<Object* const> roots);

@@ -1,5 +1,7 @@
 #include "avm1/vm.h"
 
+#include <cstdint>
+
 #include "avm1/activation.h"
 #include "tavrin/swf/player.h"
 
@@ -9,9 +11,10 @@ void install_builtins(Vm& vm);
 
 Vm::Vm(Stage& stage, const Clock& clock, const Limits& limits)
     : stage_(stage), clock_(clock), limits_(limits), version_(stage.movie().version),
-      heap_(limits.max_objects) {
+      heap_(SIZE_MAX) {
     global_ = heap_.make(Object::Kind::plain);
     install_builtins(*this);
+    heap_.exempt_current(limits.max_objects);
     start_ms_ = now_ms();
 }
 
@@ -70,6 +73,11 @@ Object* Vm::clip_object(DisplayObject& d) {
         if (d.script) d.script->clip = d.self;
     }
     return d.script;
+}
+
+Value Vm::clip_value(DisplayObject& d) {
+    Object* o = clip_object(d);
+    return o ? Value{o} : Value{Undefined{}};
 }
 
 DisplayObject* Vm::clip_of(const Value& v) const {

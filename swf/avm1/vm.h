@@ -47,6 +47,8 @@ public:
     Object* make_native(NativeFn fn);
     Value call(Object* fn, Object* self, std::span<const Value> args);
     Object* clip_object(DisplayObject& d);
+    // The clip's object as a value; undefined when the object limit stops its creation.
+    Value clip_value(DisplayObject& d);
     DisplayObject* clip_of(const Value& v) const;
     Value get_member(const Value& obj, const std::string& name);
     void set_member(Object* obj, const std::string& name, Value v);

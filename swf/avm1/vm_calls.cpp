@@ -57,7 +57,7 @@ Value Vm::call(Object* fn, Object* self, std::span<const Value> args) {
         };
         auto root = clip_object(stage_.root());
         auto base = act.base.lock();
-        Value parent = base && base->parent ? Value{clip_object(*base->parent)} : Value{Undefined{}};
+        Value parent = base && base->parent ? clip_value(*base->parent) : Value{Undefined{}};
         preload(kPreloadThis, self ? Value{self} : Value{Undefined{}});
         preload(kPreloadArguments, arguments ? Value{arguments} : Value{Undefined{}});
         preload(kPreloadSuper, Undefined{});

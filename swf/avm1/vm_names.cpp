@@ -40,11 +40,11 @@ bool Vm::get_clip_member(DisplayObject& d, const std::string& name, Value& out) 
     }
     std::string l = lower(name);
     if (l == "_parent") {
-        out = d.parent ? Value{clip_object(*d.parent)} : Value{Undefined{}};
+        out = d.parent ? clip_value(*d.parent) : Value{Undefined{}};
         return true;
     }
     if (l == "_root" || l == "_level0") {
-        out = clip_object(stage_.root());
+        out = clip_value(stage_.root());
         return true;
     }
     return false;
@@ -68,7 +68,7 @@ bool Vm::lookup(Object* o, const std::string& name, Value& out, int) {
         }
         if (d) {
             if (auto child = d->child_named(name, stage_.case_sensitive()); child && child->is_clip()) {
-                out = clip_object(*child);
+                out = clip_value(*child);
                 return true;
             }
         }
@@ -134,7 +134,7 @@ Value Vm::resolve_path(const std::string& path, Activation& act) {
         first = false;
         i = j + 1;
     }
-    return cur ? Value{clip_object(*cur)} : Value{Undefined{}};
+    return cur ? clip_value(*cur) : Value{Undefined{}};
 }
 
 DisplayObject* Vm::target_of(const Value& v, Activation& act) {
@@ -150,7 +150,7 @@ DisplayObject* Vm::target_of(const Value& v, Activation& act) {
 Value Vm::get_variable(const std::string& name, Activation& act) {
     if (auto colon = name.rfind(':'); colon != std::string::npos) {
         DisplayObject* d = clip_of(resolve_path(name.substr(0, colon), act));
-        return d ? get_member(clip_object(*d), name.substr(colon + 1)) : Value{Undefined{}};
+        return d ? get_member(clip_value(*d), name.substr(colon + 1)) : Value{Undefined{}};
     }
     if (name.find('/') != std::string::npos) return resolve_path(name, act);
     if (auto dot = name.find('.'); dot != std::string::npos && dot > 0 && dot + 1 < name.size()) {
@@ -166,7 +166,7 @@ Value Vm::get_variable(const std::string& name, Activation& act) {
     std::string l = lower(name);
     if (l == "this") return act.this_obj ? Value{act.this_obj} : Value{Undefined{}};
     if (l == "_global") return global_;
-    if (l == "_root" || l == "_level0") return clip_object(stage_.root());
+    if (l == "_root" || l == "_level0") return clip_value(stage_.root());
     Value out = Undefined{};
     for (auto it = act.scope.rbegin(); it != act.scope.rend(); ++it)
         if (lookup(*it, name, out)) return out;

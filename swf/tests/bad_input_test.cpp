@@ -186,6 +186,8 @@ std::vector<std::uint8_t> goto_ping_pong() {
 TEST(SwfBadInput, StoppedWhileRunning) {
     Limits few_objects;
     few_objects.max_objects = 500;
+    Limits tiny_objects;
+    tiny_objects.max_objects = 3;
     struct Case {
         const char* what;
         std::vector<std::uint8_t> bytes;
@@ -197,6 +199,7 @@ TEST(SwfBadInput, StoppedWhileRunning) {
         {"endless recursion", script_movie_bytes(deep_recursion()), {}, "nested deeper"},
         {"string doubling", script_movie_bytes(string_doubling()), {}, "string longer"},
         {"object flood", script_movie_bytes(object_flood()), few_objects, "more than 500 objects"},
+        {"object flood, tiny limit", script_movie_bytes(object_flood()), tiny_objects, "more than 3 objects"},
         {"cut-off push", script_movie_bytes(cut_push()), {}, "bad bytecode"},
         {"sprite nesting itself", self_nesting(), {}, "nested deeper than"},
         {"exponential sprites", doubling_sprites(), {}, "display objects"},
