@@ -183,9 +183,18 @@ class _CursorImage(ctypes.Structure):
                 ("cursor_serial", ctypes.c_ulong), ("pixels", ctypes.POINTER(ctypes.c_ulong))]
 
 
-def pointer_visible(x):
-    """Whether the pointer image the server shows now has any opaque pixel
-    (XFixes reads the current cursor, whoever set it)."""
+class Pointer:
+    """The pointer image the server shows now, whoever set it (XFixes)."""
+
+    def __init__(self, width, height, hot_spot, opaque_pixels):
+        self.width, self.height, self.hot_spot, self.opaque_pixels = width, height, hot_spot, opaque_pixels
+
+    @property
+    def visible(self):
+        return self.opaque_pixels > 0
+
+
+def pointer(x):
     xlib = ctypes.CDLL(ctypes.util.find_library("X11"))
     xfixes = ctypes.CDLL(ctypes.util.find_library("Xfixes"))
     xlib.XOpenDisplay.restype = ctypes.c_void_p
@@ -206,11 +215,16 @@ def pointer_visible(x):
             raise RuntimeError("no cursor image")
         try:
             c = image.contents
-            return any((c.pixels[i] >> 24) & 255 for i in range(c.width * c.height))
+            opaque = sum(1 for i in range(c.width * c.height) if (c.pixels[i] >> 24) & 255)
+            return Pointer(c.width, c.height, (c.xhot, c.yhot), opaque)
         finally:
             xlib.XFree(ctypes.cast(image, ctypes.c_void_p))
     finally:
         xlib.XCloseDisplay(dpy)
+
+
+def pointer_visible(x):
+    return pointer(x).visible
 
 
 class SaverTest(unittest.TestCase):
