@@ -51,15 +51,23 @@ class CoverLook(SaverTest):
         pic = wait_until(painted, timeout=20, interval=0.2, message="the cover painted")
         return pic, layout, background
 
-    def check_frame(self, pic):
+    def check_frame(self, pic, clock=None):
+        """The frame band along every edge and in the corners. Where the
+        clock reaches over the left, right or bottom edge it is drawn above
+        them (not above the top edge or the corners), so the edges are not
+        looked at there."""
         W, H = pic.width, pic.height
+        hidden = (lambda x, y: inside(clock, x, y)) if clock else (lambda x, y: False)
         for i, colour in enumerate(BAND):
             for y in range(5, H - 5):
-                self.assertEqual(pic.pixel(i, y), colour, "left edge at (%d, %d)" % (i, y))
-                self.assertEqual(pic.pixel(W - 1 - i, y), colour, "right edge at (%d, %d)" % (W - 1 - i, y))
+                if not hidden(i, y):
+                    self.assertEqual(pic.pixel(i, y), colour, "left edge at (%d, %d)" % (i, y))
+                if not hidden(W - 1 - i, y):
+                    self.assertEqual(pic.pixel(W - 1 - i, y), colour, "right edge at (%d, %d)" % (W - 1 - i, y))
             for x in range(5, W - 5):
                 self.assertEqual(pic.pixel(x, i), colour, "top edge at (%d, %d)" % (x, i))
-                self.assertEqual(pic.pixel(x, H - 1 - i), colour, "bottom edge at (%d, %d)" % (x, H - 1 - i))
+                if not hidden(x, H - 1 - i):
+                    self.assertEqual(pic.pixel(x, H - 1 - i), colour, "bottom edge at (%d, %d)" % (x, H - 1 - i))
         origins = {"top_left": (0, 0), "top_right": (W - 5, 0), "bottom_left": (0, H - 5),
                    "bottom_right": (W - 5, H - 5)}
         for name, (ox, oy) in origins.items():
@@ -145,6 +153,31 @@ class CoverLook(SaverTest):
 
     def test_portrait_768_by_1024(self):
         self.check_cover(768, 1024)
+
+    def test_a_screen_too_narrow_for_the_verse_block_still_shows_the_rest(self):
+        # At 1080 x 1920 the room right of the clock is less than nothing:
+        # the verse block gets no width and shows nothing, the rest stays.
+        # The clock, half the screen's height, reaches over the right edge.
+        width, height = 1080, 1920
+        x = self.start_server(width, height)
+        run = self.start("/s", x=x)
+        run.wait_cover()
+        layout = CoverLayout(width, height)
+        pic = wait_until(lambda: (lambda p: p if p.count(L, layout.clock) > 100 else None)(Picture(x.screenshot())),
+                         timeout=20, interval=0.2, message="the clock painted")
+        try:
+            self.assertGreater(layout.clock[2], width)
+            self.check_frame(pic, clock=layout.clock)
+            # ...and is drawn above it: the edge's light line is broken there.
+            broken = sum(1 for y in range(layout.clock[1], layout.clock[3]) if pic.pixel(width - 3, y) != L)
+            self.assertGreater(broken, 100)
+            self.check_band(pic)
+            self.assertEqual(pic.count(DARK_RED), 0)
+            self.assertEqual(pic.count_where(is_yellowish), 0)
+        except AssertionError:
+            keep_picture(pic, "cover_%dx%d.ppm" % (width, height))
+            raise
+        self.assertTrue(run.running())
 
 
 class RecitationFont(SaverTest):

@@ -57,15 +57,23 @@ class ExitOnInput(SaverTest):
         self.x.mouse_move(BACKGROUND[0] - 1, BACKGROUND[1])
         self.assert_ended(run)
 
-    def test_clicks_over_the_clock_and_the_verse_end_nothing_by_themselves(self):
+    def test_the_clock_and_the_verse_block_do_not_end_it_by_clicks(self):
         run = self.start("/s")
         run.wait_cover()
-        for point in (CLOCK, VERSE):
-            with self.subTest(point=point):
-                self.x.mouse_move(*point)
-                self.x.click(1)
-                self.assert_stays_running(run, 0.5)
-        self.x.key("Escape")
+        # The clock player watches no input at all: clicks and movements
+        # over it end nothing.
+        self.x.mouse_move(*CLOCK)
+        self.x.click(1)
+        self.x.mouse_move(CLOCK[0] + 5, CLOCK[1] + 5)
+        self.x.mouse_move(CLOCK[0] + 10, CLOCK[1])
+        self.assert_stays_running(run, 0.5)
+        # The verse label takes no clicks, and its first movement only
+        # stores where the pointer is, in its own coordinates...
+        self.x.mouse_move(*VERSE)
+        self.x.click(1)
+        self.assert_stays_running(run, 0.5)
+        # ...so the next real movement over it ends the screen saver.
+        self.x.mouse_move(VERSE[0], VERSE[1] + 1)
         self.assert_ended(run)
 
 

@@ -8,7 +8,7 @@ usage: TAVRIN_IT_STAGE=build/stage /usr/bin/python3 test_ticker.py
 import time
 
 from cover_geometry import TICKER_TEAL, read_ticker
-from saver_session import Picture, SaverTest, keep_picture, main
+from saver_session import Picture, SaverTest, keep_picture, main, wait_until
 
 
 def now_ms():
@@ -21,9 +21,15 @@ class CreditTicker(SaverTest):
         before = now_ms()
         pic = Picture(self.x.screenshot())
         after = now_ms()
-        reading = read_ticker(pic, x_min=self.width // 2)
-        self.assertIsNotNone(reading, "no band")
-        return pic, reading, before, after
+        return pic, read_ticker(pic, x_min=self.width // 2), before, after
+
+    def first_reading(self):
+        """The first picture with the credit line painted on its band."""
+        def painted():
+            shot = self.reading()
+            return shot if shot[1] is not None and shot[1].left is not None else None
+
+        return wait_until(painted, timeout=10, interval=0.05, message="the credit line painted")
 
     def test_it_waits_four_seconds_then_moves_two_pixels_and_one_colour_a_tick(self):
         run = self.start("/s")
@@ -32,7 +38,7 @@ class CreditTicker(SaverTest):
 
         # Before its first tick: the design colour, and its left edge one
         # label height (not one width) in from the right edge of the screen.
-        pic, first, _, shot_done = self.reading()
+        pic, first, _, shot_done = self.first_reading()
         self.assertEqual(run.trace.find("interval Timer1", "^100$"), [], "the screenshot came too late")
         label_height = self.height - 5 - first.band_top
         try:
