@@ -29,7 +29,7 @@ import unittest
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "harness"))
 
-from x11harness import XServer, wait_until  # noqa: E402
+from x11harness import XServer, wait_until, window_manager_available  # noqa: E402
 
 PROGRAM = "Tavrin Screen Saver.scr"
 STAGE_FILES = ("Clock.swf", "s14.mp3", "Scr11.inf")

@@ -75,6 +75,7 @@ class SettingsDialog(SaverTest):
                 self.x.key(key)
                 self.assertEqual(run.wait_exit(10), 0)
                 self.assertEqual(run.windows(), [])
+                self.assertEqual(run.stderr_lines(), [])
 
     def test_each_click_on_the_link_starts_the_web_link_command_and_the_dialog_stays(self):
         bin_dir = self.program_copy().folder

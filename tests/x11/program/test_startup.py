@@ -10,7 +10,9 @@ import subprocess
 import time
 import unittest
 
-from saver_session import ProgramCopy, SaverTest, main, title, wait_until
+from cover_geometry import D, K, L
+from saver_session import (Picture, ProgramCopy, SaverTest, XServer, main, title, wait_until,
+                           window_manager_available)
 
 SINGLE_INSTANCE_TITLE = "Lumarest/S"
 
@@ -59,6 +61,37 @@ class FullScreenStart(SaverTest):
         self.x.click(1)
         self.assertEqual((first.wait_exit(10), second.wait_exit(10)), (0, 0))
         self.assertEqual(first.windows() + second.windows(), [])
+
+
+class UnderAWindowManager(SaverTest):
+    needs_server = False
+
+    def setUp(self):
+        if not window_manager_available():
+            self.skipTest("no window manager installed")
+        self.x = XServer(self.width, self.height, window_manager=True).start()
+        self.addCleanup(self.x.stop)
+
+    def test_the_cover_goes_over_other_windows_and_the_dialog_keeps_its_size(self):
+        self.x.spawn(["xlogo", "-name", "underneath", "-geometry", "%dx%d+0+0" % (self.width, self.height)])
+        self.x.wait_for_window("underneath")
+        run = self.start("/s")
+        window = run.wait_cover()
+        g = self.x.geometry(window)
+        self.assertEqual((g.abs_x, g.abs_y, g.width, g.height), (0, 0, self.width, self.height))
+        # The frame's corner, not the window underneath, shows on the screen.
+        wait_until(lambda: [Picture(self.x.screenshot()).pixel(i, i) for i in range(3)] == [K, D, L],
+                   timeout=10, message="the cover on top")
+        self.x.key("Escape")
+        self.assertEqual(run.wait_exit(10), 0)
+
+        run = self.start("/c")
+        window = run.wait_for_window()
+        g = self.x.geometry(window)
+        self.assertEqual((g.width, g.height), (416, 224))
+        self.assertNotEqual(self.x.parent(window), self.x.root_window(), "not framed by the window manager")
+        self.x.key("Return")
+        self.assertEqual(run.wait_exit(10), 0)
 
 
 class NoDisplay(unittest.TestCase):
