@@ -8,7 +8,7 @@ usage: TAVRIN_IT_STAGE=build/stage /usr/bin/python3 test_cover_look.py
 import os
 import subprocess
 
-from cover_geometry import BAND, BAND_TEAL, CORNERS, DARK_RED, YELLOW, CoverLayout, L
+from cover_geometry import BAND, BAND_TEAL, BAND_TEXT, CORNERS, DARK_RED, YELLOW, CoverLayout, L
 from saver_session import (Picture, SaverTest, StretchedPicture, background_bmp, difference, keep_picture, main,
                            stage_dir, wait_until)
 
@@ -87,6 +87,10 @@ class CoverLook(SaverTest):
         self.assertEqual(bottom, min(top + 16, H - 5), "the band is 240 twips high, under the frame")
         area = (x1 - x0) * (bottom - top)
         self.assertGreater(pic.count(BAND_TEAL, found), 0.8 * area, "the band is mostly bare")
+        # Its own short text, left-aligned in mid green.
+        text = pic.bounds(BAND_TEXT, found)
+        self.assertIsNotNone(text, "the band's text")
+        self.assertLess(text[2], W // 2)
         return top
 
     def check_verse_block(self, pic, layout):
