@@ -8,6 +8,7 @@ on this machine would otherwise change the titles these tests look at.
 Paths come from the environment (ctest sets them):
     TAVRIN_IT_STAGE       the staged program folder (program, Clock.swf, s14.mp3, Scr11.inf)
     TAVRIN_IT_BACKGROUND  the background picture as a BMP file
+    TAVRIN_IT_SHOTS       (optional) a folder where failing picture checks leave their screenshot
 """
 
 import array
