@@ -7,8 +7,11 @@ top=$(cd "$(dirname "$0")" && pwd)
 "$top/scripts/setup-deps.sh"
 "$top/scripts/build.sh"
 build=${TAVRIN_BUILD_DIR:-$top/build}
+if [ -x "$top/scripts/fuzz-swf.sh" ]; then
+  # Its log is long; only its verdict and the crash input's name matter.
+  "$top/scripts/fuzz-swf.sh" "${TAVRIN_FUZZ_SECONDS:-120}" > "$build/fuzz-swf.log" 2>&1 ||
+    { tail -40 "$build/fuzz-swf.log"; exit 1; }
+  tail -1 "$build/fuzz-swf.log"
+fi
 cd "$build"
 ctest --output-on-failure -j 2 --timeout 600
-if [ -x "$top/scripts/fuzz-swf.sh" ]; then
-  "$top/scripts/fuzz-swf.sh" "${TAVRIN_FUZZ_SECONDS:-120}"
-fi
