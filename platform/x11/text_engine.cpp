@@ -22,6 +22,10 @@ std::string lower(std::string s) {
     return s;
 }
 
+// Enough for every label of a window and a few captions back; the shaping a
+// repaint saves is the costly part, the memory of a layout is small.
+constexpr std::size_t kCachedLayouts = 32;
+
 double pixel_size(float points) {
     // Sizes are points at 96 dots per inch, the resolution the forms were laid out for.
     return std::max(1.0, static_cast<double>(points) * 96.0 / 72.0);
@@ -63,11 +67,20 @@ TextEngine::TextEngine() {
 }
 
 TextEngine::~TextEngine() {
+    drop_layouts();
     if (context_) g_object_unref(context_);
     if (map_) g_object_unref(map_);
 }
 
+void TextEngine::drop_layouts() {
+    for (auto& e : layouts_) g_object_unref(e.layout);
+    layouts_.clear();
+}
+
 void TextEngine::reset_context() {
+    // Layouts hold the context and the fonts it chose: a new context (after a
+    // font was registered) must not draw with the old choices.
+    drop_layouts();
     if (context_) g_object_unref(context_);
     context_ = pango_font_map_create_context(map_);
     pango_cairo_context_set_resolution(context_, 96.0);
@@ -81,6 +94,28 @@ void TextEngine::reset_context() {
 }
 
 PangoLayout* TextEngine::layout_for(const TextBlock& text, int wrap_width) {
+    // Labels repaint far more often than their text changes (the ticker ten
+    // times a second, the clock's neighbours once a second, five layers of
+    // the same caption in different colours), and shaping is the costly part.
+    for (auto& e : layouts_) {
+        if (e.wrap_width == wrap_width && e.font == text.font && e.utf8 == text.utf8) {
+            e.last_use = ++tick_;
+            return e.layout;
+        }
+    }
+    if (layouts_.size() >= kCachedLayouts) {
+        auto oldest = std::min_element(layouts_.begin(), layouts_.end(),
+                                       [](const CachedLayout& a, const CachedLayout& b) { return a.last_use < b.last_use; });
+        g_object_unref(oldest->layout);
+        layouts_.erase(oldest);
+    }
+    PangoLayout* layout = make_layout(text, wrap_width);
+    layouts_.push_back({text.utf8, text.font, wrap_width, layout, ++tick_});
+    return layout;
+}
+
+PangoLayout* TextEngine::make_layout(const TextBlock& text, int wrap_width) {
+    ++layouts_made_;
     PangoLayout* layout = pango_layout_new(context_);
     gchar* valid = g_utf8_make_valid(text.utf8.c_str(), static_cast<gssize>(text.utf8.size()));
     std::string s = normalize_breaks(valid);
@@ -134,14 +169,12 @@ void TextEngine::draw(cairo_t* cr, const TextBlock& text, const PixelRect& box) 
     } while (pango_layout_iter_next_line(it));
     pango_layout_iter_free(it);
     cairo_restore(cr);
-    g_object_unref(layout);
 }
 
 PixelSize TextEngine::measure(const TextBlock& text, int wrap_width) {
     PangoLayout* layout = layout_for(text, wrap_width);
     PangoRectangle logical;
     pango_layout_get_pixel_extents(layout, nullptr, &logical);
-    g_object_unref(layout);
     return {logical.width, logical.height};
 }
 
@@ -186,7 +219,6 @@ std::string TextEngine::chosen_family(const FontSpec& font, const std::string& s
         pango_font_description_free(desc);
     }
     pango_layout_iter_free(it);
-    g_object_unref(layout);
     return family;
 }
 

@@ -4,7 +4,10 @@
 #include <cairo.h>
 #include <pango/pango.h>
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "tavrin/platform/platform.h"
 
@@ -18,6 +21,7 @@ public:
     TextEngine& operator=(const TextEngine&) = delete;
 
     // Draws the text top-aligned in the box, clipped to it.
+    // Laid-out text is kept for the next paint (see layout_for).
     void draw(cairo_t* cr, const TextBlock& text, const PixelRect& box);
     PixelSize measure(const TextBlock& text, int wrap_width);
     // Number of faces the file adds; 0 when it is missing or holds no font.
@@ -25,12 +29,30 @@ public:
     // The family of the font pango picks for the first character of
     // `sample` in `font` (to check which face text really uses).
     std::string chosen_family(const FontSpec& font, const std::string& sample);
+    // How many layouts have been shaped so far; the rest came from the cache.
+    std::size_t layouts_made() const { return layouts_made_; }
 
 private:
+    // A laid-out text and what it was laid out from. Colour and alignment are
+    // not part of it: draw() applies them line by line.
+    struct CachedLayout {
+        std::string utf8;
+        FontSpec font;
+        int wrap_width;
+        PangoLayout* layout;
+        std::uint64_t last_use;
+    };
+    // The layout of the text at the wrap width, owned by the engine and valid
+    // until the next call of layout_for or a change of fonts.
     PangoLayout* layout_for(const TextBlock& text, int wrap_width);
+    PangoLayout* make_layout(const TextBlock& text, int wrap_width);
+    void drop_layouts();
     void reset_context();
     PangoFontMap* map_ = nullptr;
     PangoContext* context_ = nullptr;
+    std::vector<CachedLayout> layouts_;
+    std::uint64_t tick_ = 0;
+    std::size_t layouts_made_ = 0;
 };
 
 // The family list handed to fontconfig for a face name: the face itself,

@@ -80,7 +80,13 @@ TEST_F(TextTest, FontFileRegisteredAfterTheFirstTextIsUsed) {
         auto bottom = observer_.pixels(static_cast<Window>(w), 0, 60, 300, 60);
         return top == bottom;
     };
+    // Drawn and measured twice, so that the face's fallback is laid out and
+    // kept before the font arrives.
     EXPECT_FALSE(draw_both());
+    EXPECT_FALSE(draw_both());
+    const TextBlock probe_text = block("Probe 123", kProbeFace, 18), amiri_text = block("Probe 123", "Amiri", 18);
+    EXPECT_NE(p().measure_text(probe_text, 0), p().measure_text(amiri_text, 0));
+    EXPECT_NE(p().measure_text(probe_text, 0), p().measure_text(amiri_text, 0));
     EXPECT_NE(engine().chosen_family(block("Probe", kProbeFace).font, "Probe"), kProbeFace);
 
     // Registered by a relative name, from the current directory.
@@ -90,6 +96,7 @@ TEST_F(TextTest, FontFileRegisteredAfterTheFirstTextIsUsed) {
     fs::current_path(before);
     EXPECT_EQ(engine().chosen_family(block("Probe", kProbeFace).font, "Probe"), kProbeFace);
     EXPECT_TRUE(draw_both());
+    EXPECT_EQ(p().measure_text(probe_text, 0), p().measure_text(amiri_text, 0));
 
     std::ofstream(dir / "notes.inf") << "not a font\n";
     EXPECT_EQ(p().add_font_resource((dir / "notes.inf").string()), 0);
