@@ -1,6 +1,10 @@
 // What painting puts on the screen, read back from the X server.
 #include "x11_test_support.h"
 
+#include <cairo.h>
+
+#include "cairo_painter.h"
+
 namespace tavrin::platform::x11::testing {
 namespace {
 
@@ -78,6 +82,43 @@ TEST_F(PaintTest, SmoothStretchBlendsAndReusesItsScaledCopy) {
     EXPECT_GT(middle[0], 60);
     EXPECT_LT(middle[0], 200);
     EXPECT_LE(at(w, 40, 5)[0], at(w, 60, 5)[0]);
+}
+
+// The background is stretched over the whole screen and repainted in small
+// pieces many times a second: it is filtered once per destination size, and
+// the pieces are cut from that copy exactly.
+TEST(ImageCacheTest, SmoothStretchIsFilteredOncePerSizeAndPiecesMatchTheWhole) {
+    std::vector<std::uint32_t> px(37 * 23);
+    for (std::size_t i = 0; i < px.size(); ++i) px[i] = 0xFF000000u | static_cast<std::uint32_t>(i * 2654435761u >> 8);
+    Image picture = make_image(37, 23, px);
+    ImageCache images;
+    cairo_surface_t* first = images.scaled(picture, 300, 200);
+    cairo_surface_t* again = images.scaled(picture, 300, 200);
+    cairo_surface_t* other_size = images.scaled(picture, 301, 200);
+    Image same_size_other_picture = make_image(37, 23, px);
+    cairo_surface_t* other_picture = images.scaled(same_size_other_picture, 300, 200);
+    EXPECT_EQ(first, again);
+    EXPECT_NE(first, other_size);
+    EXPECT_NE(first, other_picture);
+    for (cairo_surface_t* s : {first, again, other_size, other_picture}) cairo_surface_destroy(s);
+
+    TextEngine text;
+    const PixelRect dest{5, 7, 300, 200};
+    auto paint = [&](const std::vector<PixelRect>& pieces) {
+        cairo_surface_t* target = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 320, 220);
+        for (const PixelRect& piece : pieces) {
+            CairoPainter g(target, piece, images, text);
+            g.draw_image(picture, dest, true);
+        }
+        cairo_surface_flush(target);
+        const unsigned char* data = cairo_image_surface_get_data(target);
+        std::vector<unsigned char> out(data, data + cairo_image_surface_get_stride(target) * 220);
+        cairo_surface_destroy(target);
+        return out;
+    };
+    std::vector<PixelRect> strips;
+    for (int y = 0; y < 220; y += 13) strips.push_back({0, y, 320, 13});
+    EXPECT_TRUE(paint({{0, 0, 320, 220}}) == paint(strips));
 }
 
 TEST_F(PaintTest, PremultipliedPixelsCompositeOver) {
