@@ -8,7 +8,7 @@
 #include "avm1/vm.h"
 #include "display/stage.h"
 #include "parser/movie_parser.h"
-#include "render/renderer.h"
+#include "render/render_cache.h"
 
 namespace tavrin::swf {
 
@@ -37,6 +37,7 @@ struct Player::Impl final {
     Stage stage;
     avm1::Vm vm;
     GeometryCache geometry;
+    RenderCache picture;
     std::string error;
     bool started = false;
 };
@@ -105,7 +106,7 @@ tavrin::Expected<bool> Player::advance_frame() {
 }
 
 void Player::render(std::uint32_t* argb_premul, int width, int height, int stride_px) const {
-    render_stage(impl_->stage, impl_->geometry, {argb_premul, width, height, stride_px}, impl_->limits);
+    impl_->picture.render(impl_->stage, impl_->geometry, {argb_premul, width, height, stride_px}, impl_->limits);
 }
 
 }  // namespace tavrin::swf

@@ -19,7 +19,9 @@ set(TAVRIN_SWF_SOURCES
   avm1/vm_calls.cpp
   avm1/builtins.cpp
   render/shape_geometry.cpp
+  render/draw_list.cpp
   render/renderer.cpp
+  render/render_cache.cpp
   player.cpp
 )
 set(TAVRIN_SWF_WRITER_SOURCES

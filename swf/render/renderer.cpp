@@ -10,19 +10,13 @@ namespace {
 
 class CairoPainter final {
 public:
-    CairoPainter(cairo_t* cr, const GeometryCache& cache, const Limits& limits)
-        : cr_(cr), cache_(cache), budget_(limits.max_render_segments), max_extent_(limits.max_shape_extent_px) {}
+    CairoPainter(cairo_t* cr, const GeometryCache& cache, const Limits& limits, std::size_t budget)
+        : cr_(cr), cache_(cache), budget_(budget), max_extent_(limits.max_shape_extent_px) {}
 
-    void draw_children(const DisplayObject& parent, const Matrix& m, const ColorTransform& cx, int depth) {
-        if (depth > 64) return;
-        for (const auto& [d, child] : parent.children) {
-            if (!child->visible || child->is_mask) continue;
-            Matrix cm = m * child->matrix;
-            ColorTransform ccx = cx * child->color;
-            if (child->shape) draw_shape(*child->shape, cm, ccx);
-            if (child->is_clip()) draw_children(*child, cm, ccx, depth + 1);
-        }
+    void draw(const DrawNode& n) {
+        if (n.shape) draw_shape(*n.shape, n.matrix, n.color);
     }
+    std::size_t segments_left() const { return budget_; }
 
 private:
     void draw_shape(const Shape& shape, const Matrix& m, const ColorTransform& cx) {
@@ -137,30 +131,39 @@ private:
 
 }  // namespace
 
-void render_stage(const Stage& stage, const GeometryCache& cache, const RenderTarget& t, const Limits& limits) {
-    if (!t.pixels || t.width <= 0 || t.height <= 0 || t.stride_px < t.width) return;
-    if (t.width > 32767 || t.height > 32767) return;
-    cairo_surface_t* surface = cairo_image_surface_create_for_data(
-        reinterpret_cast<unsigned char*>(t.pixels), CAIRO_FORMAT_ARGB32, t.width, t.height, t.stride_px * 4);
-    cairo_t* cr = cairo_create(surface);
-    cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
-    cairo_paint(cr);
-    cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
-    cairo_set_antialias(cr, CAIRO_ANTIALIAS_GRAY);
-
-    const Rect& f = stage.movie().frame_size;
-    double fw = double(f.x_max) - f.x_min, fh = double(f.y_max) - f.y_min;
-    if (fw > 0 && fh > 0) {
-        double scale = std::max(t.width / fw, t.height / fh);
-        Matrix base;
-        base.a = base.d = scale;
-        base.tx = (t.width - fw * scale) / 2 - f.x_min * scale;
-        base.ty = (t.height - fh * scale) / 2 - f.y_min * scale;
-        CairoPainter(cr, cache, limits).draw_children(stage.root(), base, ColorTransform{}, 0);
-    }
-    cairo_destroy(cr);
-    cairo_surface_flush(surface);
-    cairo_surface_destroy(surface);
+bool RenderTarget::drawable() const {
+    return pixels && width > 0 && height > 0 && stride_px >= width && width <= 32767 && height <= 32767;
 }
+
+struct Canvas::State final {
+    cairo_surface_t* surface = nullptr;
+    cairo_t* cr = nullptr;
+    std::unique_ptr<CairoPainter> painter;
+};
+
+Canvas::Canvas(const RenderTarget& t, const GeometryCache& geometry, const Limits& limits, bool clear,
+               std::size_t segments_left)
+    : s_(std::make_unique<State>()) {
+    s_->surface = cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(t.pixels),
+                                                      CAIRO_FORMAT_ARGB32, t.width, t.height, t.stride_px * 4);
+    s_->cr = cairo_create(s_->surface);
+    if (clear) {
+        cairo_set_operator(s_->cr, CAIRO_OPERATOR_CLEAR);
+        cairo_paint(s_->cr);
+    }
+    cairo_set_operator(s_->cr, CAIRO_OPERATOR_OVER);
+    cairo_set_antialias(s_->cr, CAIRO_ANTIALIAS_GRAY);
+    s_->painter = std::make_unique<CairoPainter>(s_->cr, geometry, limits, segments_left);
+}
+
+Canvas::~Canvas() {
+    cairo_destroy(s_->cr);
+    cairo_surface_flush(s_->surface);
+    cairo_surface_destroy(s_->surface);
+}
+
+void Canvas::draw(const DrawNode& node) { s_->painter->draw(node); }
+void Canvas::flush() { cairo_surface_flush(s_->surface); }
+std::size_t Canvas::segments_left() const { return s_->painter->segments_left(); }
 
 }  // namespace tavrin::swf

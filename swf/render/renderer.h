@@ -1,9 +1,12 @@
 #pragma once
-// Draws a stage into a premultiplied ARGB32 buffer. The cairo types stay in
-// the .cpp file.
+// Draws flattened display lists into a premultiplied ARGB32 buffer. The
+// cairo types stay in the .cpp file.
+#include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <vector>
 
-#include "display/stage.h"
+#include "render/draw_list.h"
 #include "render/shape_geometry.h"
 #include "tavrin/swf/limits.h"
 
@@ -12,11 +15,32 @@ namespace tavrin::swf {
 struct RenderTarget final {
     std::uint32_t* pixels = nullptr;
     int width = 0, height = 0, stride_px = 0;
+
+    // Sizes cairo can draw into; anything else is left untouched.
+    bool drawable() const;
 };
 
-// Clears the target to transparent, then draws the stage scaled to cover
-// the target keeping proportions, centred (overflow is cropped).
-void render_stage(const Stage& stage, const GeometryCache& cache, const RenderTarget& target,
-                  const Limits& limits);
+// A drawable target with the budget of path segments left for this render.
+// Nodes are drawn one after another; between two of them the pixels in the
+// target are exactly what the nodes drawn so far produce.
+class Canvas final {
+public:
+    // `clear` empties the buffer first; otherwise drawing goes over what is
+    // already there, with `segments_left` of the budget.
+    Canvas(const RenderTarget& target, const GeometryCache& geometry, const Limits& limits, bool clear,
+           std::size_t segments_left);
+    ~Canvas();
+    Canvas(const Canvas&) = delete;
+    Canvas& operator=(const Canvas&) = delete;
+
+    void draw(const DrawNode& node);
+    // Finishes pending drawing so that the target's pixels can be read.
+    void flush();
+    std::size_t segments_left() const;
+
+private:
+    struct State;
+    std::unique_ptr<State> s_;
+};
 
 }  // namespace tavrin::swf

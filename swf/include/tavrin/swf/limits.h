@@ -23,6 +23,10 @@ struct Limits final {
     std::size_t max_string_bytes = 1u << 20;         // one script string
     std::size_t max_render_segments = 4'000'000;     // path segments drawn per render
     double max_shape_extent_px = 1 << 20;            // larger shapes are not drawn
+    // A copy of the picture kept between renders, so that a repaint where
+    // only the top of the display list changed redraws only that; larger
+    // outputs are drawn in full every time. 0 keeps no copy.
+    std::size_t max_render_cache_bytes = 64u << 20;
 };
 
 }  // namespace tavrin::swf

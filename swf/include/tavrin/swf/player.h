@@ -46,7 +46,10 @@ public:
 
     // Clears the buffer to transparent and draws the movie scaled to fill
     // it keeping proportions, centred, cropping what overflows. Pixels are
-    // premultiplied ARGB32 in native byte order.
+    // premultiplied ARGB32 in native byte order. The player keeps a copy of
+    // the last picture (see Limits::max_render_cache_bytes) and redraws only
+    // what lies above the first change since, so calls on one player must
+    // not overlap.
     void render(std::uint32_t* argb_premul, int width, int height, int stride_px) const;
 
 private:
