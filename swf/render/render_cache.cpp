@@ -25,15 +25,15 @@ void RenderCache::render(const Stage& stage, const GeometryCache& geometry, cons
     // A first render, or one where nothing changed, tells nothing about
     // where changes happen: the boundary stays (at the top at first).
     std::size_t changed = rendered_ ? first_difference(nodes, last_) : n;
-    bool reusable = have_picture_ && t.width == width_ && t.height == height_ && changed >= boundary_;
-    std::size_t from = reusable ? boundary_ : 0;
+    bool known = picture_ != Picture::none && t.width == width_ && t.height == height_ && changed >= boundary_;
+    std::size_t from = known && picture_ == Picture::kept ? boundary_ : 0;
     std::size_t next = changed < n ? changed : std::min(boundary_, n);
     bool fits = static_cast<std::size_t>(t.width) * t.height * sizeof(std::uint32_t) <=
                 limits.max_render_cache_bytes;
-    bool save_at_next = fits && next > 0 && !(reusable && next == boundary_);
+    bool save_at_next = fits && next > 0 && !(known && next == boundary_);
+    if (!fits) pixels_ = {};
     if (!fits || next == 0) {
-        have_picture_ = false;
-        if (!fits) pixels_ = {};
+        picture_ = Picture::none;
         boundary_ = next;
     }
 
@@ -53,14 +53,17 @@ void RenderCache::render(const Stage& stage, const GeometryCache& geometry, cons
 void RenderCache::save(const RenderTarget& t, std::size_t boundary, std::size_t segments_left) {
     const auto w = static_cast<std::size_t>(t.width);
     pixels_.resize(w * static_cast<std::size_t>(t.height));
-    for (int y = 0; y < t.height; ++y)
-        std::memcpy(pixels_.data() + y * w, t.pixels + static_cast<std::size_t>(y) * t.stride_px,
-                    w * sizeof(std::uint32_t));
+    std::uint32_t any = 0;
+    for (int y = 0; y < t.height; ++y) {
+        const std::uint32_t* row = t.pixels + static_cast<std::size_t>(y) * t.stride_px;
+        std::memcpy(pixels_.data() + y * w, row, w * sizeof(std::uint32_t));
+        for (std::size_t x = 0; x < w; ++x) any |= row[x];
+    }
+    picture_ = any ? Picture::kept : Picture::blank;
     width_ = t.width;
     height_ = t.height;
     boundary_ = boundary;
     segments_left_ = segments_left;
-    have_picture_ = true;
 }
 
 void RenderCache::restore(const RenderTarget& t) const {

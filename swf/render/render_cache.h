@@ -36,14 +36,25 @@ public:
 private:
     static constexpr std::size_t kNone = std::numeric_limits<std::size_t>::max();
 
+    // What is known of the output after drawing the nodes below the boundary.
+    enum class Picture {
+        none,
+        kept,   // a copy is in pixels_
+        // Nothing shows. cairo draws the first shape on a freshly cleared
+        // surface differently (a source copy instead of compositing), and
+        // whether anything reached the surface before is cairo's business,
+        // so such a picture is not copied back: the render starts afresh.
+        blank,
+    };
+
     void save(const RenderTarget& t, std::size_t boundary, std::size_t segments_left);
     void restore(const RenderTarget& t) const;
 
     std::vector<DrawNode> last_;          // what the previous render drew
     bool rendered_ = false;
+    Picture picture_ = Picture::none;
     std::vector<std::uint32_t> pixels_;   // the output after drawing nodes [0, boundary_)
     int width_ = 0, height_ = 0;
-    bool have_picture_ = false;
     std::size_t boundary_ = kNone;
     std::size_t segments_left_ = 0;       // of the render budget, after those nodes
 };
