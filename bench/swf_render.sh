@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
-# Times the SWF player on the shipped clock: render of one frame at
-# 540x540 and 1080x1080 pixels and advance_frame, each the median of N runs.
+# Times the SWF player on the shipped clock, each figure the median of N
+# runs: advance_frame, and at 540x540 and 1080x1080 pixels a full render
+# (nothing kept from the last one) and the once-a-second repaint after the
+# hands stepped (the player redraws only from the lowest changed object up).
 #   bench/swf_render.sh [RUNS]   (default 31; build dir from $BUILD_DIR or build-swf)
 set -euo pipefail
 RUNS="${1:-31}"

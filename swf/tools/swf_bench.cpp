@@ -1,14 +1,22 @@
 // Prints how long rendering a movie and advancing its frames take:
 // swf_bench MOVIE.swf [runs]. Time is fixed so every run draws the same.
+//
+// Two figures per size: a full render (the player keeps no picture, as on
+// the first paint or after a resize), and the repaint the screen saver does
+// once a second after the clock's hands stepped, where the player redraws
+// only what lies above the first changed object.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <vector>
 
 #include "tavrin/swf/player.h"
 
 namespace {
+
+using tavrin::swf::Player;
 
 double median(std::vector<double> v) {
     std::sort(v.begin(), v.end());
@@ -22,6 +30,37 @@ double time_ms(F&& f) {
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
 }
 
+struct Bench final {
+    const char* path;
+    int runs;
+    std::shared_ptr<std::int64_t> now = std::make_shared<std::int64_t>(1'700'000'000'000);
+
+    std::unique_ptr<Player> load(tavrin::swf::Limits limits = {}) const {
+        auto n = now;
+        tavrin::swf::Clock clock{[n] { return *n; }, [](std::int64_t) { return 0; }};
+        auto p = Player::load_file(path, clock, limits);
+        if (!p) {
+            std::fprintf(stderr, "%s\n", p.error().message.c_str());
+            std::exit(1);
+        }
+        if (!p.value()->advance_frame()) std::exit(1);
+        return std::move(p.value());
+    }
+
+    // Median time of render() right after the clock moved a second.
+    double repaint_ms(Player& p, int size) const {
+        std::vector<std::uint32_t> buf(static_cast<std::size_t>(size) * size);
+        std::vector<double> t;
+        for (int i = -3; i < runs; ++i) {  // three repaints to settle what is kept
+            *now += 1000;
+            if (!p.advance_frame()) std::exit(1);
+            double ms = time_ms([&] { p.render(buf.data(), size, size, size); });
+            if (i >= 0) t.push_back(ms);
+        }
+        return median(t);
+    }
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -29,30 +68,30 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: %s MOVIE.swf [runs]\n", argv[0]);
         return 2;
     }
-    int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 31;
-    std::int64_t now = 1'700'000'000'000;
-    tavrin::swf::Clock clock{[&now] { return now; }, [](std::int64_t) { return 0; }};
-    auto player = tavrin::swf::Player::load_file(argv[1], clock);
-    if (!player) {
-        std::fprintf(stderr, "%s\n", player.error().message.c_str());
-        return 1;
-    }
-    auto& p = *player.value();
-    if (!p.advance_frame()) return 1;
+    Bench b{argv[1], argc > 2 ? std::max(1, std::atoi(argv[2])) : 31};
+    auto player = b.load();
+    auto& p = *player;
 
     std::vector<double> advance_idle, advance_step;
-    for (int i = 0; i < runs; ++i) {
-        now += 1000;
+    for (int i = 0; i < b.runs; ++i) {
+        *b.now += 1000;
         advance_step.push_back(time_ms([&] { (void)p.advance_frame(); }));
         advance_idle.push_back(time_ms([&] { (void)p.advance_frame(); }));
     }
-    std::printf("advance_frame (hands move): median %.4f ms over %d runs\n", median(advance_step), runs);
-    std::printf("advance_frame (no change):  median %.4f ms over %d runs\n", median(advance_idle), runs);
+    std::printf("advance_frame (hands move): median %.4f ms over %d runs\n", median(advance_step), b.runs);
+    std::printf("advance_frame (no change):  median %.4f ms over %d runs\n", median(advance_idle), b.runs);
+
+    tavrin::swf::Limits no_cache;
+    no_cache.max_render_cache_bytes = 0;
     for (int size : {540, 1080}) {
-        std::vector<std::uint32_t> buf(static_cast<std::size_t>(size) * size);
-        std::vector<double> t;
-        for (int i = 0; i < runs; ++i) t.push_back(time_ms([&] { p.render(buf.data(), size, size, size); }));
-        std::printf("render %dx%d: median %.3f ms over %d runs\n", size, size, median(t), runs);
+        auto full = b.load(no_cache);
+        auto cached = b.load();
+        char label[32];
+        std::snprintf(label, sizeof label, "render %dx%d", size, size);
+        std::printf("%-18s full:                   median %.3f ms over %d runs\n", label,
+                    b.repaint_ms(*full, size), b.runs);
+        std::printf("%-18s repaint after a second: median %.3f ms over %d runs\n", label,
+                    b.repaint_ms(*cached, size), b.runs);
     }
     return 0;
 }
