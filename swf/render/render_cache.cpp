@@ -22,11 +22,15 @@ void RenderCache::render(const Stage& stage, const GeometryCache& geometry, cons
     std::vector<DrawNode> nodes = base ? flatten(stage, *base) : std::vector<DrawNode>{};
     const std::size_t n = nodes.size();
 
-    // A first render, or one where nothing changed, tells nothing about
-    // where changes happen: the boundary stays (at the top at first).
+    // The kept picture is still right when nothing below its boundary
+    // changed since the last render (which had the same nodes there as the
+    // picture, or it would have replaced it) and the size is the same.
     std::size_t changed = rendered_ ? first_difference(nodes, last_) : n;
     bool known = picture_ != Picture::none && t.width == width_ && t.height == height_ && changed >= boundary_;
     std::size_t from = known && picture_ == Picture::kept ? boundary_ : 0;
+    // The next picture is taken where this change starts. A first render,
+    // or one where nothing changed, tells nothing about where changes
+    // happen: the boundary stays (at the top at first).
     std::size_t next = changed < n ? changed : std::min(boundary_, n);
     bool fits = static_cast<std::size_t>(t.width) * t.height * sizeof(std::uint32_t) <=
                 limits.max_render_cache_bytes;
