@@ -31,17 +31,11 @@ FrmConfig::FrmConfig(forms::Application& app)
     ControlBox = false;
     ShowInTaskbar = false;
     center_on_screen = true;
-    design_left = 3540;
-    design_top = 2550;
-    design_client_width = 6240;
-    design_client_height = 3360;
+    set_design_place(3540, 2550, 6240, 3360);
     BackColor = rgb(56, 92, 35);
     Icon = ProgramIcon();
 
-    cmdOk.Left = 5280;
-    cmdOk.Top = 2880;
-    cmdOk.Width = 735;
-    cmdOk.Height = 375;
+    cmdOk.Move(5280, 2880, 735, 375);
     cmdOk.Caption = "Ok";
     // Enter and Space press it wherever the focus is, and so does Esc: a
     // dialog with nothing to cancel closes the way people expect.
@@ -49,10 +43,7 @@ FrmConfig::FrmConfig(forms::Application& app)
     cmdOk.Cancel = true;
     cmdOk.TabIndex = 0;
 
-    lblWeb.Left = 120;
-    lblWeb.Top = 3000;
-    lblWeb.Width = 3855;
-    lblWeb.Height = 255;
+    lblWeb.Move(120, 3000, 3855, 255);
     lblWeb.Caption = std::string(maker::kWebAddress);
     lblWeb.ForeColor = rgb(0, 0, 255);
     lblWeb.BackStyle = 0;
@@ -68,10 +59,7 @@ FrmConfig::FrmConfig(forms::Application& app)
         lblWeb.MouseIcon = link_pointer_.get();
     }
 
-    Label1.Left = 120;
-    Label1.Top = 240;
-    Label1.Width = 6015;
-    Label1.Height = 2775;
+    Label1.Move(120, 240, 6015, 2775);
     Label1.Caption = ContactText();
     Label1.ForeColor = rgb(255, 255, 255);
     Label1.BackStyle = 0;

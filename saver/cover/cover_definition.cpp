@@ -77,13 +77,6 @@ std::shared_ptr<const platform::Image> picture(std::span<const std::uint8_t> fil
     return std::make_shared<const platform::Image>(std::move(image.value()));
 }
 
-void place(forms::Control& c, float left, float top, float width, float height) {
-    c.Left = left;
-    c.Top = top;
-    c.Width = width;
-    c.Height = height;
-}
-
 }  // namespace
 
 FrmCover::FrmCover(forms::Application& app)
@@ -114,10 +107,7 @@ void FrmCover::define() {
     ControlBox = false;
     ShowInTaskbar = false;
     center_on_screen = true;
-    design_left = 2010;
-    design_top = 2430;
-    design_client_width = 12075;
-    design_client_height = 6390;
+    set_design_place(2010, 2430, 12075, 6390);
     BackColor = rgb(2, 15, 0);
     AutoRedraw = true;
     KeyPreview = false;
@@ -125,21 +115,21 @@ void FrmCover::define() {
 
     Timer1.Interval = 4000;
     Timer2.Interval = 2000;
-    place(Picture1, 3840, 720, 1095, 255);
+    Picture1.Move(3840, 720, 1095, 255);
     Command1.place_in(Picture1);
-    place(Command1, 360, 0, 255, 435);
+    Command1.Move(360, 0, 255, 435);
     Command1.Default = true;
     Command1.Cancel = true;
-    place(ActiveMovie1, 0, 0, 3990, 420);
-    place(List1, 9120, 7440, 1935, 645);
+    ActiveMovie1.Move(0, 0, 3990, 420);
+    List1.Move(9120, 7440, 1935, 645);
     List1.Visible = false;
-    place(List3, 10080, 6960, 855, 450);
+    List3.Move(10080, 6960, 855, 450);
     List3.Visible = false;
     define_labels();
     define_frame();
-    place(SF1, 120, 120, 795, 795);
+    SF1.Move(120, 120, 795, 795);
     SF1.Visible = false;
-    place(Image1, 0, 0, 3255, 2295);
+    Image1.Move(0, 0, 3255, 2295);
     Image1.Visible = false;
     Image1.Stretch = true;
     Image1.smooth_stretch = true;
@@ -173,13 +163,13 @@ void FrmCover::define_labels() {
         // labels all the same.
         l->RightToLeft = true;
     }
-    place(Label2, 7920, 600, 975, 615);
-    place(Label6, 7200, 600, 615, 255);
-    place(Label5, 7200, 960, 615, 255);
-    place(Label4, 6480, 600, 615, 255);
-    place(Label3, 6480, 960, 615, 255);
+    Label2.Move(7920, 600, 975, 615);
+    Label6.Move(7200, 600, 615, 255);
+    Label5.Move(7200, 960, 615, 255);
+    Label4.Move(6480, 600, 615, 255);
+    Label3.Move(6480, 960, 615, 255);
 
-    place(Label1, -6225, 6120, 6435, 240);
+    Label1.Move(-6225, 6120, 6435, 240);
     Label1.ForeColor = rgb(0, 64, 64);
     Label1.BackStyle = 0;
     Label1.FontName = "Microsoft Sans Serif";
@@ -190,7 +180,7 @@ void FrmCover::define_labels() {
     Label1.AutoSize = true;
     Label1.Caption = std::string(maker::kCreditLine);
 
-    place(Label7, -3120, 5640, 3300, 240);
+    Label7.Move(-3120, 5640, 3300, 240);
     Label7.ForeColor = rgb(56, 92, 35);
     Label7.BackStyle = 1;
     Label7.BackColor = rgb(16, 33, 31);
@@ -210,7 +200,7 @@ void FrmCover::define_frame() {
         // Edges stretch along their length; corners keep their natural size.
         piece.Stretch = p.index < 4;
         piece.set_picture(picture(assets::frame_bmp(p.index)));
-        place(piece, p.left, p.top, p.width, p.height);
+        piece.Move(p.left, p.top, p.width, p.height);
     }
 }
 

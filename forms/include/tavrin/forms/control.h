@@ -48,6 +48,14 @@ public:
     // input.
     virtual bool is_visual() const { return true; }
 
+    // Places and sizes the control in one call.
+    void Move(float left, float top, float width, float height) {
+        Left = left;
+        Top = top;
+        Width = width;
+        Height = height;
+    }
+
     // Visible here and in every container.
     bool shown() const;
     // The control's rectangle in the form's client pixels, and the part of it

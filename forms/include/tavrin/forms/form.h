@@ -34,6 +34,12 @@ public:
     float design_left = 0, design_top = 0;           // twips on the screen
     float design_client_width = 0, design_client_height = 0;  // twips
     bool center_on_screen = false;
+    void set_design_place(float left, float top, float client_width, float client_height) {
+        design_left = left;
+        design_top = top;
+        design_client_width = client_width;
+        design_client_height = client_height;
+    }
     std::vector<std::shared_ptr<const platform::Image>> Icon;
 
     Property<std::string> Caption;
