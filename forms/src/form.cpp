@@ -27,13 +27,6 @@ Form::~Form() {
 
 void Form::add_control(Control& c) { controls_.push_back(&c); }
 
-Control* Form::find(const std::string& control_name) const {
-    for (Control* c : controls_) {
-        if (c->name() == control_name) return c;
-    }
-    return nullptr;
-}
-
 void Form::set_z_order(Control& c, bool to_top) {
     auto it = std::find(controls_.begin(), controls_.end(), &c);
     if (it == controls_.end()) return;

@@ -20,6 +20,12 @@ void ListBox::AddItem(std::string text) {
     invalidate();
 }
 
+void ListBox::Clear() {
+    ListIndex = -1;
+    rows_.clear();
+    invalidate();
+}
+
 const std::string& ListBox::List(int index) const {
     if (index < 0 || index >= ListCount()) {
         throw RuntimeError(err::InvalidProcedureCall, "Invalid procedure call or argument");

@@ -71,7 +71,8 @@ void ShockwaveFlash::paint(platform::Painter& painter, const platform::PixelRect
     if (!player_ || rect.empty()) return;
     platform::PixelSize size{rect.w, rect.h};
     if (frame_stale_ || size != frame_size_) {
-        frame_.assign(static_cast<std::size_t>(rect.w) * static_cast<std::size_t>(rect.h), 0);
+        // The player clears the buffer itself before it draws.
+        frame_.resize(static_cast<std::size_t>(rect.w) * static_cast<std::size_t>(rect.h));
         player_->render(frame_.data(), rect.w, rect.h, rect.w);
         frame_size_ = size;
         frame_stale_ = false;

@@ -42,6 +42,37 @@ TEST_F(Cover, LoadingPointsThePlayersAtTheirFilesAndRegistersTheFont) {
         EXPECT_EQ(l->Caption.get(), saver::kChapterTitle);
     }
     EXPECT_EQ(fake.audio->run_calls, 0);  // the recitation starts on the first tick
+    // There is no clock movie in that folder: the box stays empty and
+    // loading goes on.
+    EXPECT_FALSE(cover().SF1.playing());
+    EXPECT_FALSE(cover().SF1.last_error().empty());
+}
+
+TEST_F(Cover, ThePlayersAreCreatedFromTheirStoredSettings) {
+    start("/s");
+    const auto& flash = cover().SF1.settings();
+    EXPECT_EQ(flash.version, 768u);
+    EXPECT_EQ(flash.width_himetric, 1402);
+    EXPECT_EQ(flash.text("WMode"), "Transparent");
+    EXPECT_EQ(flash.text("Quality"), "AutoLow");
+    EXPECT_EQ(flash.text("Scale"), "NoBorder");
+    EXPECT_EQ(flash.text("AllowScriptAccess"), "always");
+    EXPECT_TRUE(flash.flag("Play"));
+    EXPECT_TRUE(flash.flag("Loop"));
+    EXPECT_FALSE(flash.flag("DeviceFont"));
+    const auto& media = cover().ActiveMovie1.settings();
+    EXPECT_EQ(media.version, 8u);
+    EXPECT_EQ(media.width_himetric, 7038);
+    EXPECT_EQ(media.height_himetric, 741);
+    EXPECT_DOUBLE_EQ(media.duration_s, 748.158625);
+}
+
+TEST(HostedState, TruncatedOrForeignStreamsAreRefused) {
+    const std::uint8_t foreign[] = {1, 2, 3, 4, 8, 0, 0, 0};
+    EXPECT_FALSE(saver::parse_flash_state(foreign));
+    EXPECT_FALSE(saver::parse_media_state(foreign));
+    const std::uint8_t cut[] = {0x67, 0x55, 0x66, 0x55, 0, 3, 0, 0, 0x7a, 5, 0, 0, 0x7a, 5, 0, 0, 8, 0, 40, 0};
+    EXPECT_FALSE(saver::parse_flash_state(cut));  // a text longer than the stream
 }
 
 TEST_F(Cover, TheLayoutAt1024By768) {

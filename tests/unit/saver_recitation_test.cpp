@@ -23,14 +23,10 @@ protected:
     // Replaces the script with short lists: cues in seconds and their texts.
     void script(const std::vector<std::string>& cues, const std::vector<std::string>& texts) {
         auto& c = cover();
-        c.List1.~ListBox();
-        new (&c.List1) forms::ListBox(c, "List1");
-        c.List3.~ListBox();
-        new (&c.List3) forms::ListBox(c, "List3");
+        c.List1.Clear();
+        c.List3.Clear();
         for (auto& t : texts) c.List1.AddItem(t);
         for (auto& q : cues) c.List3.AddItem(q);
-        c.List1.Visible = false;
-        c.List3.Visible = false;
         if (!cues.empty()) c.List3.ListIndex = 0;
     }
     // Sets the audio position and lets one 300 ms tick run.

@@ -19,8 +19,6 @@ public:
     explicit ScreenObject(platform::Platform& p) : platform_(p) {}
     float Width() const;
     float Height() const;
-    float TwipsPerPixelX() const { return 15.0f; }
-    float TwipsPerPixelY() const { return 15.0f; }
 
 private:
     platform::Platform& platform_;

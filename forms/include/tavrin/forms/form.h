@@ -72,7 +72,6 @@ public:
     // Controls, topmost first; a control registers itself when constructed.
     void add_control(Control& c);
     const std::vector<Control*>& controls() const { return controls_; }
-    Control* find(const std::string& control_name) const;
     // Moves a control to the top or bottom of the stacking order.
     void set_z_order(Control& c, bool to_top);
 
@@ -82,7 +81,6 @@ public:
     // Repainting.
     void invalidate(const platform::PixelRect& r);
     void paint_dirty();
-    bool has_dirty() const { return !dirty_.empty(); }
 
     // Routing of a window event to the handlers.
     void dispatch(const platform::Event& e);

@@ -12,6 +12,8 @@ public:
     ListBox(Form& form, std::string name);
 
     void AddItem(std::string text);
+    // Removes every row; no row is selected afterwards.
+    void Clear();
     int ListCount() const { return static_cast<int>(rows_.size()); }
     const std::string& List(int index) const;
     // The selected row, -1 for none. Any other value outside the rows is
