@@ -15,6 +15,7 @@ PKGS=(
   clang libclang-rt-14-dev
   openbox xdg-utils
   libharfbuzz-dev xscreensaver-data xscreensaver-data-extra
+  ccache
 )
 missing=()
 # Node.js may come from elsewhere with npm inside it; only ask Debian for it when absent.
