@@ -29,6 +29,7 @@ struct WindowState {
     bool focus_on_map = false;     // take the focus once the server has mapped it
     bool mapped = false;
     bool embedded = false;         // made a child of another window by set_parent
+    bool hosted = false;           // drawn inside a host's window: no input, the host's pointer
     ::Cursor custom_cursor = None;
     std::deque<PixelSize> requested_sizes;  // our resizes not yet confirmed by the server
     std::unique_ptr<BackBuffer> buffer;
@@ -62,6 +63,8 @@ public:
     void set_window_pos(WindowHandle w, const PixelRect& r, bool show) override;
     void set_window_cursor(WindowHandle w, const Cursor* cursor) override;
     int show_cursor(bool show) override;
+    Expected<void> attach_host(WindowHandle host) override;
+    void embed_in_host(WindowHandle w) override;
 
     void paint(WindowHandle w, const PixelRect& dirty, const std::function<void(Painter&)>& draw) override;
     PixelSize measure_text(const TextBlock& text, int wrap_width) override;
@@ -95,6 +98,8 @@ private:
     void on_expose(WindowState& win, const XExposeEvent& ev);
     bool managed_window_above(Window xid);
     void forget(Window xid);
+    void on_host_event(const XEvent& ev);
+    bool take_termination_request();
 
     std::unique_ptr<Connection> conn_;
     std::map<Window, std::unique_ptr<WindowState>> windows_;
@@ -104,6 +109,11 @@ private:
     ImageCache images_;
     TextEngine text_;
     int cursor_count_ = 0;
+    // While hosted: the host's window and size, and our child inside it.
+    Window host_ = 0;
+    PixelSize host_size_;
+    Window hosted_child_ = 0;
+    int termination_fd_ = -1;
 };
 
 }  // namespace tavrin::platform::x11

@@ -47,19 +47,21 @@ bool X11Platform::next_event(Event& out, int timeout_ms) {
             translate(ev);
             continue;
         }
+        if (take_termination_request()) continue;
         int wait = -1;
         if (deadline >= 0) {
             std::int64_t left = deadline - monotonic_ms();
             if (left <= 0) return false;
             wait = static_cast<int>(left);
         }
-        pollfd p{conn_->fd(), POLLIN, 0};
-        if (poll(&p, 1, wait) < 0 && errno != EINTR) return false;
+        pollfd p[2] = {{conn_->fd(), POLLIN, 0}, {termination_fd_, POLLIN, 0}};
+        if (poll(p, termination_fd_ >= 0 ? 2 : 1, wait) < 0 && errno != EINTR) return false;
     }
 }
 
 void X11Platform::translate(XEvent& ev) {
     const Atoms& a = conn_->atoms();
+    if (host_ && ev.xany.window == host_) return on_host_event(ev);
     if (ev.type == DestroyNotify) {
         // Also when the window went with its parent (a preview host closing).
         Window gone = ev.xdestroywindow.window;

@@ -40,6 +40,8 @@ std::int64_t X11Platform::wall_time_ms() { return wall_clock_ms(); }
 int X11Platform::local_offset_s(std::int64_t wall_ms) { return utc_offset_s(wall_ms); }
 
 PixelSize X11Platform::screen_size() {
+    // A hosted program's screen is the window it was given.
+    if (host_) return host_size_;
     Display* dpy = conn_->display();
     return {DisplayWidth(dpy, conn_->screen()), DisplayHeight(dpy, conn_->screen())};
 }

@@ -188,6 +188,11 @@ void X11Platform::set_window_cursor(WindowHandle w, const Cursor* cursor) {
 }
 
 void X11Platform::apply_cursor(WindowState& win) {
+    // Inside a host the pointer is the host's to show or hide.
+    if (win.hosted) {
+        XUndefineCursor(conn_->display(), win.xid);
+        return;
+    }
     ::Cursor c = cursor_count_ < 0 ? cursors_.blank() : (win.custom_cursor ? win.custom_cursor : cursors_.arrow());
     XDefineCursor(conn_->display(), win.xid, c);
 }

@@ -3,6 +3,7 @@
 #include "startup/sub_main.h"
 
 #include <cctype>
+#include <cstdlib>
 
 #include "config/frm_config.h"
 #include "cover/frm_cover.h"
@@ -43,6 +44,13 @@ std::int32_t RunModeFor(std::string_view normalized) {
 }
 
 void Main() {
+    // A screen-saver host on X asks with switches of its own; every other
+    // command line goes through the switch table.
+    if (auto host = HostRequestFor(CommandLine(), std::getenv("XSCREENSAVER_WINDOW"))) {
+        RunMode = RunModeFullScreen;
+        StartHosted(*host);
+        return;
+    }
     std::string args = NormalizedCommandLine(CommandLine());
     RunMode = RunModeFor(args);
     switch (RunMode) {

@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "tavrin/platform/platform.h"
+
 namespace tavrin::saver {
 
 // The program's entry point, before any window exists.
@@ -23,5 +25,21 @@ std::int32_t RunModeFor(std::string_view normalized);
 
 // The preview start: the cover window as a child of the host window.
 void StartPreview(const std::string& normalized);
+
+// A start by a screen-saver host on X: the window to draw in, as the host
+// wrote it, or the screen's own window.
+struct HostRequest {
+    std::string window;
+    bool screen = false;
+};
+// The hosted start the arguments (as given, not upper-cased) and the host's
+// XSCREENSAVER_WINDOW variable ask for, if any: -window-id <id> or
+// --window-id <id>; -root or --root (into the variable's window when it is
+// set); or no arguments at all with the variable set.
+std::optional<HostRequest> HostRequestFor(std::string_view args, const char* environment_window);
+// A window id written in decimal or as 0x hexadecimal.
+std::optional<platform::WindowHandle> HostWindowNumber(std::string_view text);
+// The full-screen cover inside the host window, following its size.
+void StartHosted(const HostRequest& request);
 
 }  // namespace tavrin::saver

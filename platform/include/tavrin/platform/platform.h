@@ -16,6 +16,9 @@ namespace tavrin::platform {
 // A window handle. 0 means "no window". On X11 it is the X window id, which
 // is also what a preview host passes on the command line.
 using WindowHandle = std::int64_t;
+// The screen's own window (the desktop behind every other window), as a
+// host to draw in.
+constexpr WindowHandle kScreenWindow = -1;
 
 // Colours as the program stores them: red in the low byte, then green, then
 // blue (red + 256 * green + 65536 * blue).
@@ -196,6 +199,17 @@ public:
     virtual void set_window_cursor(WindowHandle w, const Cursor* cursor) = 0;  // null: default arrow
     // Keeps the display counter; the pointer is hidden while it is below 0.
     virtual int show_cursor(bool show) = 0;
+
+    // Hosting: drawing inside a window that another program owns, as
+    // screen-saver hosts ask. `attach_host` checks that the window exists
+    // and makes its area the screen from then on. `embed_in_host` then makes
+    // `w` a visible child of the host that fills it and follows its size,
+    // takes no input and leaves the pointer to the host. While hosted, a
+    // request to end the process (SIGTERM, SIGINT) reaches `w` as a
+    // CloseRequest, and the host's destruction as Destroyed. A platform that
+    // cannot host fails.
+    virtual Expected<void> attach_host(WindowHandle host);
+    virtual void embed_in_host(WindowHandle w);
 
     // Drawing. `draw` paints the dirty rectangle of the window's back
     // buffer, which is then put on the screen.
