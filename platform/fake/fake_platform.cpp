@@ -222,6 +222,39 @@ Expected<void> FakePlatform::open_web_address(const std::string& address) {
     return {};
 }
 
+Expected<void> FakePlatform::attach_host(WindowHandle h) {
+    if (h != kScreenWindow) {
+        auto* w = window(h);
+        if (!w) return Error{"no host window " + std::to_string(h)};
+        screen = {w->rect.w, w->rect.h};
+    }
+    host = h;
+    return {};
+}
+
+void FakePlatform::embed_in_host(WindowHandle h) {
+    auto* w = window(h);
+    if (!w || !host) return;
+    w->parent = host == kScreenWindow ? 0 : host;
+    w->hosted = true;
+    w->visible = true;
+    resize(*w, h, {0, 0, screen.w, screen.h});
+}
+
+void FakePlatform::resize_host(PixelSize size) {
+    screen = size;
+    if (auto* w = window(host)) w->rect = {w->rect.x, w->rect.y, size.w, size.h};
+    for (auto& [h, w] : windows) {
+        if (w.hosted) resize(w, h, {0, 0, size.w, size.h});
+    }
+}
+
+void FakePlatform::request_termination() {
+    for (auto& [h, w] : windows) {
+        if (w.hosted) post({EventType::CloseRequest, h});
+    }
+}
+
 std::unique_ptr<AudioPlayer> FakePlatform::create_audio_player() { return std::make_unique<ScriptedAudio>(audio); }
 
 }  // namespace tavrin::platform

@@ -25,6 +25,7 @@ struct FakeWindow {
     WindowHandle owner = 0;
     const Cursor* cursor = nullptr;
     bool foreign = false;  // belongs to another process
+    bool hosted = false;   // embedded in a host: takes no input
 };
 
 // One recorded drawing operation.
@@ -55,6 +56,12 @@ public:
     void advance_clock(std::int64_t ms) { now_ += ms; }
     void post(const Event& e) { queue_.push_back(e); }
     WindowHandle add_foreign_window(const std::string& title, PixelRect rect);
+    // The host window changes size (or the screen, for the screen's window);
+    // an embedded window follows.
+    void resize_host(PixelSize size);
+    // SIGTERM or SIGINT while hosted.
+    void request_termination();
+    WindowHandle host = 0;  // the attached host, kScreenWindow, or 0
     PixelSize screen{1024, 768};
     bool another_instance = false;
     std::string folder = "/opt/tavrin";
@@ -96,6 +103,8 @@ public:
     void set_window_pos(WindowHandle w, const PixelRect& r, bool show) override;
     void set_window_cursor(WindowHandle w, const Cursor* cursor) override;
     int show_cursor(bool show) override { return cursor_count += show ? 1 : -1; }
+    Expected<void> attach_host(WindowHandle host) override;
+    void embed_in_host(WindowHandle w) override;
     void paint(WindowHandle w, const PixelRect& dirty, const std::function<void(Painter&)>& draw) override;
     // Every character is `size_pt` pixels wide and a line is twice that high.
     PixelSize measure_text(const TextBlock& text, int wrap_width) override;

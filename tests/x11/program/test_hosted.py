@@ -1,0 +1,133 @@
+"""The hosted start, as screen-saver hosts on X use it: the full-screen
+cover drawn inside a window that another program owns, named by
+XSCREENSAVER_WINDOW or -window-id, or the screen's own window for -root.
+The host keeps input and the pointer; SIGTERM, SIGINT or the host's window
+going away end the program.
+
+usage: TAVRIN_IT_STAGE=build/stage /usr/bin/python3 test_hosted.py
+"""
+
+import itertools
+import signal
+import time
+
+from cover_geometry import DARK_RED, L, CoverLayout
+from host_window import HostWindow, nobody_grabs
+from saver_session import Picture, SaverTest, keep_picture, main, pointer_visible, wait_until
+
+_names = itertools.count(1)
+
+
+def shifted(box, dx, dy):
+    return (box[0] + dx, box[1] + dy, box[2] + dx, box[3] + dy)
+
+
+class Hosted(SaverTest):
+    def make_host(self, width=640, height=400, left=100, top=50):
+        host = HostWindow(self.x, "host-%d" % next(_names), left, top, width, height)
+        self.addCleanup(host.close)
+        self.addCleanup(host.destroy)
+        return host
+
+    def start_hosted(self, host, args=(), variable=None):
+        env = {"XSCREENSAVER_WINDOW": variable} if variable is not None else None
+        run = self.start(*args, env=env)
+        window = run.wait_cover()
+        return run, window
+
+    def wait_geometry(self, window, size):
+        return wait_until(lambda: (lambda g: g if (g.width, g.height) == size and g.map_state == "IsViewable"
+                                   else None)(self.x.geometry(window)), message="the cover at %s" % (size,))
+
+    def assert_drawn(self, host, size):
+        """The clock and the verse block, where the full-screen layout puts
+        them for a screen of the host's size."""
+        layout = CoverLayout(*size)
+        clock = shifted(layout.clock, host.left, host.top)
+        verse = shifted(layout.label2, host.left, host.top)
+
+        def drawn():
+            pic = Picture(self.x.screenshot())
+            return pic if pic.count(L, clock) > 20 and pic.count(DARK_RED, verse) > 50 else None
+
+        try:
+            return wait_until(drawn, timeout=20, interval=0.2, message="clock and verse block in the host")
+        except TimeoutError:
+            keep_picture(Picture(self.x.screenshot()), "hosted.ppm")
+            raise
+
+    def assert_ends(self, run, why, action):
+        started = time.monotonic()
+        action()
+        self.assertEqual(run.wait_exit(10), 0, why)
+        took = time.monotonic() - started
+        print("%s: ended after %.3f s" % (why, took))
+        # Within a second when the machine is quiet; the bound leaves room
+        # for a loaded one.
+        self.assertLess(took, 3, why)
+        self.assertEqual(run.stderr_lines(), [])
+
+    def test_each_way_of_naming_the_host_draws_into_it_and_sigterm_ends_it(self):
+        host = self.make_host()
+        ways = {
+            "variable and --root": (["--root"], str(host.id)),
+            "hexadecimal variable alone": ([], hex(host.id)),
+            "-window-id": (["-window-id", hex(host.id)], None),
+            "--window-id": (["--window-id", str(host.id)], None),
+        }
+        for name, (args, variable) in ways.items():
+            with self.subTest(name):
+                run, window = self.start_hosted(host, args, variable)
+                self.assertEqual(self.x.parent(window), host.id)
+                g = self.wait_geometry(window, (640, 400))
+                self.assertEqual((g.x, g.y), (0, 0))
+                self.assert_ends(run, "SIGTERM", lambda: run.proc.send_signal(signal.SIGTERM))
+
+    def test_root_without_the_variable_covers_the_screen_window(self):
+        run, window = self.start_hosted(None, ["-root"])
+        self.assertEqual(self.x.parent(window), self.x.root_window())
+        self.wait_geometry(window, (self.width, self.height))
+        self.assert_ends(run, "SIGINT", lambda: run.proc.send_signal(signal.SIGINT))
+
+    def test_the_show_is_drawn_while_input_and_the_pointer_stay_with_the_host(self):
+        host = self.make_host()
+        run, window = self.start_hosted(host, ["--root"], str(host.id))
+        self.assert_drawn(host, (640, 400))
+        self.assertTrue(nobody_grabs(self.x), "a grab is held")
+        self.x.mouse_move(host.left + 300, host.top + 200)
+        self.assertTrue(pointer_visible(self.x), "the pointer is hidden over the host")
+        for step in range(5):
+            self.x.mouse_move(host.left + 300 + 20 * step, host.top + 200 + 10 * step)
+        self.x.click(1)
+        self.x.click(3)
+        self.x.key("Escape")
+        self.x.key("Return")
+        self.x.key("a")
+        self.assert_stays_running(run, 1.0)
+        self.assert_ends(run, "SIGINT", lambda: run.proc.send_signal(signal.SIGINT))
+
+    def test_the_show_follows_the_host_to_tiny_and_large_sizes(self):
+        host = self.make_host(320, 240)
+        run, window = self.start_hosted(host, ["--root"], str(host.id))
+        for size in ((800, 500), (160, 120), (2600, 1600)):
+            with self.subTest(size=size):
+                host.resize(*size)
+                self.wait_geometry(window, size)
+                if size == (800, 500):
+                    self.assert_drawn(host, size)
+        self.assertTrue(run.running())
+        self.assert_ends(run, "host destroyed", host.destroy)
+
+    def test_a_host_that_names_no_window_ends_with_status_2_and_one_line(self):
+        cases = [([], "junk"), (["--root"], "0x7ffff00"), (["-window-id"], None), (["-window-id", "12"], None),
+                 (["--window-id", "-5"], None)]
+        for args, variable in cases:
+            with self.subTest(args=args, variable=variable):
+                run = self.start(*args, env={"XSCREENSAVER_WINDOW": variable} if variable else None)
+                self.assertEqual(run.wait_exit(10), 2)
+                self.assertEqual(len(run.stderr_lines()), 1)
+                self.assertEqual(run.trace.find("caption Label2"), [], "a cover window was made")
+
+
+if __name__ == "__main__":
+    main()
