@@ -18,6 +18,8 @@
 
 namespace tavrin::platform::x11 {
 
+class RecitationShare;
+
 // What the backend keeps about each window it created.
 struct WindowState {
     Window xid = 0;
@@ -114,6 +116,7 @@ private:
     PixelSize host_size_;
     Window hosted_child_ = 0;
     int termination_fd_ = -1;
+    std::shared_ptr<RecitationShare> recitation_share_;
 };
 
 }  // namespace tavrin::platform::x11

@@ -5,6 +5,7 @@
 #include "cairo_painter.h"
 #include "gst_audio_player.h"
 #include "process_info.h"
+#include "recitation_share.h"
 #include "x11_backend.h"
 
 namespace tavrin::platform {
@@ -76,6 +77,11 @@ Expected<void> X11Platform::open_web_address(const std::string& address) {
     return spawn_detached("xdg-open", address);
 }
 
-std::unique_ptr<AudioPlayer> X11Platform::create_audio_player() { return std::make_unique<GstAudioPlayer>(); }
+std::unique_ptr<AudioPlayer> X11Platform::create_audio_player() {
+    if (!host_) return std::make_unique<GstAudioPlayer>();
+    // Hosts start one copy per screen: they share one recitation.
+    if (!recitation_share_) recitation_share_ = std::make_shared<RecitationShare>(conn_->display(), conn_->root());
+    return std::make_unique<SharedAudioPlayer>(std::make_unique<GstAudioPlayer>(), recitation_share_);
+}
 
 }  // namespace tavrin::platform::x11

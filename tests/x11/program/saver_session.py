@@ -164,6 +164,24 @@ class Run:
     def running(self):
         return self.proc.poll() is None
 
+    def caption_times(self, label="Label2"):
+        """When each caption after the first (the title) was set, in ms."""
+        return [ms for ms, _ in self.trace.captions(label)[1:]]
+
+    def caption_texts(self, label="Label2"):
+        return [text for _, text in self.trace.captions(label)[1:]]
+
+    def reads_audio(self):
+        """True while the process holds the audio file open."""
+        folder = "/proc/%d/fd" % self.pid
+        for fd in os.listdir(folder):
+            try:
+                if os.readlink(os.path.join(folder, fd)).endswith("/s14.mp3"):
+                    return True
+            except OSError:
+                pass
+        return False
+
     def stderr_lines(self):
         return [line for line in self.proc.stderr.read().splitlines() if line.strip()]
 

@@ -8,6 +8,7 @@ usage: TAVRIN_IT_STAGE=build/stage /usr/bin/python3 test_hosted.py
 """
 
 import itertools
+import os
 import signal
 import time
 
@@ -117,6 +118,28 @@ class Hosted(SaverTest):
                     self.assert_drawn(host, size)
         self.assertTrue(run.running())
         self.assert_ends(run, "host destroyed", host.destroy)
+
+    def test_two_screens_hear_one_recitation_and_show_the_same_verse_together(self):
+        # Two hosts side by side, as one per screen; the second copy starts
+        # well after the first, which a copy on its own clock would lag by.
+        left, right = self.make_host(500, 300, 0, 0), self.make_host(500, 300, 510, 0)
+        copy = self.program_copy()
+        first = self.start("--root", copy=copy, env={"XSCREENSAVER_WINDOW": str(left.id)})
+        time.sleep(2.5)
+        second = self.start("--root", copy=copy, env={"XSCREENSAVER_WINDOW": str(right.id)})
+        for run in (first, second):
+            run.trace.wait_for("player Run", "^ok$", timeout=20)
+        self.assertEqual([run.reads_audio() for run in (first, second)], [True, False], "who reads the audio file")
+        # The verse cued at 17.2 s, on both.
+        verse_times = []
+        for run in (first, second):
+            run.trace.wait_for("caption Label2", "^.{20,}$", timeout=40)
+            verse_times.append(wait_until(lambda: run.caption_times()[3:4], timeout=40)[0])
+        print("the 17.2 s verse shown at %d and %d ms" % tuple(verse_times))
+        self.assertEqual(first.caption_texts()[:4], second.caption_texts()[:4])
+        self.assertLess(abs(verse_times[0] - verse_times[1]), 1000)
+        for run in (first, second):
+            self.assert_ends(run, "SIGTERM", lambda: run.proc.send_signal(signal.SIGTERM))
 
     def test_a_host_that_names_no_window_ends_with_status_2_and_one_line(self):
         cases = [([], "junk"), (["--root"], "0x7ffff00"), (["-window-id"], None), (["-window-id", "12"], None),
