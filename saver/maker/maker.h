@@ -21,6 +21,10 @@ inline constexpr std::string_view kBandText = "    Compiled with GNU C++ 12.2   
 inline constexpr std::string_view kWebAddress = "https://tavrin.example";
 inline constexpr std::string_view kWebHost = "tavrin.example";
 
+// Who answers for the Linux package (its Maintainer field). Like the web
+// address it lies in the reserved ".example" domain.
+inline constexpr std::string_view kPackageMaintainer = "Tavrin Screen Saver project <maintainers@tavrin.example>";
+
 // The five lines of contact text in the settings dialog: the office and its
 // trade, its location, two telephone numbers, the programmer credit, and a
 // last line holding a single space. The project has no office, place or
