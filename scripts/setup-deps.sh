@@ -15,6 +15,7 @@ PKGS=(
   clang libclang-rt-14-dev
   openbox xdg-utils
   libharfbuzz-dev xscreensaver-data xscreensaver-data-extra
+  xscreensaver xsecurelock lintian
   ccache
 )
 missing=()

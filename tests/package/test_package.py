@@ -228,12 +228,23 @@ class Package(unittest.TestCase):
         self.assert_ends_soon(pid, "xsecurelock ended")
 
 
+class Lintian(unittest.TestCase):
+    def test_lintian_finds_no_errors(self):
+        deb = os.environ.get("TAVRIN_DEB")
+        result = subprocess.run(["lintian", "--pedantic", "--allow-root", deb], capture_output=True, text=True,
+                                timeout=600)
+        print(result.stdout, end="")
+        errors = [line for line in result.stdout.splitlines() if line.startswith("E:")]
+        self.assertEqual(errors, [])
+        self.assertNotIn("E:", result.stderr)
+
+
 def main():
     faulthandler.register(signal.SIGUSR1)
     result = unittest.main(verbosity=2, exit=False).result
     if result.failures or result.errors:
         sys.exit(1)
-    if result.skipped and result.testsRun <= len(result.skipped):
+    if result.skipped:
         print("SKIPPED: " + "; ".join(sorted({reason for _, reason in result.skipped})))
         sys.exit(77)
     sys.exit(0)
