@@ -1,6 +1,8 @@
 #pragma once
-// A small value-or-error type for the platform boundary (C++20 has no
-// std::expected yet). Errors carry a human-readable message only.
+// A small value-or-error type for the boundaries between layers (C++20 has
+// no std::expected yet). Errors carry a human-readable message only. A result
+// that is dropped unread is a warning: every caller decides what a failure
+// means to it, even if that is "nothing".
 #include <string>
 #include <utility>
 #include <variant>
@@ -12,7 +14,7 @@ struct Error {
 };
 
 template <class T>
-class Expected final {
+class [[nodiscard]] Expected final {
 public:
     Expected(T value) : v_(std::move(value)) {}
     Expected(Error error) : v_(std::move(error)) {}
@@ -31,7 +33,7 @@ private:
 };
 
 template <>
-class Expected<void> final {
+class [[nodiscard]] Expected<void> final {
 public:
     Expected() = default;
     Expected(Error error) : ok_(false), error_(std::move(error)) {}
