@@ -257,4 +257,6 @@ void FakePlatform::request_termination() {
 
 std::unique_ptr<AudioPlayer> FakePlatform::create_audio_player() { return std::make_unique<ScriptedAudio>(audio); }
 
+void FakePlatform::report_error(std::string_view message) { errors_reported.emplace_back(message); }
+
 }  // namespace tavrin::platform

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "process_info.h"
+#include "posix/process_info.h"
 #include "x11_connection.h"
 
 namespace tavrin::platform::x11 {
@@ -99,7 +99,7 @@ Expected<void> SharedAudioPlayer::lead() {
         share_->publish_failure();
         return started;
     }
-    published_ms_ = wall_clock_ms();
+    published_ms_ = posix::wall_clock_ms();
     share_->publish_origin(published_ms_);
     return started;
 }
@@ -109,7 +109,7 @@ Expected<double> SharedAudioPlayer::current_position() {
     auto position = real_->current_position();
     if (part_ == Part::Leading && position) {
         // The audio runs on its own clock: keep the others on it.
-        const std::int64_t origin = wall_clock_ms() - static_cast<std::int64_t>(*position * 1000.0);
+        const std::int64_t origin = posix::wall_clock_ms() - static_cast<std::int64_t>(*position * 1000.0);
         if (std::llabs(origin - published_ms_) >= kRepublishMs) {
             published_ms_ = origin;
             share_->publish_origin(origin);
@@ -129,7 +129,7 @@ Expected<double> SharedAudioPlayer::follow() {
     }
     // Before the playing copy has started, the recording is at its start.
     if (!origin_ms_) return 0.0;
-    return std::max<std::int64_t>(0, wall_clock_ms() - *origin_ms_) / 1000.0;
+    return std::max<std::int64_t>(0, posix::wall_clock_ms() - *origin_ms_) / 1000.0;
 }
 
 }  // namespace tavrin::platform::x11

@@ -12,13 +12,14 @@
 
 #include "back_buffer.h"
 #include "cursor_set.h"
-#include "image_cache.h"
+#include "cairo/image_cache.h"
 #include "text_engine.h"
 #include "x11_connection.h"
 
 namespace tavrin::platform::x11 {
 
 class RecitationShare;
+using cairo::ImageCache;
 
 // What the backend keeps about each window it created.
 struct WindowState {
@@ -65,6 +66,7 @@ public:
     void set_window_pos(WindowHandle w, const PixelRect& r, bool show) override;
     void set_window_cursor(WindowHandle w, const Cursor* cursor) override;
     int show_cursor(bool show) override;
+    bool can_host() const override { return true; }
     Expected<void> attach_host(WindowHandle host) override;
     void embed_in_host(WindowHandle w) override;
 
@@ -77,6 +79,7 @@ public:
     Expected<void> open_web_address(const std::string& address) override;
 
     std::unique_ptr<AudioPlayer> create_audio_player() override;
+    void report_error(std::string_view message) override;
 
     // For the backend's own tests.
     Display* display() const { return conn_->display(); }

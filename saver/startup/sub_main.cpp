@@ -45,8 +45,12 @@ std::int32_t RunModeFor(std::string_view normalized) {
 
 void Main() {
     // A screen-saver host on X asks with switches of its own; every other
-    // command line goes through the switch table.
-    if (auto host = HostRequestFor(CommandLine(), std::getenv("XSCREENSAVER_WINDOW"))) {
+    // command line, and every one where no host can be served, goes through
+    // the switch table.
+    auto host = forms::Application::instance().platform().can_host()
+                    ? HostRequestFor(CommandLine(), std::getenv("XSCREENSAVER_WINDOW"))
+                    : std::nullopt;
+    if (host) {
         RunMode = RunModeFullScreen;
         StartHosted(*host);
         return;
@@ -62,7 +66,7 @@ void Main() {
             if (forms::Application::instance().ended()) return;
             frmCover().WindowState = forms::FormWindowState::Maximized;
             frmCover().Show();
-            win32::ShowCursor(win32::FALSE);
+            win32::ShowCursor(win32::kFalse);
             break;
         case RunModePreview:
             StartPreview(args);

@@ -94,6 +94,16 @@ TEST_F(Hosted, TheScreenWindowIsTheHostForRootWithoutTheVariable) {
     EXPECT_FLOAT_EQ(cover().SF1.Height, 768 * 15 / 2);
 }
 
+TEST_F(Hosted, APlatformThatCannotHostTakesTheSwitchTable) {
+    fake.hosting = false;
+    start("-root");
+    ASSERT_FALSE(app.ended());
+    auto* w = fake.window(cover_window());
+    EXPECT_FALSE(w->hosted);
+    EXPECT_EQ(w->last_show, platform::ShowState::Maximized);
+    EXPECT_EQ(fake.cursor_count, -1);
+}
+
 TEST_F(Hosted, AResizedHostReLaysTheCoverOut) {
     start(window_id());
     for (platform::PixelSize size : {platform::PixelSize{1920, 1080}, {160, 120}, {120, 160}}) {

@@ -171,16 +171,14 @@ class Run:
     def caption_texts(self, label="Label2"):
         return [text for _, text in self.trace.captions(label)[1:]]
 
-    def reads_audio(self):
-        """True while the process holds the audio file open."""
-        folder = "/proc/%d/fd" % self.pid
-        for fd in os.listdir(folder):
-            try:
-                if os.readlink(os.path.join(folder, fd)).endswith("/s14.mp3"):
-                    return True
-            except OSError:
-                pass
-        return False
+    def loaded_audio_plugins(self):
+        """True once the process has loaded GStreamer plugins, which it does
+        only to play (or read) the audio."""
+        try:
+            with open("/proc/%d/maps" % self.pid) as f:
+                return "/gstreamer-1.0/" in f.read()
+        except OSError:
+            return False
 
     def stderr_lines(self):
         return [line for line in self.proc.stderr.read().splitlines() if line.strip()]

@@ -129,7 +129,9 @@ class Hosted(SaverTest):
         second = self.start("--root", copy=copy, env={"XSCREENSAVER_WINDOW": str(right.id)})
         for run in (first, second):
             run.trace.wait_for("player Run", "^ok$", timeout=20)
-        self.assertEqual([run.reads_audio() for run in (first, second)], [True, False], "who reads the audio file")
+        # Only the first copy goes near the audio.
+        wait_until(first.loaded_audio_plugins, timeout=20, message="the first copy's audio started")
+        self.assertFalse(second.loaded_audio_plugins(), "the second copy plays the audio too")
         # The verse cued at 17.2 s, on both.
         verse_times = []
         for run in (first, second):

@@ -62,6 +62,7 @@ public:
     // SIGTERM or SIGINT while hosted.
     void request_termination();
     WindowHandle host = 0;  // the attached host, kScreenWindow, or 0
+    bool hosting = true;    // false: a platform that cannot host
     PixelSize screen{1024, 768};
     bool another_instance = false;
     std::string folder = "/opt/tavrin";
@@ -70,6 +71,7 @@ public:
     int fonts_per_file = 1;
     std::vector<std::string> fonts_added;
     std::vector<std::string> web_addresses;
+    std::vector<std::string> errors_reported;
     bool web_fails = false;
     int cursor_count = 0;
     std::map<WindowHandle, FakeWindow> windows;
@@ -103,6 +105,7 @@ public:
     void set_window_pos(WindowHandle w, const PixelRect& r, bool show) override;
     void set_window_cursor(WindowHandle w, const Cursor* cursor) override;
     int show_cursor(bool show) override { return cursor_count += show ? 1 : -1; }
+    bool can_host() const override { return hosting; }
     Expected<void> attach_host(WindowHandle host) override;
     void embed_in_host(WindowHandle w) override;
     void paint(WindowHandle w, const PixelRect& dirty, const std::function<void(Painter&)>& draw) override;
@@ -113,6 +116,7 @@ public:
     bool other_instance_running() override { return another_instance; }
     Expected<void> open_web_address(const std::string& address) override;
     std::unique_ptr<AudioPlayer> create_audio_player() override;
+    void report_error(std::string_view message) override;
 
 private:
     void resize(FakeWindow& w, WindowHandle h, PixelRect r);
