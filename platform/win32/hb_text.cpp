@@ -1,9 +1,12 @@
 #include "hb_text.h"
 
+#include <cairo-win32.h>
+#include <hb-ot.h>
 #include <usp10.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cwchar>
 #include <cwctype>
 
 #include "message_map.h"
