@@ -76,6 +76,23 @@ std::u16string family_of(const std::vector<char>& bytes) {
     return to_utf16(name);
 }
 
+// The font file's bytes, whole, of the font selected into `dc` (a font of
+// a collection is read from the collection's start); nothing for a font
+// without outlines.
+std::vector<char> font_bytes(HDC dc) {
+    std::vector<char> bytes;
+    DWORD table = 0;
+    DWORD size = GetFontData(dc, 0, 0, nullptr, 0);
+    if (size == GDI_ERROR) {
+        table = 0x66637474;  // 'ttcf'
+        size = GetFontData(dc, table, 0, nullptr, 0);
+    }
+    if (size == GDI_ERROR || size == 0) return bytes;
+    bytes.resize(size);
+    if (GetFontData(dc, table, 0, bytes.data(), size) != size) bytes.clear();
+    return bytes;
+}
+
 }  // namespace
 
 TextEngine::TextEngine() : dc_(CreateCompatibleDC(nullptr)) {}
@@ -110,29 +127,25 @@ TextEngine::Font TextEngine::make_font(const FontSpec& spec) {
         std::wcsncpy(lf.lfFaceName, reinterpret_cast<const wchar_t*>(name.c_str()), LF_FACESIZE - 1);
         return CreateFontIndirectW(&lf);
     };
-    f.hfont = create(face);
-    HGDIOBJ old = SelectObject(dc_, f.hfont);
-    wchar_t got[LF_FACESIZE] = {};
-    GetTextFaceW(dc_, LF_FACESIZE, got);
-    if (!same_face(face, got) && windows_arabic_face(spec.face) && !added_families_.empty()) {
-        SelectObject(dc_, old);
-        DeleteObject(f.hfont);
-        f.hfont = create(added_families_.front());
-        old = SelectObject(dc_, f.hfont);
-    }
-    // The font's own bytes, whole (a collection is read from its start).
+    // The face asked for; a stand-in for a missing Windows Arabic face;
+    // and, for a face whose outlines cannot be read (a bitmap font such as
+    // MS Sans Serif), the system's common outline faces.
+    std::vector<std::u16string> candidates{face, u"Microsoft Sans Serif", u"Tahoma", u"Arial"};
     std::vector<char> bytes;
-    DWORD table = 0;
-    DWORD size = GetFontData(dc_, 0, 0, nullptr, 0);
-    if (size == GDI_ERROR) {
-        table = 0x66637474;  // 'ttcf'
-        size = GetFontData(dc_, table, 0, nullptr, 0);
+    for (std::size_t i = 0; i < candidates.size() && bytes.empty(); ++i) {
+        if (f.hfont) DeleteObject(f.hfont);
+        f.hfont = create(candidates[i]);
+        HGDIOBJ old = SelectObject(dc_, f.hfont);
+        wchar_t got[LF_FACESIZE] = {};
+        GetTextFaceW(dc_, LF_FACESIZE, got);
+        if (i == 0 && !same_face(face, got) && windows_arabic_face(spec.face) && !added_families_.empty()) {
+            candidates.insert(candidates.begin() + 1, added_families_.front());
+            SelectObject(dc_, old);
+            continue;
+        }
+        bytes = font_bytes(dc_);
+        SelectObject(dc_, old);
     }
-    if (size != GDI_ERROR && size > 0) {
-        bytes.resize(size);
-        GetFontData(dc_, table, 0, bytes.data(), size);
-    }
-    SelectObject(dc_, old);
 
     hb_blob_t* blob = hb_blob_create(bytes.data(), static_cast<unsigned>(bytes.size()), HB_MEMORY_MODE_DUPLICATE, nullptr, nullptr);
     hb_face_t* hb_face = hb_face_create(blob, 0);
