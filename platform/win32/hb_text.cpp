@@ -127,10 +127,16 @@ TextEngine::Font TextEngine::make_font(const FontSpec& spec) {
         std::wcsncpy(lf.lfFaceName, reinterpret_cast<const wchar_t*>(name.c_str()), LF_FACESIZE - 1);
         return CreateFontIndirectW(&lf);
     };
-    // The face asked for; a stand-in for a missing Windows Arabic face;
-    // and, for a face whose outlines cannot be read (a bitmap font such as
-    // MS Sans Serif), the system's common outline faces.
-    std::vector<std::u16string> candidates{face, u"Microsoft Sans Serif", u"Tahoma", u"Arial"};
+    // The face asked for; for a missing Windows Arabic face the faces the
+    // program registered; for a face whose outlines cannot
+    // be read (a bitmap font such as MS Sans Serif), the common outline
+    // faces. A candidate the system replaces with another face is passed
+    // over, except the last, which is taken as the system gives it.
+    std::vector<std::u16string> candidates{face};
+    if (windows_arabic_face(spec.face)) {
+        candidates.insert(candidates.end(), added_families_.begin(), added_families_.end());
+    }
+    for (const char16_t* common : {u"Microsoft Sans Serif", u"Tahoma", u"Arial"}) candidates.emplace_back(common);
     std::vector<char> bytes;
     for (std::size_t i = 0; i < candidates.size() && bytes.empty(); ++i) {
         if (f.hfont) DeleteObject(f.hfont);
@@ -138,12 +144,7 @@ TextEngine::Font TextEngine::make_font(const FontSpec& spec) {
         HGDIOBJ old = SelectObject(dc_, f.hfont);
         wchar_t got[LF_FACESIZE] = {};
         GetTextFaceW(dc_, LF_FACESIZE, got);
-        if (i == 0 && !same_face(face, got) && windows_arabic_face(spec.face) && !added_families_.empty()) {
-            candidates.insert(candidates.begin() + 1, added_families_.front());
-            SelectObject(dc_, old);
-            continue;
-        }
-        bytes = font_bytes(dc_);
+        if (same_face(candidates[i], got) || i + 1 == candidates.size()) bytes = font_bytes(dc_);
         SelectObject(dc_, old);
     }
 
