@@ -9,6 +9,7 @@ set(TAVRIN_SWF_SOURCES
   parser/movie_parser.cpp
   display/display_object.cpp
   display/stage.cpp
+  display/frame_budget.cpp
   avm1/value.cpp
   avm1/object.cpp
   avm1/vm.cpp
@@ -29,4 +30,5 @@ set(TAVRIN_SWF_WRITER_SOURCES
   tools/shape_writer.cpp
   tools/action_writer.cpp
   tools/clock_movie.cpp
+  tools/stress_movies.cpp
 )

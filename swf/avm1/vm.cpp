@@ -44,7 +44,16 @@ Object* Vm::make_native(NativeFn fn) {
     return o;
 }
 
+void Vm::charge(std::size_t bytes) {
+    if (!stage_.budget().work(bytes)) fail(stage_.budget().exceeded());
+}
+
+void Vm::charge(const Value& copied) {
+    if (auto* s = std::get_if<std::string>(&copied)) charge(s->size());
+}
+
 Value Vm::make_string(std::string s) {
+    charge(s.size());
     if (s.size() > limits_.max_string_bytes) {
         fail("a script built a string longer than " + std::to_string(limits_.max_string_bytes) + " bytes");
         return Undefined{};
@@ -57,6 +66,9 @@ void Vm::push(Value v) {
         fail("script stack grew past " + std::to_string(limits_.max_stack) + " values");
         return;
     }
+    // Most copies of a string end up here: variables, members, registers
+    // and duplicates are read onto the stack.
+    charge(v);
     stack_.push_back(std::move(v));
 }
 

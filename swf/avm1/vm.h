@@ -55,6 +55,9 @@ public:
     std::string key(const std::string& name) const;
     void fail(std::string message);
     Value make_string(std::string s);
+    // Counts bytes copied or allocated against the frame's work budget.
+    void charge(std::size_t bytes);
+    void charge(const Value& copied);
     Object* global() { return global_; }
     Object* date_proto = nullptr;
     Object* object_proto = nullptr;

@@ -27,6 +27,12 @@ Value Vm::call(Object* fn, Object* self, std::span<const Value> args) {
     } guard(call_depth_);
     if (fn->native) return fn->native(*this, self, args);
     if (!fn->fn) return Undefined{};
+    // Arguments are copied into the callee's locals and its `arguments`.
+    for (const Value& a : args) {
+        charge(a);
+        charge(a);
+    }
+    if (!error_.empty()) return Undefined{};
     const FunctionDef& def = *fn->fn;
 
     Activation act;

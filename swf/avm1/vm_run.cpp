@@ -25,6 +25,10 @@ Value Vm::run(const Code& code, std::size_t start, std::size_t end, Activation& 
                  " actions in one frame");
             break;
         }
+        if ((steps_ & 1023) == 0 && !stage_.budget().check_time()) {
+            fail(stage_.budget().exceeded());
+            break;
+        }
         std::uint8_t op = bytes[pc];
         if (op == 0) break;
         std::size_t next = pc + 1;
@@ -67,8 +71,10 @@ bool Vm::step(std::uint8_t op, Reader& body, const Code& code, std::size_t& pc, 
         }
         case kStoreRegister: {
             std::size_t r = body.u8();
-            if (act.registers && r < act.registers->size())
+            if (act.registers && r < act.registers->size()) {
                 (*act.registers)[r] = stack_.empty() ? Value{Undefined{}} : stack_.back();
+                charge((*act.registers)[r]);
+            }
             return true;
         }
         case kJump: pc = next + body.s16(); return true;

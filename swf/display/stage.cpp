@@ -4,7 +4,8 @@
 
 namespace tavrin::swf {
 
-Stage::Stage(const Movie& movie, const Limits& limits) : movie_(movie), limits_(limits) {
+Stage::Stage(const Movie& movie, const Limits& limits, std::function<std::int64_t()> steady_us)
+    : movie_(movie), limits_(limits), budget_(limits, std::move(steady_us)) {
     root_ = std::make_shared<DisplayObject>(&live_);
     root_->timeline = &movie_.root;
     root_->self = root_;
@@ -17,7 +18,12 @@ void Stage::fail(std::string message) {
 // Scripts can jump back and forth across long timelines; every tag that
 // stepping or rebuilding touches counts against the frame's budget.
 bool Stage::charge(std::size_t tags) {
+    std::size_t before = tags_applied_;
     tags_applied_ += tags;
+    if ((before >> 12) != (tags_applied_ >> 12) && !budget_.check_time()) {
+        fail(budget_.exceeded());
+        return false;
+    }
     if (tags_applied_ <= limits_.max_timeline_tags_per_frame) return true;
     fail("timelines applied more than " + std::to_string(limits_.max_timeline_tags_per_frame) +
          " tags in one frame");

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "display/display_object.h"
+#include "display/frame_budget.h"
 #include "parser/types.h"
 #include "tavrin/swf/limits.h"
 
@@ -20,7 +21,7 @@ struct QueuedAction final {
 
 class Stage final {
 public:
-    Stage(const Movie& movie, const Limits& limits);
+    Stage(const Movie& movie, const Limits& limits, std::function<std::int64_t()> steady_us = {});
     Stage(const Stage&) = delete;
     Stage& operator=(const Stage&) = delete;
 
@@ -38,8 +39,12 @@ public:
     void goto_frame(DisplayObject& clip, int frame);
     int find_label(const DisplayObject& clip, const std::string& label) const;
 
-    // Starts a new frame's budget of timeline tags.
-    void begin_frame() { tags_applied_ = 0; }
+    // Starts a new frame's budget of timeline tags, work and time.
+    void begin_frame() {
+        tags_applied_ = 0;
+        budget_.start();
+    }
+    FrameBudget& budget() { return budget_; }
 
     bool has_actions() const { return !queue_.empty(); }
     QueuedAction pop_action();
@@ -71,6 +76,7 @@ private:
     std::deque<QueuedAction> queue_;
     std::uint64_t tick_ = 0;
     std::size_t tags_applied_ = 0;
+    FrameBudget budget_;
     bool dirty_ = false;
     std::string error_;
 };

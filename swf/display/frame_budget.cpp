@@ -1,0 +1,53 @@
+#include "display/frame_budget.h"
+
+#include <chrono>
+
+namespace tavrin::swf {
+namespace {
+// Reading the clock costs little, but not nothing: it is read again after
+// this much work, and by the callers every few thousand small steps.
+constexpr std::size_t kWorkBetweenClockReads = 1u << 20;
+}  // namespace
+
+FrameBudget::FrameBudget(const Limits& limits, std::function<std::int64_t()> steady_us)
+    : limits_(limits), steady_us_(std::move(steady_us)) {}
+
+std::int64_t FrameBudget::now_us() const {
+    if (steady_us_) return steady_us_();
+    using namespace std::chrono;
+    return duration_cast<microseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+void FrameBudget::start() {
+    started_us_ = now_us();
+    work_ = 0;
+    work_at_last_check_ = 0;
+    exceeded_.clear();
+}
+
+bool FrameBudget::work(std::size_t bytes) {
+    if (spent()) return false;
+    work_ += bytes;
+    if (work_ > limits_.max_work_bytes_per_frame) {
+        exceeded_ = "scripts copied or allocated more than " + std::to_string(limits_.max_work_bytes_per_frame) +
+                    " bytes in one frame";
+        return false;
+    }
+    if (work_ - work_at_last_check_ >= kWorkBetweenClockReads) {
+        work_at_last_check_ = work_;
+        return check_time();
+    }
+    return true;
+}
+
+bool FrameBudget::check_time() {
+    if (spent()) return false;
+    std::int64_t elapsed = now_us() - started_us_;
+    if (elapsed > static_cast<std::int64_t>(limits_.max_frame_ms) * 1000) {
+        exceeded_ = "scripts and timelines ran longer than " + std::to_string(limits_.max_frame_ms) + " ms in one frame";
+        return false;
+    }
+    return true;
+}
+
+}  // namespace tavrin::swf
