@@ -19,6 +19,9 @@ set(TAVRIN_SWF_SOURCES
   avm1/vm_timeline.cpp
   avm1/vm_calls.cpp
   avm1/builtins.cpp
+  avm1/builtins_string.cpp
+  avm1/builtins_number.cpp
+  avm1/units.cpp
   render/shape_geometry.cpp
   render/draw_list.cpp
   render/renderer.cpp

@@ -151,7 +151,7 @@ void Vm::run_enter_frame() {
 
 void Vm::collect_garbage(bool force) {
     if (!force && !heap_.should_collect()) return;
-    std::vector<Object*> roots{global_, date_proto, object_proto, clip_proto, array_proto};
+    std::vector<Object*> roots{global_, date_proto, object_proto, clip_proto, array_proto, string_proto};
     for (const Value& v : global_registers_)
         if (Object* o = as_object(v)) roots.push_back(o);
     std::vector<const DisplayObject*> work{&stage_.root()};

@@ -45,7 +45,10 @@ public:
     int local_offset_s(std::int64_t utc_ms) const;
     Object* make(Object::Kind kind, Object* proto = nullptr);
     Object* make_native(NativeFn fn);
-    Value call(Object* fn, Object* self, std::span<const Value> args);
+    Value call(Object* fn, const Value& self, std::span<const Value> args);
+    Value call(Object* fn, Object* self, std::span<const Value> args) {
+        return call(fn, self ? Value{self} : Value{Undefined{}}, args);
+    }
     Object* clip_object(DisplayObject& d);
     // The clip's object as a value; undefined when the object limit stops its creation.
     Value clip_value(DisplayObject& d);
@@ -63,6 +66,7 @@ public:
     Object* object_proto = nullptr;
     Object* clip_proto = nullptr;
     Object* array_proto = nullptr;
+    Object* string_proto = nullptr;
 
 private:
     struct Activation;
@@ -77,6 +81,7 @@ private:
     bool step_compare(std::uint8_t op);
     bool step_string(std::uint8_t op);
     bool step_timeline(std::uint8_t op, Reader& body, Activation& act);
+    bool run_with(Reader& body, const Code& code, std::size_t& pc, std::size_t end, Activation& act, Value& ret);
     void push_values(Reader& body, Activation& act);
     void define_function(Reader& body, const Code& code, std::size_t next, std::size_t& pc, bool v2,
                          Activation& act);
