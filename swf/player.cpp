@@ -92,7 +92,10 @@ tavrin::Expected<bool> Player::advance_frame() {
     p.stage.begin_frame();
     // As in other players, enterFrame handlers run before the timelines
     // step, from the second frame on; then the new frames' actions run.
-    if (p.started) p.vm.run_enter_frame();
+    if (p.started) {
+        p.vm.run_intervals();
+        p.vm.run_enter_frame();
+    }
     p.started = true;
     if (p.vm.error().empty()) p.stage.run_frame();
     if (p.stage.error().empty()) p.vm.run_queued_actions();

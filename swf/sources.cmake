@@ -18,6 +18,7 @@ set(TAVRIN_SWF_SOURCES
   avm1/vm_names.cpp
   avm1/vm_timeline.cpp
   avm1/vm_calls.cpp
+  avm1/vm_intervals.cpp
   avm1/builtins.cpp
   avm1/builtins_string.cpp
   avm1/builtins_number.cpp

@@ -1,4 +1,5 @@
-// The String methods and the global conversions (parseInt, parseFloat,
+// The String methods, the interval functions and the global conversions
+// (parseInt, parseFloat,
 // String, Number, isNaN, isFinite). Indices count UTF-16 units (bytes
 // before SWF 6); every string made goes through the machine, so that it
 // counts against the frame's work budget and the string limit.
@@ -204,6 +205,8 @@ void install_string_builtins(Vm& vm) {
     method(g, "isFinite", [](Vm& vm, const Value&, std::span<const Value> args) -> Value {
         return std::isfinite(to_number(args.empty() ? Value{Undefined{}} : args[0], vm.version()));
     });
+    method(g, "setInterval", [](Vm& vm, const Value&, std::span<const Value> args) { return vm.set_interval(args); });
+    method(g, "clearInterval", [](Vm& vm, const Value&, std::span<const Value> args) { return vm.clear_interval(args); });
     method(g, "parseInt", parse_int);
     method(g, "parseFloat", parse_float);
 }

@@ -154,6 +154,7 @@ void Vm::collect_garbage(bool force) {
     std::vector<Object*> roots{global_, date_proto, object_proto, clip_proto, array_proto, string_proto};
     for (const Value& v : global_registers_)
         if (Object* o = as_object(v)) roots.push_back(o);
+    add_interval_roots(roots);
     std::vector<const DisplayObject*> work{&stage_.root()};
     while (!work.empty()) {
         const DisplayObject* d = work.back();

@@ -4,6 +4,7 @@
 // depth, objects, string size, bad bytecode) stops it with an error.
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <span>
 #include <string>
@@ -35,6 +36,10 @@ public:
     void run_queued_actions();
     // Calls the onEnterFrame member of every clip that has one.
     void run_enter_frame();
+    // Calls the intervals that are due by the player's clock.
+    void run_intervals();
+    Value set_interval(std::span<const Value> args);
+    Value clear_interval(std::span<const Value> args);
     void collect_garbage(bool force = false);
     const std::string& error() const { return error_; }
 
@@ -71,6 +76,16 @@ public:
 private:
     struct Activation;
     friend struct Builtins;
+
+    struct Interval final {
+        Object* fn = nullptr;        // setInterval(function, ...)
+        Object* self = nullptr;      // setInterval(object, "method", ...)
+        std::string method;
+        std::vector<Value> args;
+        std::int64_t period_ms = 0;
+        std::int64_t due_ms = 0;
+    };
+    void add_interval_roots(std::vector<Object*>& roots) const;
 
     void run_block(const Code& code, DisplayObject& clip);
     Value run(const Code& code, std::size_t start, std::size_t end, Activation& act);
@@ -120,6 +135,8 @@ private:
     int call_depth_ = 0;
     std::int64_t start_ms_ = 0;
     std::uint64_t rng_ = 0x9E3779B97F4A7C15ull;
+    std::map<int, Interval> intervals_;
+    int next_interval_id_ = 1;
     std::string error_;
 };
 

@@ -20,7 +20,10 @@ public:
     std::string frame() {
         vm_.begin_frame();
         stage_.begin_frame();
-        if (started_) vm_.run_enter_frame();
+        if (started_) {
+            vm_.run_intervals();
+            vm_.run_enter_frame();
+        }
         started_ = true;
         stage_.run_frame();
         if (stage_.error().empty()) vm_.run_queued_actions();
