@@ -5,6 +5,7 @@ set(TAVRIN_SWF_SOURCES
   parser/records.cpp
   parser/shape_parser.cpp
   parser/place_parser.cpp
+  parser/clip_actions.cpp
   parser/decompress.cpp
   parser/movie_parser.cpp
   display/display_object.cpp

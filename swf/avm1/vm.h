@@ -47,6 +47,7 @@ public:
     int version() const { return version_; }
     Stage& stage() { return stage_; }
     std::int64_t now_ms() const;
+    std::int64_t steady_ms() const;  // monotonic: intervals run on it
     int local_offset_s(std::int64_t utc_ms) const;
     Object* make(Object::Kind kind, Object* proto = nullptr);
     Object* make_native(NativeFn fn);

@@ -1,4 +1,5 @@
-// setInterval and clearInterval on the player's clock. Intervals fire
+// setInterval and clearInterval on the player's monotonic clock, so that
+// setting the wall clock neither stalls nor hurries them. Intervals fire
 // between frames, at most once each per frame: a player drawing 12 frames a
 // second cannot show more, and a 0 ms interval then costs one call a frame.
 #include <algorithm>
@@ -34,7 +35,7 @@ Value Vm::set_interval(std::span<const Value> args) {
     // a clock that starts one on every loop of its timeline goes on working
     // with the ones it has.
     if (intervals_.size() >= limits_.max_intervals) return Undefined{};
-    iv.due_ms = now_ms() + iv.period_ms;
+    iv.due_ms = steady_ms() + iv.period_ms;
     int id = next_interval_id_++;
     intervals_.emplace(id, std::move(iv));
     return static_cast<double>(id);
@@ -49,14 +50,10 @@ Value Vm::clear_interval(std::span<const Value> args) {
 
 void Vm::run_intervals() {
     if (intervals_.empty()) return;
-    std::int64_t now = now_ms();
+    std::int64_t now = steady_ms();
     std::vector<int> due;
-    for (auto& [id, iv] : intervals_) {
-        // A clock set back would leave the interval waiting for a time
-        // that is now far away: it starts again from now.
-        if (iv.due_ms - iv.period_ms > now) iv.due_ms = now + iv.period_ms;
+    for (auto& [id, iv] : intervals_)
         if (iv.due_ms <= now) due.push_back(id);
-    }
     for (int id : due) {
         if (!error_.empty()) return;
         auto it = intervals_.find(id);

@@ -17,6 +17,8 @@ namespace tavrin::swf {
 struct QueuedAction final {
     std::weak_ptr<DisplayObject> clip;
     std::shared_ptr<const std::vector<std::uint8_t>> code;
+    // Unload handlers run after their clip left the display list; this keeps it.
+    std::shared_ptr<DisplayObject> removed;
 };
 
 class Stage final {
@@ -66,6 +68,11 @@ private:
     std::shared_ptr<DisplayObject> instantiate(DisplayObject& parent, std::uint16_t id, int depth);
     void rewind(DisplayObject& clip, int frame);
     void remove(DisplayObject& clip, int depth);
+    // Queues the clip's onClipEvent handlers for `event`.
+    void queue_event(DisplayObject& d, std::uint32_t event);
+    // Detaches a child; its unload handlers and those of the clips in it
+    // are queued.
+    void detach(const std::shared_ptr<DisplayObject>& child);
     void fail(std::string message);
     bool charge(std::size_t tags);
 

@@ -72,5 +72,102 @@ TEST(Avm1Intervals, ClearedZeroAndTooMany) {
     EXPECT_EQ(h.var("h"), "3992");  // 998 accepted, four frames each
 }
 
+// _root.log += text
+std::vector<std::uint8_t> append_log(const char* text) {
+    ActionWriter a;
+    a.push({"_root.log", "_root.log"}).op(op::GetVariable).push({text}).op(op::Add2).op(op::SetVariable);
+    return a.bytes();
+}
+
+TEST(Avm1ClipEvents, LoadEnterFrameUnloadRunAndMouseEventsAreIgnored) {
+    // An outer clip with load, enterFrame, unload and mouseDown handlers
+    // holds an inner clip with an unload handler; the root removes the
+    // outer clip on frame 3.
+    TimelineWriter inner;
+    inner.show_frame();
+    TimelineWriter outer;
+    Place in;
+    in.character = 2;
+    in.clip_events = {{ClipAction::unload, append_log("u")}};
+    outer.add(place_object(in));
+    outer.show_frame();
+    MovieWriter m(6, 100, 100, 12);
+    m.add(define_sprite(2, inner));
+    m.add(define_sprite(3, outer));
+    ActionWriter init;
+    init.push({"log", ""}).op(op::SetVariable);
+    m.add(do_action(init.bytes()));
+    Place p;
+    p.character = 3;
+    p.name = "c";
+    p.clip_events = {{ClipAction::load, append_log("L")},
+                     {ClipAction::enter_frame, append_log("E")},
+                     {ClipAction::unload, append_log("U")},
+                     {ClipAction::mouse_down | ClipAction::key_down, append_log("M")}};
+    m.add(place_object(p));
+    m.show_frame();
+    m.show_frame();
+    m.add(remove_object(1));
+    m.show_frame();
+    ActionWriter stop;
+    stop.op(op::Stop);
+    m.add(do_action(stop.bytes()));
+    m.show_frame();
+    ScriptHarness h(m.finish(false));
+    for (int f = 0; f < 5; ++f) ASSERT_EQ(h.frame(), "");
+    EXPECT_EQ(h.var("log"), "LEEUu");
+}
+
+TEST(Avm1ClipEvents, TruncatedClipActionsKeepThePlacement) {
+    Place p;
+    p.character = 2;
+    p.name = "c";
+    p.clip_events = {{ClipAction::load, append_log("L")}};
+    auto tag_bytes = place_object(p);
+    // Cut into the handler's code; the length in the short tag header shrinks with it.
+    tag_bytes.resize(tag_bytes.size() - 6);
+    tag_bytes[0] = static_cast<std::uint8_t>((tag_bytes[0] & 0xC0) | ((tag_bytes.size() - 2) & 0x3F));
+    TimelineWriter kid;
+    kid.show_frame();
+    ScriptHarness h(movie(100, 100, {define_sprite(2, kid), tag_bytes}));
+    ASSERT_EQ(h.frame(), "");
+    ASSERT_EQ(h.stage().root().children.count(1), 1u);
+    EXPECT_EQ(h.stage().root().children.at(1)->name, "c");
+}
+
+TEST(Avm1Timeline, BackwardsGotoTakesTheTargetFramesPlacement) {
+    // Frame 1 places a clip with no matrix or colour; frame 2 moves and
+    // tints it; frame 3 goes back to frame 1, where the clip survives.
+    TimelineWriter kid;
+    kid.show_frame();
+    MovieWriter m(7, 100, 100, 12);
+    m.add(define_sprite(2, kid));
+    Place first;
+    first.character = 2;
+    m.add(place_object(first));
+    m.show_frame();
+    Place moved;
+    moved.move = true;
+    moved.matrix = translate(300, 0);
+    moved.color = ColorTransform{0.5, 1, 1, 1, 40, 0, 0, 0};
+    m.add(place_object(moved));
+    m.show_frame();
+    ActionWriter back;
+    back.push({1}).goto_frame2(false);
+    m.add(do_action(back.bytes()));
+    m.show_frame();
+    ScriptHarness h(m.finish(false));
+    auto clip = [&] { return h.stage().root().children.at(1); };
+    ASSERT_EQ(h.frame(), "");
+    auto original = clip();
+    ASSERT_EQ(h.frame(), "");
+    EXPECT_EQ(clip()->color.r_mult, 0.5);
+    ASSERT_EQ(h.frame(), "");
+    EXPECT_EQ(h.stage().root().current_frame, 0);
+    EXPECT_EQ(clip(), original);
+    EXPECT_EQ(clip()->color, ColorTransform{});
+    EXPECT_EQ(clip()->matrix, Matrix{});
+}
+
 }  // namespace
 }  // namespace tavrin::swf::testing
