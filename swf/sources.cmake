@@ -36,4 +36,5 @@ set(TAVRIN_SWF_WRITER_SOURCES
   tools/action_writer.cpp
   tools/clock_movie.cpp
   tools/stress_movies.cpp
+  tools/script_movies.cpp
 )
