@@ -31,6 +31,7 @@ Value Vm::set_interval(std::span<const Value> args) {
     iv.period_ms = std::isfinite(ms) ? static_cast<std::int64_t>(std::clamp(ms, 0.0, 1e12)) : 0;
     iv.period_ms = std::max(iv.period_ms, kMinPeriodMs);
     iv.args.assign(args.begin() + static_cast<std::ptrdiff_t>(next) + 1, args.end());
+    for (const Value& v : iv.args) charge(v);
     // Past the bound an interval is refused rather than the movie stopped:
     // a clock that starts one on every loop of its timeline goes on working
     // with the ones it has.
@@ -67,7 +68,9 @@ void Vm::run_intervals() {
             self = iv.self;
             fn = as_object(get_member(self, iv.method));
         }
+        // A copy: the call may clear this very interval.
         std::vector<Value> args = iv.args;
+        for (const Value& v : args) charge(v);
         call(fn, self, args);
         run_queued_actions();
     }

@@ -1,6 +1,7 @@
 #include "display/frame_budget.h"
 
 #include <chrono>
+#include <ctime>
 
 namespace tavrin::swf {
 namespace {
@@ -9,11 +10,16 @@ namespace {
 constexpr std::size_t kWorkBetweenClockReads = 1u << 20;
 }  // namespace
 
-FrameBudget::FrameBudget(const Limits& limits, std::function<std::int64_t()> steady_us)
-    : limits_(limits), steady_us_(std::move(steady_us)) {}
+FrameBudget::FrameBudget(const Limits& limits, std::function<std::int64_t()> cpu_us)
+    : limits_(limits), cpu_us_(std::move(cpu_us)) {}
 
 std::int64_t FrameBudget::now_us() const {
-    if (steady_us_) return steady_us_();
+    if (cpu_us_) return cpu_us_();
+#if defined(CLOCK_THREAD_CPUTIME_ID)
+    timespec ts{};
+    if (clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts) == 0)
+        return static_cast<std::int64_t>(ts.tv_sec) * 1'000'000 + ts.tv_nsec / 1000;
+#endif
     using namespace std::chrono;
     return duration_cast<microseconds>(steady_clock::now().time_since_epoch()).count();
 }

@@ -14,9 +14,9 @@ namespace tavrin::swf {
 
 class FrameBudget final {
 public:
-    // `steady_us` reads a monotonic clock in microseconds; empty means the
-    // machine's steady clock.
-    FrameBudget(const Limits& limits, std::function<std::int64_t()> steady_us);
+    // `cpu_us` reads the playing thread's processor time in microseconds;
+    // empty means the thread's CPU clock (the steady clock where there is none).
+    FrameBudget(const Limits& limits, std::function<std::int64_t()> cpu_us);
 
     void start();
     // Counts bytes copied or allocated; false once the frame is over budget.
@@ -31,7 +31,7 @@ private:
     std::int64_t now_us() const;
 
     const Limits& limits_;
-    std::function<std::int64_t()> steady_us_;
+    std::function<std::int64_t()> cpu_us_;
     std::int64_t started_us_ = 0;
     std::size_t work_ = 0;
     std::size_t work_at_last_check_ = 0;

@@ -9,10 +9,10 @@
 // stale picture stops the run.
 //
 // Both players run on virtual clocks, so that they do the same: the date
-// stands still, and the monotonic clock moves a second per frame (intervals
-// fire) and half a millisecond each time the player reads it, which is
-// every thousand actions or megabyte of work (the frame's time budget then
-// ends a frame after about 60 reads).
+// stands still, the monotonic clock moves a second per frame (intervals
+// fire), and the processor clock half a millisecond each time the player
+// reads it, which is every thousand actions or megabyte of work (the
+// frame's time budget then ends a frame after about 60 reads).
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -47,8 +47,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     plain_limits.max_render_cache_bytes = 0;
     auto steady = std::make_shared<std::int64_t>(0), plain_steady = std::make_shared<std::int64_t>(0);
     auto clock = [](std::shared_ptr<std::int64_t> t) {
+        auto cpu = std::make_shared<std::int64_t>(0);
         return tavrin::swf::Clock{[] { return std::int64_t{1'700'000'000'123}; }, [](std::int64_t) { return 3600; },
-                                  [t] { return *t += 500; }};
+                                  [t] { return *t; }, [cpu] { return *cpu += 500; }};
     };
     std::vector<std::uint8_t> bytes(data, data + size);
     auto player = tavrin::swf::Player::load_bytes(bytes, clock(steady), limits);

@@ -215,11 +215,11 @@ TEST(SwfBadInput, StoppedWhileRunning) {
     }
 }
 
-// A monotonic clock that moves one millisecond each time it is read.
+// A processor clock that moves one millisecond each time it is read.
 Clock ticking_clock() {
     auto t = std::make_shared<std::int64_t>(0);
     Clock c = fixed_clock(0);
-    c.steady_us = [t] { return *t += 1000; };
+    c.cpu_us = [t] { return *t += 1000; };
     return c;
 }
 

@@ -20,7 +20,7 @@ int main(int argc, char** argv) {
     std::int64_t now = argc > 4 ? std::atoll(argv[4]) : 0;
     int frames = argc > 5 ? std::atoi(argv[5]) : 1;
     auto steady = std::make_shared<std::int64_t>(0);
-    tavrin::swf::Clock clock{[now] { return now; }, [](std::int64_t) { return 0; }, [steady] { return *steady; }};
+    tavrin::swf::Clock clock{[now] { return now; }, [](std::int64_t) { return 0; }, [steady] { return *steady; }, {}};
     auto player = tavrin::swf::Player::load_file(argv[1], clock);
     if (!player) {
         std::fprintf(stderr, "%s\n", player.error().message.c_str());
