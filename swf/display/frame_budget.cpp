@@ -10,10 +10,17 @@ namespace {
 constexpr std::size_t kWorkBetweenClockReads = 1u << 20;
 }  // namespace
 
-FrameBudget::FrameBudget(const Limits& limits, std::function<std::int64_t()> cpu_us)
-    : limits_(limits), cpu_us_(std::move(cpu_us)) {}
+FrameBudget::FrameBudget(const Limits& limits, std::function<std::int64_t()> cpu_us,
+                         std::function<std::int64_t()> steady_us)
+    : limits_(limits), cpu_us_(std::move(cpu_us)), steady_us_(std::move(steady_us)) {}
 
-std::int64_t FrameBudget::now_us() const {
+std::int64_t FrameBudget::wall_now_us() const {
+    if (steady_us_) return steady_us_();
+    using namespace std::chrono;
+    return duration_cast<microseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+std::int64_t FrameBudget::cpu_now_us() const {
     if (cpu_us_) return cpu_us_();
 #if defined(CLOCK_THREAD_CPUTIME_ID)
     timespec ts{};
@@ -25,7 +32,8 @@ std::int64_t FrameBudget::now_us() const {
 }
 
 void FrameBudget::start() {
-    started_us_ = now_us();
+    cpu_started_us_ = cpu_now_us();
+    wall_started_us_ = wall_now_us();
     work_ = 0;
     work_at_last_check_ = 0;
     exceeded_.clear();
@@ -48,9 +56,16 @@ bool FrameBudget::work(std::size_t bytes) {
 
 bool FrameBudget::check_time() {
     if (spent()) return false;
-    std::int64_t elapsed = now_us() - started_us_;
-    if (elapsed > static_cast<std::int64_t>(limits_.max_frame_ms) * 1000) {
+    if (cpu_now_us() - cpu_started_us_ > static_cast<std::int64_t>(limits_.max_frame_ms) * 1000) {
         exceeded_ = "scripts and timelines ran longer than " + std::to_string(limits_.max_frame_ms) + " ms in one frame";
+        return false;
+    }
+    // A machine so busy that the movie gets a small share of a processor
+    // would still hold the program too long; this bound is far above what
+    // a clock's frame needs even then.
+    if (wall_now_us() - wall_started_us_ > static_cast<std::int64_t>(limits_.max_frame_wall_ms) * 1000) {
+        exceeded_ = "scripts and timelines took longer than " + std::to_string(limits_.max_frame_wall_ms) +
+                    " ms by the clock in one frame";
         return false;
     }
     return true;

@@ -14,9 +14,10 @@ namespace tavrin::swf {
 
 class FrameBudget final {
 public:
-    // `cpu_us` reads the playing thread's processor time in microseconds;
-    // empty means the thread's CPU clock (the steady clock where there is none).
-    FrameBudget(const Limits& limits, std::function<std::int64_t()> cpu_us);
+    // `cpu_us` reads the playing thread's processor time in microseconds,
+    // `steady_us` a monotonic clock; empty means the thread's CPU clock (the
+    // steady clock where there is none) and the machine's steady clock.
+    FrameBudget(const Limits& limits, std::function<std::int64_t()> cpu_us, std::function<std::int64_t()> steady_us);
 
     void start();
     // Counts bytes copied or allocated; false once the frame is over budget.
@@ -28,11 +29,14 @@ public:
     std::size_t work_done() const { return work_; }
 
 private:
-    std::int64_t now_us() const;
+    std::int64_t cpu_now_us() const;
+    std::int64_t wall_now_us() const;
 
     const Limits& limits_;
     std::function<std::int64_t()> cpu_us_;
-    std::int64_t started_us_ = 0;
+    std::function<std::int64_t()> steady_us_;
+    std::int64_t cpu_started_us_ = 0;
+    std::int64_t wall_started_us_ = 0;
     std::size_t work_ = 0;
     std::size_t work_at_last_check_ = 0;
     std::string exceeded_;

@@ -4,8 +4,9 @@
 
 namespace tavrin::swf {
 
-Stage::Stage(const Movie& movie, const Limits& limits, std::function<std::int64_t()> cpu_us)
-    : movie_(movie), limits_(limits), budget_(limits, std::move(cpu_us)) {
+Stage::Stage(const Movie& movie, const Limits& limits, std::function<std::int64_t()> cpu_us,
+             std::function<std::int64_t()> steady_us)
+    : movie_(movie), limits_(limits), budget_(limits, std::move(cpu_us), std::move(steady_us)) {
     root_ = std::make_shared<DisplayObject>(&live_);
     root_->timeline = &movie_.root;
     root_->self = root_;

@@ -23,7 +23,8 @@ struct QueuedAction final {
 
 class Stage final {
 public:
-    Stage(const Movie& movie, const Limits& limits, std::function<std::int64_t()> cpu_us = {});
+    Stage(const Movie& movie, const Limits& limits, std::function<std::int64_t()> cpu_us = {},
+          std::function<std::int64_t()> steady_us = {});
     Stage(const Stage&) = delete;
     Stage& operator=(const Stage&) = delete;
 
