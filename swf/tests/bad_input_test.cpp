@@ -215,20 +215,23 @@ TEST(SwfBadInput, StoppedWhileRunning) {
     }
 }
 
-// A processor clock that moves one millisecond each time it is read.
-Clock ticking_clock() {
-    auto t = std::make_shared<std::int64_t>(0);
-    Clock c = fixed_clock(0);
-    c.cpu_us = [t] { return *t += 1000; };
-    return c;
-}
-
+// The processor clock, or the monotonic clock alone (a machine too busy to
+// give the movie its time), moves one millisecond each time it is read.
 TEST(SwfBadInput, FrameTimeIsBudgeted) {
-    auto p = Player::load_bytes(script_movie_bytes(endless_loop()), ticking_clock());
-    ASSERT_TRUE(p.ok());
-    auto r = p.value()->advance_frame();
-    ASSERT_FALSE(r.ok());
-    EXPECT_NE(r.error().message.find("longer than 30 ms"), std::string::npos) << r.error().message;
+    struct Case {
+        bool cpu;
+        const char* message;
+    } cases[] = {{true, "longer than 30 ms in one frame"}, {false, "longer than 150 ms by the clock"}};
+    for (const auto& c : cases) {
+        auto t = std::make_shared<std::int64_t>(0);
+        Clock clock = fixed_clock(0);
+        (c.cpu ? clock.cpu_us : clock.steady_us) = [t] { return *t += 1000; };
+        auto p = Player::load_bytes(script_movie_bytes(endless_loop()), clock);
+        ASSERT_TRUE(p.ok());
+        auto r = p.value()->advance_frame();
+        ASSERT_FALSE(r.ok());
+        EXPECT_NE(r.error().message.find(c.message), std::string::npos) << r.error().message;
+    }
 }
 
 // On the machine's own clocks the copy-heavy movie holds the caller for one
