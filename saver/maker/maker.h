@@ -6,10 +6,6 @@
 
 namespace tavrin::saver::maker {
 
-// Who made the programs, as their version resources name the maker.
-// (installer/CMakeLists.txt reads this line for the installer's resources.)
-inline constexpr std::string_view kMakerName = "Tavrin Screen Saver project";
-
 // The credit line that scrolls along the bottom of the cover window.
 inline constexpr std::string_view kCreditLine =
     "Tavrin Screen Saver project - free software - online, 2026";
