@@ -22,21 +22,26 @@ done
 # The files, as they will lie in the system folder.
 files="$out/files"
 rm -rf "$files"
-mkdir -p "$files/licenses"
+mkdir -p "$files"
 cp "$stage/$scr" "$stage/Clock.swf" "$stage/s14.mp3" "$stage/Scr11.inf" "$files/"
 cp "$installer" "$files/Tavrin Screen Saver.exe"
-cp "$stage"/licenses/* "$files/licenses/"
+cp -r "$stage/licenses" "$files/licenses"
 cp "$here/README.txt" "$files/README.txt"
 
-# The licence files by name, for the setup to install and the uninstaller
-# to remove one by one (it removes exactly what it put there).
+# The licence files by folder and name, for the setup to install and the
+# uninstaller to remove one by one (it removes exactly what it put there),
+# then their folders, deepest first.
 list="$out/licenses.nsh"
 : > "$list"
-for f in "$files"/licenses/*; do
-  name=$(basename "$f")
-  case "$name" in *[\"\$\`]*) echo "make_packages: unsafe file name $name" >&2; exit 1;; esac
-  printf '!insertmacro LICENSE_FILE "%s"\n' "$name" >> "$list"
-done
+while IFS= read -r rel; do
+  case "$rel" in *[\"\$\`\\]*) echo "make_packages: unsafe file name $rel" >&2; exit 1;; esac
+  # The folder below licenses\ as "" or "\sub\folder", and the file's path.
+  dir=$(dirname "$rel"); [ "$dir" = . ] && dir="" || dir="\\${dir//\//\\}"
+  printf '!insertmacro LICENSE_FILE "%s" "%s"\n' "$dir" "${rel//\//\\}" >> "$list"
+done < <(cd "$files/licenses" && find . -type f -printf '%P\n' | LC_ALL=C sort)
+while IFS= read -r rel; do
+  printf '!insertmacro LICENSE_FOLDER "\\%s"\n' "${rel//\//\\}" >> "$list"
+done < <(cd "$files/licenses" && find . -mindepth 1 -type d -printf '%P\n' | LC_ALL=C sort -r)
 
 makensis -V2 -NOCD \
   "-DFILES=$files" "-DLICENSES=$list" "-DICON=$icon" "-DOUTFILE=$setup" "-DMAKER=$maker" \

@@ -18,6 +18,7 @@ RequestExecutionLevel admin
 ; The uninstaller and the licences live in a folder of their own, beside the
 ; screen saver's files.
 !define OWN_FOLDER "$SYSDIR\${PRODUCT}"
+!define SCREEN_SAVER "$SYSDIR\${PRODUCT}.scr"
 
 Name "${PRODUCT}"
 OutFile "${OUTFILE}"
@@ -56,12 +57,15 @@ Section "Install"
   File "${FILES}/Scr11.inf"
   File "${FILES}/Tavrin Screen Saver.exe"
 
-  SetOutPath "${OWN_FOLDER}\licenses"
-  !macro LICENSE_FILE name
-    File "${FILES}/licenses/${name}"
+  !macro LICENSE_FILE folder path
+    SetOutPath "${OWN_FOLDER}\licenses${folder}"
+    File "${FILES}/licenses/${path}"
+  !macroend
+  !macro LICENSE_FOLDER folder
   !macroend
   !include "${LICENSES}"
   !macroundef LICENSE_FILE
+  !macroundef LICENSE_FOLDER
 
   SetOutPath "$SYSDIR"
   WriteUninstaller "${OWN_FOLDER}\Uninstall.exe"
@@ -75,22 +79,45 @@ Section "Install"
   WriteRegDWORD HKLM "${UNINSTALL_KEY}" "NoModify" 1
   WriteRegDWORD HKLM "${UNINSTALL_KEY}" "NoRepair" 1
 
+  ; The installer's batch file hands its command line to rundll32.exe
+  ; mangled (the "%l /" in it is read by the command interpreter), so the
+  ; package makes the screen saver the user's choice itself, keeping the
+  ; previous choice for the uninstaller to put back.
+  ReadRegStr $0 HKCU "Control Panel\Desktop" "SCRNSAVE.EXE"
+  StrCmp $0 "${SCREEN_SAVER}" +2
+  WriteRegStr HKLM "${UNINSTALL_KEY}" "PreviousScreenSaver" $0
+  WriteRegStr HKCU "Control Panel\Desktop" "SCRNSAVE.EXE" "${SCREEN_SAVER}"
+
   ; The installer hands the screen saver to the display settings; it ends at
   ; once, so there is nothing to wait for.
   Exec '"$SYSDIR\Tavrin Screen Saver.exe"'
 SectionEnd
 
 Section "Uninstall"
+  ; Only a choice that is still ours goes back to what it was.
+  ReadRegStr $0 HKCU "Control Panel\Desktop" "SCRNSAVE.EXE"
+  StrCmp $0 "${SCREEN_SAVER}" 0 screen_saver_done
+  ReadRegStr $1 HKLM "${UNINSTALL_KEY}" "PreviousScreenSaver"
+  StrCmp $1 "" 0 +3
+  DeleteRegValue HKCU "Control Panel\Desktop" "SCRNSAVE.EXE"
+  Goto screen_saver_done
+  WriteRegStr HKCU "Control Panel\Desktop" "SCRNSAVE.EXE" $1
+  screen_saver_done:
+
   Delete "$SYSDIR\Tavrin Screen Saver.scr"
   Delete "$SYSDIR\Clock.swf"
   Delete "$SYSDIR\s14.mp3"
   Delete "$SYSDIR\Scr11.inf"
   Delete "$SYSDIR\Tavrin Screen Saver.exe"
-  !macro LICENSE_FILE name
-    Delete "${OWN_FOLDER}\licenses\${name}"
+  !macro LICENSE_FILE folder path
+    Delete "${OWN_FOLDER}\licenses\${path}"
+  !macroend
+  !macro LICENSE_FOLDER folder
+    RMDir "${OWN_FOLDER}\licenses${folder}"
   !macroend
   !include "${LICENSES}"
   !macroundef LICENSE_FILE
+  !macroundef LICENSE_FOLDER
   RMDir "${OWN_FOLDER}\licenses"
   Delete "${OWN_FOLDER}\Uninstall.exe"
   RMDir "${OWN_FOLDER}"

@@ -33,9 +33,9 @@ import time
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "..", "x11", "harness"))
 
-from x11harness import XServer, wait_until  # noqa: E402
+from x11harness import LineWatcher, XServer, wait_until  # noqa: E402
 
-__all__ = ["Wine", "XServer", "wait_until", "wine_root", "visible_windows"]
+__all__ = ["LineWatcher", "Wine", "XServer", "wait_until", "wine_root", "visible_windows"]
 
 BASE_ENV = {
     "WINEDEBUG": "-all",
@@ -183,6 +183,18 @@ class Wine:
                 raise TimeoutError("%s still running after %s s" % (args[0], timeout)) from None
             out.seek(0)
             return status, out.read().decode(errors="replace")
+
+    def reg_value(self, key, name):
+        """A registry value as `reg query` shows it (text), or None when
+        there is no such key or value."""
+        status, out = self.run(["reg", "query", key, "/v", name], timeout=60)
+        if status != 0:
+            return None
+        for line in out.splitlines():
+            parts = line.strip().split(None, 2)
+            if len(parts) >= 2 and parts[0].lower() == name.lower() and parts[1].startswith("REG_"):
+                return parts[2] if len(parts) == 3 else ""
+        return None
 
     def map_drive(self, letter, folder):
         """Makes drive `letter` show the Unix folder `folder`."""

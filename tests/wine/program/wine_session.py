@@ -1,0 +1,80 @@
+"""The program tests of the Linux build, run against the Windows build under
+Wine: a Linux test class mixed with WineSession starts every program of its
+tests under Wine, in a fresh prefix for each X server it starts, from a
+private copy of the staged Windows files. The checks themselves are the
+Linux ones, so both builds answer to one table of behaviours.
+
+    import wine_session
+    linux = wine_session.linux_tests("test_input")
+    ExitOnInput = wine_session.windows_twin(linux.ExitOnInput)
+"""
+
+import importlib.util
+import os
+import sys
+import unittest
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, "..", "harness"))
+sys.path.insert(1, os.path.join(HERE, "..", "..", "x11", "program"))
+
+import windows_files  # noqa: E402
+
+# The Linux build's stage, for tests that put the two side by side; the
+# shared session code then copies the Windows program from the Windows stage.
+LINUX_STAGE = os.environ.get("TAVRIN_IT_STAGE") or os.path.join(windows_files.TOP, "build", "stage")
+os.environ["TAVRIN_IT_STAGE"] = windows_files.stage()
+
+import saver_session  # noqa: E402
+from wineharness import Wine  # noqa: E402
+
+
+LINUX_TESTS = os.path.join(HERE, "..", "..", "x11", "program")
+
+
+def linux_tests(name):
+    """The Linux test module `name` of tests/x11/program (loaded by path: a
+    Windows test file may bear the same name)."""
+    spec = importlib.util.spec_from_file_location("linux_" + name, os.path.join(LINUX_TESTS, name + ".py"))
+    module = importlib.util.module_from_spec(spec)
+    spec.loader.exec_module(module)
+    return module
+
+
+class WineRun(saver_session.Run):
+    def spawn(self, args, env, cwd):
+        # A run-time error is reported on stderr only: no message box waits.
+        return self.x.wine.spawn(args, env=dict(env, TAVRIN_NO_ERROR_BOX="1"), cwd=cwd)
+
+
+class WineSession:
+    """Mixed in before a SaverTest class."""
+
+    def start_server(self, width=None, height=None):
+        x = super().start_server(width, height)
+        x.wine = Wine(x, "program")
+        self.addCleanup(x.wine.stop)  # cleanups run last-in first-out: before the server stops
+        return x
+
+    def start(self, *args, copy=None, x=None, env=None):
+        return WineRun(x or self.x, copy or self.program_copy(), args, env=env)
+
+
+def windows_twin(linux_class, not_on_windows=None):
+    """The Linux test class with its programs under Wine. `not_on_windows`
+    maps test names to the reason they do not apply to the Windows build:
+    they are reported as skipped with that reason."""
+    body = {}
+    for name, reason in (not_on_windows or {}).items():
+        body[name] = unittest.skip(reason)(lambda self: None)
+    twin = type(linux_class.__name__, (WineSession, linux_class), body)
+    twin.__qualname__ = twin.__name__
+    return twin
+
+
+def main():
+    missing = windows_files.screen_saver_missing()
+    if missing:
+        print("SKIPPED-ALL: " + missing)
+        sys.exit(0)
+    unittest.main(verbosity=2)
