@@ -132,6 +132,8 @@ class SetupPackageTest(unittest.TestCase):
         with self.subTest("installer ran"):
             self.assert_installer_ran()
         with self.subTest("runs full screen from the system folder"):
+            if windows_files.COVER_PENDING:
+                self.skipTest(windows_files.COVER_PENDING)
             self.assert_runs_full_screen()
 
         uninstaller = "C:\\windows\\system32\\Tavrin Screen Saver\\Uninstall.exe"

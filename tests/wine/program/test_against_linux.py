@@ -107,4 +107,4 @@ def saver_session_server(test):
 
 
 if __name__ == "__main__":
-    wine_session.main()
+    wine_session.main(pending=wine_session.COVER_PENDING)

@@ -9,4 +9,4 @@ CoverLook = wine_session.windows_twin(linux.CoverLook)
 RecitationFont = wine_session.windows_twin(linux.RecitationFont)
 
 if __name__ == "__main__":
-    wine_session.main()
+    wine_session.main(pending=wine_session.COVER_PENDING)

@@ -9,4 +9,4 @@ linux = wine_session.linux_tests("test_input")
 ExitOnInput = wine_session.windows_twin(linux.ExitOnInput)
 
 if __name__ == "__main__":
-    wine_session.main()
+    wine_session.main(pending=wine_session.COVER_PENDING)

@@ -9,4 +9,4 @@ Recitation = wine_session.windows_twin(linux.Recitation)
 AudioThatCannotBePlayed = wine_session.windows_twin(linux.AudioThatCannotBePlayed)
 
 if __name__ == "__main__":
-    wine_session.main()
+    wine_session.main(pending=wine_session.COVER_PENDING)

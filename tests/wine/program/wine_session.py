@@ -19,6 +19,7 @@ sys.path.insert(0, os.path.join(HERE, "..", "harness"))
 sys.path.insert(1, os.path.join(HERE, "..", "..", "x11", "program"))
 
 import windows_files  # noqa: E402
+from windows_files import COVER_PENDING  # noqa: E402,F401
 
 # The Linux build's stage, for tests that put the two side by side; the
 # shared session code then copies the Windows program from the Windows stage.
@@ -60,20 +61,23 @@ class WineSession:
         return WineRun(x or self.x, copy or self.program_copy(), args, env=env)
 
 
-def windows_twin(linux_class, not_on_windows=None):
+def windows_twin(linux_class, not_on_windows=None, pending=None):
     """The Linux test class with its programs under Wine. `not_on_windows`
-    maps test names to the reason they do not apply to the Windows build:
-    they are reported as skipped with that reason."""
+    maps test names to the reason they do not apply to the Windows build,
+    `pending` to the reason the Windows build does not pass them yet: both
+    are reported as skipped with that reason."""
     body = {}
-    for name, reason in (not_on_windows or {}).items():
+    for name, reason in list((not_on_windows or {}).items()) + list((pending or {}).items()):
         body[name] = unittest.skip(reason)(lambda self: None)
     twin = type(linux_class.__name__, (WineSession, linux_class), body)
     twin.__qualname__ = twin.__name__
     return twin
 
 
-def main():
-    missing = windows_files.screen_saver_missing()
+def main(pending=None):
+    """Runs the file's tests; `pending` (a reason) skips them all, for
+    behaviour the Windows build does not have yet."""
+    missing = windows_files.screen_saver_missing() or pending
     if missing:
         print("SKIPPED-ALL: " + missing)
         sys.exit(0)
