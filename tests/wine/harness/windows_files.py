@@ -40,9 +40,3 @@ def screen_saver_missing():
         return "no Windows screen saver has been built (%s is missing)" % path
     return None
 
-
-# Behaviour of the Windows screen saver that is still being built. Tests of
-# it are reported as skipped with this reason (never as passed) until the
-# Windows build shows it under Wine; then the marks are to be removed.
-COVER_PENDING = ("pending in the Windows build: under Wine the screen saver does not finish its cover "
-                 "window's Load step yet (its trace stops after the two timers are set, no window is shown)")

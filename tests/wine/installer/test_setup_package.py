@@ -15,6 +15,7 @@ sys.path.insert(0, os.path.join(HERE, "..", "harness"))
 sys.path.insert(0, os.path.join(HERE, "..", "..", "x11", "program"))
 
 import windows_files  # noqa: E402
+from saver_session import Picture  # noqa: E402
 from wineharness import BASE_ENV, Wine, XServer, visible_windows, wait_until  # noqa: E402
 
 UNINSTALL_KEY = r"HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\TavrinScreenSaver"
@@ -110,10 +111,9 @@ class SetupPackageTest(unittest.TestCase):
             wait_until(full_screen, timeout=60, message="a full-screen window")
 
             def verse_drawn():
-                shot = self.x.screenshot()
-                red = shot.count(DARK_RED, (self.x.width // 3, 0, self.x.width, self.x.height * 3 // 4))
-                yellow = shot.count(YELLOW, (self.x.width // 3, 0, self.x.width, self.x.height * 3 // 4))
-                return red > 500 and yellow > 500
+                pic = Picture(self.x.screenshot())
+                block = (self.x.width // 3, 0, self.x.width, self.x.height * 3 // 4)
+                return pic.count(DARK_RED, block) > 500 and pic.count(YELLOW, block) > 500
             # The chapter title is on screen from the start, in the recitation font.
             wait_until(verse_drawn, timeout=60, interval=1, message="the verse block in its colours")
             self.x.key("Escape")
@@ -132,8 +132,6 @@ class SetupPackageTest(unittest.TestCase):
         with self.subTest("installer ran"):
             self.assert_installer_ran()
         with self.subTest("runs full screen from the system folder"):
-            if windows_files.COVER_PENDING:
-                self.skipTest(windows_files.COVER_PENDING)
             self.assert_runs_full_screen()
 
         uninstaller = "C:\\windows\\system32\\Tavrin Screen Saver\\Uninstall.exe"

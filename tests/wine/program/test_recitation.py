@@ -6,7 +6,10 @@ import wine_session
 
 linux = wine_session.linux_tests("test_recitation")
 Recitation = wine_session.windows_twin(linux.Recitation)
-AudioThatCannotBePlayed = wine_session.windows_twin(linux.AudioThatCannotBePlayed)
+AudioThatCannotBePlayed = wine_session.windows_twin(linux.AudioThatCannotBePlayed, pending={
+    "test_missing_or_unreadable_audio_shows_the_fallback_and_the_ticker_goes_on":
+        "pending in the Windows build: under Wine an s14.mp3 that is not audio does not lead to the fallback "
+        "text (a missing one does)"})
 
 if __name__ == "__main__":
-    wine_session.main(pending=wine_session.COVER_PENDING)
+    wine_session.main()

@@ -8,4 +8,4 @@ linux = wine_session.linux_tests("test_startup")
 FullScreenStart = wine_session.windows_twin(linux.FullScreenStart)
 
 if __name__ == "__main__":
-    wine_session.main(pending=wine_session.COVER_PENDING)
+    wine_session.main()

@@ -7,4 +7,4 @@ linux = wine_session.linux_tests("test_ticker")
 CreditTicker = wine_session.windows_twin(linux.CreditTicker)
 
 if __name__ == "__main__":
-    wine_session.main(pending=wine_session.COVER_PENDING)
+    wine_session.main()

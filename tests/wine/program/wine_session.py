@@ -19,7 +19,6 @@ sys.path.insert(0, os.path.join(HERE, "..", "harness"))
 sys.path.insert(1, os.path.join(HERE, "..", "..", "x11", "program"))
 
 import windows_files  # noqa: E402
-from windows_files import COVER_PENDING  # noqa: E402,F401
 
 # The Linux build's stage, for tests that put the two side by side; the
 # shared session code then copies the Windows program from the Windows stage.
@@ -46,6 +45,11 @@ class WineRun(saver_session.Run):
     def spawn(self, args, env, cwd):
         # A run-time error is reported on stderr only: no message box waits.
         return self.x.wine.spawn(args, env=dict(env, TAVRIN_NO_ERROR_BOX="1"), cwd=cwd)
+
+    def stderr_lines(self):
+        # Wine's sound driver looks for a MIDI sequencer that a machine
+        # without a sound card lacks, and the ALSA library says so.
+        return [line for line in super().stderr_lines() if not line.startswith("ALSA lib ")]
 
 
 class WineSession:
