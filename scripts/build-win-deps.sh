@@ -51,27 +51,30 @@ build_pixman() {
 build_cairo() {
   fetch cairo
   cd "$src/cairo"
+  [ -f Makefile ] && make distclean >/dev/null 2>&1 || true
   # The unpacked tree's generated files must look newer than their sources,
   # or make asks for the exact automake that made them.
   touch aclocal.m4 && touch configure config.h.in && find . -name Makefile.in -exec touch {} +
   # cairo's configure adds _FORTIFY_SOURCE, which MinGW resolves in libssp.
-  CFLAGS="-O2 -DCAIRO_WIN32_STATIC_BUILD" LIBS="-lssp" \
+  # A static cairo never gets the DllMain that would set up its locks; the
+  # program draws on one thread only, so it is built without them.
+  CFLAGS="-O2 -DCAIRO_WIN32_STATIC_BUILD -DCAIRO_NO_MUTEX=1" LIBS="-lssp" \
   ./configure --host=$host --prefix="$deps" --enable-static --disable-shared \
     --enable-win32 --enable-win32-font --disable-ft --disable-fc --disable-xlib --disable-xcb \
     --disable-png --disable-ps --disable-pdf --disable-svg --disable-script --disable-interpreter \
     --disable-trace --disable-gobject --disable-full-testing --disable-gtk-doc \
     --disable-symbol-lookup --disable-valgrind
   make -j"$jobs" -C src install
-  make install-pkgconfigDATA
 }
 
 build_harfbuzz() {
   fetch harfbuzz
   cd "$src/harfbuzz"
   # HarfBuzz builds as one translation unit; with no glib, ICU or FreeType
-  # it shapes OpenType fonts from their bytes, which is all we need.
+  # it shapes OpenType fonts from their bytes, which is all we need. The
+  # program shapes on one thread only: no locks (HB_NO_MT).
   mkdir -p build-mingw "$deps/include/harfbuzz"
-  $CXX -std=c++11 -O2 -fno-exceptions -fno-rtti -fno-threadsafe-statics -DHB_NO_MT=0 \
+  $CXX -std=c++11 -O2 -fno-exceptions -fno-rtti -fno-threadsafe-statics -DHB_NO_MT \
     -Isrc -c src/harfbuzz.cc -o build-mingw/harfbuzz.o
   rm -f "$deps/lib/libharfbuzz.a"
   $AR rcs "$deps/lib/libharfbuzz.a" build-mingw/harfbuzz.o

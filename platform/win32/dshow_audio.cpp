@@ -98,6 +98,11 @@ Expected<void> DirectShowAudioPlayer::build_graph() {
     if (FAILED(graph_->QueryInterface(IID_IMediaControl, reinterpret_cast<void**>(&control_))) ||
         FAILED(graph_->QueryInterface(IID_IMediaPosition, reinterpret_cast<void**>(&position_))))
         return Error{"the DirectShow graph has no controls"};
+    // Some parsers take any bytes and then play nothing: a file with no
+    // length is not audio.
+    REFTIME length = 0;
+    if (FAILED(position_->get_Duration(&length)) || !(length > 0))
+        return Error{path_ + " is not audio"};
     return {};
 }
 

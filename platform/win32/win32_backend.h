@@ -21,6 +21,8 @@ struct WindowState {
     PixelSize size;
     Rgb background = 0;
     bool cover = false;     // shown maximized without a border: topmost, takes the input
+    std::uint32_t style = 0;  // the style word as the program last wrote it
+    bool style_written = false;
     HCURSOR cursor = nullptr;  // null: the arrow
     HICON big_icon = nullptr, small_icon = nullptr;
     std::unique_ptr<BackBuffer> buffer;

@@ -77,8 +77,12 @@ WindowHandle Win32Platform::create_window(const WindowSpec& spec) {
     ex |= spec.show_in_taskbar ? WS_EX_APPWINDOW : WS_EX_TOOLWINDOW;
     auto win = std::make_unique<WindowState>();
     win->background = spec.background;
+    // The size asked for is the client area's, as the forms are designed;
+    // the frame comes around it.
+    RECT outer{0, 0, std::max(0, spec.rect.w), std::max(0, spec.rect.h)};
+    AdjustWindowRectEx(&outer, style, FALSE, ex);
     HWND hwnd = CreateWindowExW(ex, kWindowClass, wide(spec.title).c_str(), style, spec.rect.x, spec.rect.y,
-                                std::max(0, spec.rect.w), std::max(0, spec.rect.h), nullptr, nullptr,
+                                outer.right - outer.left, outer.bottom - outer.top, nullptr, nullptr,
                                 GetModuleHandleW(nullptr), this);
     if (!hwnd) return 0;
     win->hwnd = hwnd;
@@ -166,7 +170,9 @@ PixelRect Win32Platform::window_rect(WindowHandle w) {
     if (HWND parent = (GetWindowLongW(hwnd, GWL_STYLE) & WS_CHILD) ? GetParent(hwnd) : nullptr)
         MapWindowPoints(HWND_DESKTOP, parent, reinterpret_cast<POINT*>(&r), 2);
     PixelRect out{r.left, r.top, r.right - r.left, r.bottom - r.top};
-    if (WindowState* win = find(hwnd); win && !(GetWindowLongW(hwnd, GWL_STYLE) & WS_CAPTION)) {
+    // The program's own windows report the size of what it draws in, as
+    // the X11 build does.
+    if (WindowState* win = find(hwnd)) {
         out.w = win->size.w;
         out.h = win->size.h;
     }
@@ -188,11 +194,24 @@ WindowHandle Win32Platform::find_window(std::string_view title) {
 }
 
 std::uint32_t Win32Platform::window_style(WindowHandle w) {
-    return static_cast<std::uint32_t>(GetWindowLongW(hwnd_of(w), GWL_STYLE));
+    HWND hwnd = hwnd_of(w);
+    auto real = static_cast<std::uint32_t>(GetWindowLongW(hwnd, GWL_STYLE));
+    if (WindowState* win = find(hwnd); win && win->style_written) return win->style | (real & WS_VISIBLE);
+    return real;
 }
 
 void Win32Platform::set_window_style(WindowHandle w, std::uint32_t style) {
-    SetWindowLongW(hwnd_of(w), GWL_STYLE, static_cast<LONG>(style));
+    HWND hwnd = hwnd_of(w);
+    std::uint32_t applied = style;
+    if (WindowState* win = find(hwnd)) {
+        // The program reads back exactly what it wrote. The system gets a
+        // child without the popup bit: with both, a window is placed in
+        // screen coordinates rather than in its parent's.
+        win->style = style & ~static_cast<std::uint32_t>(WS_VISIBLE);
+        win->style_written = true;
+        if (style & WS_CHILD) applied &= ~static_cast<std::uint32_t>(WS_POPUP);
+    }
+    SetWindowLongW(hwnd, GWL_STYLE, static_cast<LONG>(applied));
 }
 
 void Win32Platform::set_parent(WindowHandle child, WindowHandle parent) { SetParent(hwnd_of(child), hwnd_of(parent)); }
