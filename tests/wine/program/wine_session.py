@@ -85,4 +85,8 @@ def main(pending=None):
     if missing:
         print("SKIPPED-ALL: " + missing)
         sys.exit(0)
-    unittest.main(verbosity=2)
+    result = unittest.main(verbosity=2, exit=False).result
+    if result.testsRun and len(result.skipped) == result.testsRun:
+        # ctest then counts the file as skipped, not as passed.
+        print("SKIPPED-ALL: every test of this file is skipped")
+    sys.exit(0 if result.wasSuccessful() else 1)
