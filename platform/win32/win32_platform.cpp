@@ -124,6 +124,9 @@ void Win32Platform::paint(WindowHandle w, const PixelRect& dirty, const std::fun
     cairo_surface_flush(win->buffer->surface());
     RECT r{area.x, area.y, area.right(), area.bottom()};
     InvalidateRect(win->hwnd, &r, FALSE);
+    // Shown now rather than when the queue runs dry: a busy queue (a
+    // preview host's) must not keep the picture from the screen.
+    UpdateWindow(win->hwnd);
 }
 
 PixelSize Win32Platform::measure_text(const TextBlock& text, int wrap_width) { return text_.measure(text, wrap_width); }

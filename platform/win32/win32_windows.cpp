@@ -214,7 +214,13 @@ void Win32Platform::set_window_style(WindowHandle w, std::uint32_t style) {
     SetWindowLongW(hwnd, GWL_STYLE, static_cast<LONG>(applied));
 }
 
-void Win32Platform::set_parent(WindowHandle child, WindowHandle parent) { SetParent(hwnd_of(child), hwnd_of(parent)); }
+void Win32Platform::set_parent(WindowHandle child, WindowHandle parent) {
+    HWND hwnd = hwnd_of(child);
+    SetParent(hwnd, hwnd_of(parent));
+    // The frame and the drawing surface follow the new parent only once the
+    // system recomputes them.
+    SetWindowPos(hwnd, nullptr, 0, 0, 0, 0, SWP_FRAMECHANGED | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
 
 void Win32Platform::set_owner(WindowHandle w, WindowHandle owner) {
     SetWindowLongPtrW(hwnd_of(w), GWLP_HWNDPARENT, static_cast<LONG_PTR>(to_native_handle(owner)));
