@@ -22,7 +22,9 @@ std::int64_t FrameBudget::wall_now_us() const {
 
 std::int64_t FrameBudget::cpu_now_us() const {
     if (cpu_us_) return cpu_us_();
-#if defined(CLOCK_THREAD_CPUTIME_ID)
+    // Windows builds measure by the steady clock: its thread times tick in
+    // 15.6 ms steps, too coarse for a 30 ms budget.
+#if defined(CLOCK_THREAD_CPUTIME_ID) && !defined(_WIN32)
     timespec ts{};
     if (clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts) == 0)
         return static_cast<std::int64_t>(ts.tv_sec) * 1'000'000 + ts.tv_nsec / 1000;
