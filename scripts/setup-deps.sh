@@ -16,6 +16,7 @@ PKGS=(
   openbox xdg-utils
   libharfbuzz-dev xscreensaver-data xscreensaver-data-extra
   ccache
+  pulseaudio pulseaudio-utils
 )
 missing=()
 # Node.js may come from elsewhere with npm inside it; only ask Debian for it when absent.
