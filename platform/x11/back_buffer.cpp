@@ -12,10 +12,6 @@ namespace {
 PixelSize at_least_one(PixelSize s) { return {std::max(1, s.w), std::max(1, s.h)}; }
 }  // namespace
 
-void set_source(cairo_t* cr, Rgb c) {
-    cairo_set_source_rgb(cr, red_of(c) / 255.0, green_of(c) / 255.0, blue_of(c) / 255.0);
-}
-
 BackBuffer::BackBuffer(Display* dpy, Window w, Visual* visual, PixelSize size, Rgb background)
     : dpy_(dpy), xid_(w), visual_(visual), background_(background) {
     XWindowAttributes attrs{};

@@ -9,6 +9,7 @@
 
 #include <memory>
 
+#include "cairo/cairo_painter.h"
 #include "shm_image.h"
 
 
@@ -46,7 +47,6 @@ private:
     Rgb background_;
 };
 
-// Sets the cairo source to a colour of the program.
-void set_source(cairo_t* cr, Rgb color);
+using cairo::set_source;
 
 }  // namespace tavrin::platform::x11

@@ -8,7 +8,7 @@
 #include <span>
 #include <string>
 
-namespace tavrin::platform::x11 {
+namespace tavrin::platform::gst {
 
 // The length in bytes of the MPEG audio frame whose 4-byte header starts
 // at `h`, or 0 when those bytes are not a valid frame header.
@@ -21,4 +21,4 @@ bool has_mpeg_frames(std::span<const std::uint8_t> bytes);
 // The same test on a regular file, after any ID3v2 tag at its start.
 bool looks_like_mpeg_audio(const std::string& path);
 
-}  // namespace tavrin::platform::x11
+}  // namespace tavrin::platform::gst

@@ -1,4 +1,4 @@
-#include "gst_audio_player.h"
+#include "gst/gst_audio_player.h"
 
 #include <unistd.h>
 #include <sys/stat.h>
@@ -8,9 +8,9 @@
 #include <mutex>
 #include <vector>
 
-#include "mpeg_audio_sniff.h"
+#include "gst/mpeg_audio_sniff.h"
 
-namespace tavrin::platform::x11 {
+namespace tavrin::platform::gst {
 
 namespace {
 
@@ -288,4 +288,4 @@ Expected<double> GstAudioPlayer::current_position() {
     return last_position_;
 }
 
-}  // namespace tavrin::platform::x11
+}  // namespace tavrin::platform::gst

@@ -19,7 +19,7 @@
 
 #include "tavrin/platform/platform.h"
 
-namespace tavrin::platform::x11 {
+namespace tavrin::platform::gst {
 
 class GstAudioPlayer final : public AudioPlayer {
 public:
@@ -68,4 +68,4 @@ private:
     std::string failure_;         // found unplayable after run() returned
 };
 
-}  // namespace tavrin::platform::x11
+}  // namespace tavrin::platform::gst

@@ -1,4 +1,4 @@
-#include "mpeg_audio_sniff.h"
+#include "gst/mpeg_audio_sniff.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -6,7 +6,7 @@
 #include <array>
 #include <vector>
 
-namespace tavrin::platform::x11 {
+namespace tavrin::platform::gst {
 
 namespace {
 
@@ -80,4 +80,4 @@ bool looks_like_mpeg_audio(const std::string& path) {
     return has_mpeg_frames(bytes);
 }
 
-}  // namespace tavrin::platform::x11
+}  // namespace tavrin::platform::gst
