@@ -121,8 +121,7 @@ GstAudioPlayer::Start GstAudioPlayer::start(const std::string& path) {
         s.pipeline = make_pipeline(path, {decoder, gst_element_factory_make("audioconvert", nullptr),
                                           gst_element_factory_make("audioresample", nullptr), sink});
         gst_object_unref(sink);
-        // A failed start leaves its reason on the bus, where the next
-        // position read finds it.
+        // An output that will not start after all: play against the clock.
         if (s.pipeline && gst_element_set_state(s.pipeline, GST_STATE_PLAYING) != GST_STATE_CHANGE_FAILURE) {
             s.mode = Mode::Device;
             s.sink = sink;
