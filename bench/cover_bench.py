@@ -2,17 +2,21 @@
 """Figures for the cover window of the real program, on Xvfb screens of
 the given sizes: time from start to the first complete frame, time from a
 caption change to the new text on the screen, and the steady CPU share of
-the program and its X server next to XScreenSaver's phosphor on a screen of
-the same size. Prints a markdown table; judges nothing.
+the program and its X server next to XScreenSaver's phosphor and next to a
+bare GStreamer player of the same audio, with no sound device and with
+PulseAudio's null sink; resident memory, and optionally its course over a
+whole recitation. Prints markdown tables; judges nothing.
 
 Run through cover_bench.sh, which builds what this needs.
 """
 
 import argparse
 import os
+import shutil
 import statistics
 import subprocess
 import sys
+import tempfile
 import time
 
 PHOSPHOR = '/usr/libexec/xscreensaver/phosphor'
@@ -64,6 +68,54 @@ def cpu_percent(pids, seconds):
     return [100.0 * (b - a) / CLK_TCK / seconds for a, b in zip(before, after)]
 
 
+def rss_kb(pid):
+    with open('/proc/%d/status' % pid) as f:
+        for line in f:
+            if line.startswith('VmRSS:'):
+                return int(line.split()[1])
+    return 0
+
+
+class SoundServer:
+    """A private PulseAudio with only a null sink, or, for `kind` 'none', no
+    sound server at all (PULSE_SERVER names a socket that does not exist)."""
+
+    def __init__(self, kind, tmp):
+        self.kind, self.tmp, self.proc, self.dir = kind, tmp, None, None
+
+    def __enter__(self):
+        if self.kind == 'none':
+            return self
+        self.dir = tempfile.mkdtemp(dir=self.tmp)
+        sock = os.path.join(self.dir, 'sock')
+        env = dict(os.environ, XDG_RUNTIME_DIR=self.dir, HOME=self.dir)
+        self.proc = subprocess.Popen(
+            ['pulseaudio', '-n', '--daemonize=no', '--exit-idle-time=-1', '--use-pid-file=no',
+             '--load=module-null-sink sink_name=null',
+             '--load=module-native-protocol-unix socket=%s auth-anonymous=1' % sock],
+            env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        for _ in range(100):
+            if os.path.exists(sock):
+                break
+            time.sleep(0.05)
+        else:
+            raise RuntimeError('pulseaudio did not start')
+        return self
+
+    def __exit__(self, *exc):
+        if self.proc:
+            stop(self.proc)
+            shutil.rmtree(self.dir, ignore_errors=True)
+
+    def env(self):
+        if self.kind == 'none':
+            return {'PULSE_SERVER': 'unix:/nonexistent/tavrin-bench'}
+        return {'PULSE_SERVER': 'unix:' + os.path.join(self.dir, 'sock')}
+
+    def pids(self):
+        return [self.proc.pid] if self.proc else []
+
+
 def stop(proc):
     proc.terminate()
     try:
@@ -108,17 +160,32 @@ def caption_repaints(opts, size):
     return times, polls
 
 
-def steady_cpu(args, size, cwd, opts):
-    """CPU % of one core of the program and of its X server, after a warm-up."""
+def steady_cpu(args, size, cwd, opts, sound=None):
+    """CPU % of one core of the program, of its X server and of the sound
+    server (0 without one) after a warm-up, and the program's RSS in kB at
+    the end."""
     with Xvfb(*size) as x:
-        proc = subprocess.Popen(args, env=x.env(), cwd=cwd, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        env = x.env(sound.env() if sound else None)
+        proc = subprocess.Popen(args, env=env, cwd=cwd, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         try:
             time.sleep(opts.warmup)
             if proc.poll() is not None:
                 raise RuntimeError('%s ended early' % args[0])
-            return cpu_percent([proc.pid, x.proc.pid], opts.seconds)
+            extra = sound.pids() if sound else []
+            shares = cpu_percent([proc.pid, x.proc.pid] + extra, opts.seconds)
+            return shares[0], shares[1], (shares[2] if extra else 0.0), rss_kb(proc.pid)
         finally:
             stop(proc)
+
+
+def bare_player(opts, kind):
+    """GStreamer's own player on the same file: into a clock-synchronised
+    fakesink without a sound device, into the default output otherwise."""
+    uri = 'file://' + os.path.join(opts.stage, 's14.mp3')
+    args = ['gst-launch-1.0', '-q', 'playbin', 'uri=' + uri]
+    if kind == 'none':
+        args.append('audio-sink=fakesink sync=true')
+    return args
 
 
 def median_range(values, digits=1):
@@ -138,20 +205,32 @@ def measure(opts, size):
     cr, cr_poll = caption_repaints(opts, size)
     row['caption'] = median_range(cr)
     row['caption_poll'] = median_range(cr_poll, 2)
-    prog, prog_x, phos, phos_x = [], [], [], []
     text = os.path.join(opts.root, 'README.md')
-    for _ in range(opts.cpu_runs):
-        p, px = steady_cpu([opts.program, '/s'], size, opts.stage, opts)
-        prog.append(p)
-        prog_x.append(px)
-        q, qx = steady_cpu([PHOSPHOR, '-root', '-program', 'cat ' + text], size, opts.tmp, opts)
-        phos.append(q)
-        phos_x.append(qx)
-    row['cpu'] = [median_range(v, 2) for v in (prog, prog_x, [a + b for a, b in zip(prog, prog_x)],
-                                                 phos, phos_x, [a + b for a, b in zip(phos, phos_x)])]
-    total_prog = statistics.median([a + b for a, b in zip(prog, prog_x)])
-    total_phos = statistics.median([a + b for a, b in zip(phos, phos_x)])
-    row['ratio'] = '%.1f' % (total_prog / total_phos) if total_phos > 0 else 'n/a'
+    phos = []
+    for kind in opts.outputs:
+        saver, saver_x, saver_snd, bare, bare_snd, rss = [], [], [], [], [], []
+        for _ in range(opts.cpu_runs):
+            with SoundServer(kind, opts.tmp) as sound:
+                p, px, ps, r = steady_cpu([opts.program, '/s'], size, opts.stage, opts, sound)
+            with SoundServer(kind, opts.tmp) as sound:
+                q, _, qs, _ = steady_cpu(bare_player(opts, kind), size, opts.tmp, opts, sound)
+            q2, qx2, _, _ = steady_cpu([PHOSPHOR, '-root', '-program', 'cat ' + text], size, opts.tmp, opts)
+            saver.append(p)
+            saver_x.append(px)
+            saver_snd.append(ps)
+            bare.append(q)
+            bare_snd.append(qs)
+            rss.append(r / 1024.0)
+            phos.append(q2 + qx2)
+        row[kind] = {
+            'saver': median_range(saver, 2), 'x': median_range(saver_x, 2),
+            'total': median_range([a + b for a, b in zip(saver, saver_x)], 2),
+            'sound': median_range(saver_snd, 2), 'bare': median_range(bare, 2),
+            'bare_sound': median_range(bare_snd, 2), 'rss': median_range(rss, 1),
+            'total_median': statistics.median([a + b for a, b in zip(saver, saver_x)]),
+        }
+    row['phosphor'] = median_range(phos, 2)
+    row['phosphor_median'] = statistics.median(phos)
     return row
 
 
@@ -169,14 +248,54 @@ def print_table(opts, sizes, rows):
     line('  screen read every, ms', 'first_poll')
     line('caption change (trace line) to new text on screen, ms', 'caption')
     line('  screen read every, ms', 'caption_poll')
-    cpu = 'CPU %% of one core, %g s after a %g s warm-up' % (opts.seconds, opts.warmup)
-    line(cpu + ': screen saver', 'cpu', 0)
-    line(cpu + ': its X server', 'cpu', 1)
-    line(cpu + ': screen saver + X server', 'cpu', 2)
-    line(cpu + ': phosphor -root', 'cpu', 3)
-    line(cpu + ': its X server', 'cpu', 4)
-    line(cpu + ': phosphor + X server', 'cpu', 5)
-    line('screen saver + X / phosphor + X (medians)', 'ratio')
+    cpu = 'CPU %% of one core (%g s after %g s)' % (opts.seconds, opts.warmup)
+    base = next((r['phosphor_median'] for s_, r in zip(sizes, rows) if s_ == (1920, 1080)), None)
+    for kind in opts.outputs:
+        where = 'no sound device' if kind == 'none' else 'PulseAudio null sink'
+        line('%s, %s: screen saver' % (cpu, where), kind, 'saver')
+        line('%s, %s: its X server' % (cpu, where), kind, 'x')
+        line('%s, %s: **screen saver + X server**' % (cpu, where), kind, 'total')
+        if kind != 'none':
+            line('%s, %s: the sound server meanwhile' % (cpu, where), kind, 'sound')
+        line('%s, %s: bare player (`gst-launch-1.0 playbin`%s)' %
+             (cpu, where, ', fakesink sync=true' if kind == 'none' else ''), kind, 'bare')
+        if kind != 'none':
+            line('%s, %s: the sound server meanwhile' % (cpu, where), kind, 'bare_sound')
+        line('resident memory at the end, MB, %s' % where, kind, 'rss')
+    line('%s: **phosphor -root + X server**' % cpu, 'phosphor')
+    for kind in opts.outputs:
+        where = 'no sound device' if kind == 'none' else 'null sink'
+        cells = []
+        for r in rows:
+            same = r[kind]['total_median'] / r['phosphor_median'] if r['phosphor_median'] else float('nan')
+            hd = r[kind]['total_median'] / base if base else float('nan')
+            cells.append('%.2f (%.2f of phosphor at 1920x1080)' % (same, hd))
+        print('| screen saver + X / phosphor + X, %s (medians) | %s |' % (where, ' | '.join(cells)))
+
+
+def rss_course(opts):
+    """The program's RSS every `--rss-every` s over a whole recitation at
+    1920x1080, with the null sink (the audio decoded and played)."""
+    kind = 'null' if 'null' in opts.outputs else opts.outputs[0]
+    samples = []
+    with SoundServer(kind, opts.tmp) as sound, Xvfb(1920, 1080) as x:
+        proc = subprocess.Popen([opts.program, '/s'], env=x.env(sound.env()), cwd=opts.stage,
+                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        try:
+            t0 = time.monotonic()
+            while time.monotonic() - t0 < opts.rss_seconds and proc.poll() is None:
+                time.sleep(opts.rss_every)
+                samples.append((time.monotonic() - t0, rss_kb(proc.pid) / 1024.0))
+        finally:
+            stop(proc)
+    print()
+    print('Resident memory over %g s at 1920x1080 (%s), MB, every %g s:' %
+          (opts.rss_seconds, 'PulseAudio null sink' if kind == 'null' else 'no sound device', opts.rss_every))
+    print()
+    values = [v for _, v in samples]
+    print('min %.1f, max %.1f, first %.1f, last %.1f' % (min(values), max(values), values[0], values[-1]))
+    print()
+    print(' '.join('%.1f' % v for v in values))
 
 
 def main():
@@ -191,16 +310,28 @@ def main():
     ap.add_argument('--cpu-runs', type=int, default=2)
     ap.add_argument('--warmup', type=float, default=5.0)
     ap.add_argument('--seconds', type=float, default=15.0)
+    ap.add_argument('--outputs', default='none,null', help='none (no sound device), null (PulseAudio null sink)')
+    ap.add_argument('--rss-full', action='store_true', help='also follow RSS over a whole recitation (about 13 min)')
+    ap.add_argument('--rss-only', action='store_true', help='only the RSS over a whole recitation')
+    ap.add_argument('--rss-seconds', type=float, default=760.0)
+    ap.add_argument('--rss-every', type=float, default=10.0)
     opts = ap.parse_args()
+    opts.outputs = opts.outputs.split(',')
     opts.stage = os.path.join(opts.build, 'stage')
     opts.program = os.path.join(opts.stage, 'Tavrin Screen Saver.scr')
     opts.probe = os.path.join(opts.build, 'bench', 'cover_probe')
     sizes = [tuple(int(v) for v in s.split('x')) for s in opts.sizes.split(',')]
+    if opts.rss_only:
+        rss_course(opts)
+        return
     rows = []
     for size in sizes:
         print('measuring %dx%d...' % size, file=sys.stderr, flush=True)
         rows.append(measure(opts, size))
     print_table(opts, sizes, rows)
+    if opts.rss_full:
+        print('following RSS over a whole recitation...', file=sys.stderr, flush=True)
+        rss_course(opts)
 
 
 if __name__ == '__main__':

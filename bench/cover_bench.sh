@@ -4,9 +4,10 @@
 # of the program and its X server next to XScreenSaver's phosphor. Prints
 # figures (a markdown table), never pass or fail. Takes about 5 minutes.
 #   bench/cover_bench.sh [--sizes 1920x1080,3840x2160] [--runs 5] [--caption-runs 2]
-#                        [--cpu-runs 2] [--warmup 5] [--seconds 15]
-# Build dir: $BUILD_DIR or build-bench. Needs Xvfb and xscreensaver-data-extra
-# (scripts/setup-deps.sh).
+#                        [--cpu-runs 2] [--warmup 5] [--seconds 15] [--outputs none,null]
+#                        [--rss-full | --rss-only] [--rss-seconds 760] [--rss-every 10]
+# Build dir: $BUILD_DIR or build-bench. Needs Xvfb, xscreensaver-data-extra,
+# gst-launch-1.0 and, for the null sink, pulseaudio (scripts/setup-deps.sh).
 set -euo pipefail
 ROOT="$(cd "$(dirname "$0")/.." && pwd)"
 BUILD="${BUILD_DIR:-$ROOT/build-bench}"
@@ -21,8 +22,11 @@ if [ ! -x /usr/libexec/xscreensaver/phosphor ]; then
   echo "cover_bench.sh: phosphor is missing (xscreensaver-data-extra, scripts/setup-deps.sh)" >&2
   exit 1
 fi
+if ! command -v pulseaudio >/dev/null 2>&1; then
+  echo "cover_bench.sh: pulseaudio is missing (scripts/setup-deps.sh); use --outputs none" >&2
+fi
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
-echo "Cover window benchmark, $(date -u +%Y-%m-%d), $(nproc) cores, build $(basename "$BUILD") ($(grep -m1 CMAKE_BUILD_TYPE "$BUILD/CMakeCache.txt" | cut -d= -f2))"
+echo "Cover window benchmark, $(date -u +%Y-%m-%d), $(nproc) cores, build $(basename "$BUILD") ($(grep -m1 CMAKE_BUILD_TYPE "$BUILD/CMakeCache.txt" | cut -d= -f2)), load average at the start $(cut -d' ' -f1-3 /proc/loadavg)"
 echo
 /usr/bin/python3 -B "$ROOT/bench/cover_bench.py" --build "$BUILD" --root "$ROOT" --tmp "$tmp" "$@"

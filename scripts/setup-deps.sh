@@ -17,6 +17,7 @@ PKGS=(
   libharfbuzz-dev xscreensaver-data xscreensaver-data-extra
   xscreensaver xsecurelock lintian
   ccache
+  pulseaudio pulseaudio-utils
 )
 missing=()
 # Node.js may come from elsewhere with npm inside it; only ask Debian for it when absent.

@@ -4,14 +4,22 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <utility>
 #include <mutex>
+#include <vector>
+
+#include "gst/mpeg_audio_sniff.h"
 
 namespace tavrin::platform::gst {
 
 namespace {
 
-constexpr guint kPlayFlagAudio = 1u << 1;
-constexpr guint kPlayFlagSoftVolume = 1u << 4;
+// The device holds two seconds and asks for more half a second at a time,
+// and the decoder hands on a quarter of a second at once: a few wake-ups a
+// second instead of one per 26 ms frame.
+constexpr gint64 kDeviceBufferUs = 2'000'000;
+constexpr gint64 kDeviceRefillUs = 500'000;
+constexpr gint64 kDecoderChunkNs = 250 * GST_MSECOND;
 
 bool gst_ready() {
     static std::once_flag once;
@@ -20,165 +28,262 @@ bool gst_ready() {
     return ok;
 }
 
-// The system's audio output, or, when this machine has none that opens, a
-// sink that throws the samples away at the pace of the clock: the recording
-// then still "plays" silently and its position runs in real time.
-GstElement* make_audio_sink(bool allow_device) {
-    if (allow_device) {
-        if (GstElement* sink = gst_element_factory_make("autoaudiosink", nullptr)) {
-            if (gst_element_set_state(sink, GST_STATE_READY) != GST_STATE_CHANGE_FAILURE) {
-                gst_element_set_state(sink, GST_STATE_NULL);
-                return sink;
-            }
-            gst_element_set_state(sink, GST_STATE_NULL);
-            gst_object_ref_sink(sink);
-            gst_object_unref(sink);
-        }
-    }
-    GstElement* fake = gst_element_factory_make("fakesink", nullptr);
-    if (fake) g_object_set(fake, "sync", TRUE, nullptr);
-    return fake;
-}
-
-std::string error_text(GstMessage* msg, bool* from_device, GstElement* sink) {
-    GError* err = nullptr;
-    gchar* debug = nullptr;
-    gst_message_parse_error(msg, &err, &debug);
-    std::string text = err && err->message ? err->message : "playback error";
-    if (from_device)
-        *from_device = err && err->domain == GST_RESOURCE_ERROR && sink &&
-                       (GST_MESSAGE_SRC(msg) == GST_OBJECT(sink) ||
-                        gst_object_has_as_ancestor(GST_MESSAGE_SRC(msg), GST_OBJECT(sink)));
-    if (err) g_error_free(err);
-    g_free(debug);
-    return text;
-}
-
 bool readable_file(const std::string& path) {
     struct stat st {};
     return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && access(path.c_str(), R_OK) == 0;
 }
 
+void set_if_present(GstElement* e, const char* property, gint64 value) {
+    if (GParamSpec* p = g_object_class_find_property(G_OBJECT_GET_CLASS(e), property)) {
+        GValue v = G_VALUE_INIT;
+        g_value_init(&v, G_TYPE_INT64);
+        g_value_set_int64(&v, value);
+        GValue converted = G_VALUE_INIT;
+        g_value_init(&converted, p->value_type);
+        if (g_value_transform(&v, &converted)) g_object_set_property(G_OBJECT(e), property, &converted);
+        g_value_unset(&converted);
+        g_value_unset(&v);
+    }
+}
+
+// The best audio output of this machine that opens, as GStreamer ranks
+// them; null when none does (no sound server, no card).
+GstElement* open_audio_sink() {
+    GList* factories = gst_element_factory_list_get_elements(
+        GST_ELEMENT_FACTORY_TYPE_SINK | GST_ELEMENT_FACTORY_TYPE_MEDIA_AUDIO, GST_RANK_MARGINAL);
+    factories = g_list_sort(factories, gst_plugin_feature_rank_compare_func);
+    GstElement* found = nullptr;
+    for (GList* f = factories; f && !found; f = f->next) {
+        GstElement* sink = gst_element_factory_create(GST_ELEMENT_FACTORY(f->data), nullptr);
+        if (!sink) continue;
+        gst_object_ref_sink(sink);
+        if (gst_element_set_state(sink, GST_STATE_READY) == GST_STATE_CHANGE_SUCCESS) {
+            found = sink;
+        } else {
+            gst_element_set_state(sink, GST_STATE_NULL);
+            gst_object_unref(sink);
+        }
+    }
+    gst_plugin_feature_list_free(factories);
+    return found;
+}
+
+// filesrc ! mpegaudioparse ! `rest`, linked in that order; null (and the
+// elements released) when an element is missing or a link fails.
+GstElement* make_pipeline(const std::string& path, std::vector<GstElement*> rest) {
+    std::vector<GstElement*> chain{gst_element_factory_make("filesrc", nullptr),
+                                   gst_element_factory_make("mpegaudioparse", nullptr)};
+    chain.insert(chain.end(), rest.begin(), rest.end());
+    GstElement* pipeline = gst_pipeline_new(nullptr);
+    bool ok = true;
+    for (GstElement* e : chain) {
+        if (e) gst_bin_add(GST_BIN(pipeline), e);
+        else ok = false;
+    }
+    if (ok) g_object_set(chain[0], "location", path.c_str(), nullptr);
+    for (std::size_t i = 0; ok && i + 1 < chain.size(); ++i) ok = gst_element_link(chain[i], chain[i + 1]);
+    if (!ok) {
+        gst_object_unref(pipeline);
+        return nullptr;
+    }
+    return pipeline;
+}
+
+std::string error_text(GstMessage* msg) {
+    GError* err = nullptr;
+    gchar* debug = nullptr;
+    gst_message_parse_error(msg, &err, &debug);
+    std::string text = err && err->message ? err->message : "playback error";
+    if (err) g_error_free(err);
+    g_free(debug);
+    return text;
+}
+
+double seconds(gint64 ns) { return static_cast<double>(ns) / GST_SECOND; }
+
 }  // namespace
 
-GstAudioPlayer::GstAudioPlayer(int preroll_timeout_ms) : preroll_timeout_ms_(preroll_timeout_ms) {}
+// The output that opens, the decoding pipeline to it, set playing; without
+// an output, the parse of the whole file that the clock needs.
+GstAudioPlayer::Start GstAudioPlayer::start(const std::string& path) {
+    Start s;
+    if (!gst_ready()) {
+        s.failure = "GStreamer cannot start";
+        return s;
+    }
+    if (GstElement* sink = open_audio_sink()) {
+        set_if_present(sink, "buffer-time", kDeviceBufferUs);
+        set_if_present(sink, "latency-time", kDeviceRefillUs);
+        GstElement* decoder = gst_element_factory_make("mpg123audiodec", nullptr);
+        if (decoder) set_if_present(decoder, "min-latency", kDecoderChunkNs);
+        // Conversion and resampling pass the audio through untouched when
+        // the device takes the file's own format, as sound servers do.
+        s.pipeline = make_pipeline(path, {decoder, gst_element_factory_make("audioconvert", nullptr),
+                                          gst_element_factory_make("audioresample", nullptr), sink});
+        gst_object_unref(sink);
+        // An output that will not start after all: play against the clock.
+        if (s.pipeline && gst_element_set_state(s.pipeline, GST_STATE_PLAYING) != GST_STATE_CHANGE_FAILURE) {
+            s.mode = Mode::Device;
+            s.sink = sink;
+            return s;
+        }
+        if (s.pipeline) {
+            gst_element_set_state(s.pipeline, GST_STATE_NULL);
+            gst_object_unref(s.pipeline);
+            s.pipeline = nullptr;
+        }
+    }
+    s.mode = Mode::Clock;
+    return s;
+}
 
-GstAudioPlayer::~GstAudioPlayer() { drop_pipeline(); }
+GstAudioPlayer::~GstAudioPlayer() { stop(); }
 
 void GstAudioPlayer::drop_pipeline() {
     if (pipeline_) {
         gst_element_set_state(pipeline_, GST_STATE_NULL);
         gst_object_unref(pipeline_);
-        pipeline_ = nullptr;
     }
-    playing_ = false;
+    pipeline_ = nullptr;
+    sink_ = nullptr;
+}
+
+void GstAudioPlayer::stop() {
+    if (starter_.joinable()) {
+        starter_.join();
+        pipeline_ = start_.pipeline;
+        start_ = {};
+    }
+    start_done_ = false;
+    drop_pipeline();
+    mode_ = Mode::Stopped;
+    prerolled_ = false;
     ended_ = false;
     last_position_ = 0.0;
+    length_ = -1.0;
+    failure_.clear();
 }
 
 void GstAudioPlayer::set_file(const std::string& path) {
-    drop_pipeline();
+    stop();
     path_ = path;
 }
 
-GstAudioPlayer::Preroll GstAudioPlayer::preroll(GstElement* sink, std::string& why) {
-    pipeline_ = gst_element_factory_make("playbin", nullptr);
-    if (!pipeline_ || !sink) {
-        if (sink) {
-            gst_object_ref_sink(sink);
-            gst_object_unref(sink);
-        }
-        why = "the GStreamer playbin is not installed";
-        return Preroll::Failed;
+bool GstAudioPlayer::start_clock() {
+    mode_ = Mode::Clock;
+    // Parsed as fast as it reads, into nothing.
+    GstElement* sink = gst_element_factory_make("fakesink", nullptr);
+    if (sink) g_object_set(sink, "sync", FALSE, nullptr);
+    pipeline_ = make_pipeline(path_, {sink});
+    if (!pipeline_) {
+        failure_ = "GStreamer's MPEG audio parser is not installed";
+        return false;
     }
-    gchar* uri = gst_filename_to_uri(path_.c_str(), nullptr);
-    g_object_set(pipeline_, "uri", uri, "audio-sink", sink, "flags", kPlayFlagAudio | kPlayFlagSoftVolume, nullptr);
-    g_free(uri);
+    if (gst_element_set_state(pipeline_, GST_STATE_PLAYING) != GST_STATE_CHANGE_FAILURE) return true;
+    read_bus();
+    if (failure_.empty()) failure_ = "the file could not be opened";
+    drop_pipeline();
+    return false;
+}
 
-    GstBus* bus = gst_element_get_bus(pipeline_);
-    Preroll result = Preroll::Failed;
-    why = "the file could not be opened in time";
-    // A failed state change also leaves its reason on the bus, read below.
-    gst_element_set_state(pipeline_, GST_STATE_PAUSED);
-    const GstClockTime deadline = gst_util_get_timestamp() + GstClockTime(preroll_timeout_ms_) * GST_MSECOND;
-    for (;;) {
-        GstClockTime now = gst_util_get_timestamp();
-        if (now >= deadline) break;
-        GstMessage* msg = gst_bus_timed_pop_filtered(
-            bus, deadline - now, GstMessageType(GST_MESSAGE_ERROR | GST_MESSAGE_ASYNC_DONE | GST_MESSAGE_EOS));
-        if (!msg) break;
-        GstMessageType type = GST_MESSAGE_TYPE(msg);
-        if (type == GST_MESSAGE_ERROR) {
-            bool from_device = false;
-            why = error_text(msg, &from_device, sink);
-            result = from_device ? Preroll::SinkFailed : Preroll::Failed;
-        } else if (type == GST_MESSAGE_EOS) {
-            why = "the file holds no audio";
-        } else if (GST_MESSAGE_SRC(msg) == GST_OBJECT(pipeline_)) {
-            gint streams = 0;
-            g_object_get(pipeline_, "n-audio", &streams, nullptr);
-            if (streams > 0) result = Preroll::Ok;
-            else why = "the file holds no audio";
-        } else {
-            gst_message_unref(msg);
-            continue;
-        }
-        gst_message_unref(msg);
-        break;
+// Takes over what the starter thread made, once it is done.
+bool GstAudioPlayer::started() {
+    if (!starter_.joinable()) return true;
+    if (!start_done_.load(std::memory_order_acquire)) return false;
+    starter_.join();
+    Start s = std::exchange(start_, {});
+    failure_ = s.failure;
+    if (s.mode == Mode::Device) {
+        mode_ = Mode::Device;
+        pipeline_ = s.pipeline;
+        sink_ = s.sink;
+    } else if (failure_.empty()) {
+        start_clock();
     }
-    gst_object_unref(bus);
-    return result;
+    return true;
 }
 
 Expected<void> GstAudioPlayer::run() {
-    drop_pipeline();
+    stop();
     if (path_.empty()) return Error{"no file to play"};
     if (!readable_file(path_)) return Error{"cannot read " + path_};
-    if (!gst_ready()) return Error{"GStreamer cannot start"};
-
-    std::string why;
-    Preroll result = preroll(make_audio_sink(true), why);
-    if (result == Preroll::SinkFailed) {
-        // The audio device refused at the last moment: play against the clock.
-        drop_pipeline();
-        result = preroll(make_audio_sink(false), why);
-    }
-    if (result != Preroll::Ok) {
-        drop_pipeline();
-        return Error{path_ + ": " + why};
-    }
-    if (gst_element_set_state(pipeline_, GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE) {
-        drop_pipeline();
-        return Error{path_ + ": playback could not start"};
-    }
-    playing_ = true;
+    if (!looks_like_mpeg_audio(path_)) return Error{path_ + ": not an MP3 recording"};
+    started_ = std::chrono::steady_clock::now();
+    mode_ = Mode::Clock;  // until the starter is done: time runs, nothing is heard yet
+    starter_ = std::thread([this, path = path_] {
+        start_ = start(path);
+        start_done_.store(true, std::memory_order_release);
+    });
     return {};
 }
 
+void GstAudioPlayer::on_error(GstMessage* msg) {
+    const bool from_sink = sink_ && (GST_MESSAGE_SRC(msg) == GST_OBJECT(sink_) ||
+                                     gst_object_has_as_ancestor(GST_MESSAGE_SRC(msg), GST_OBJECT(sink_)));
+    if (mode_ == Mode::Device && prerolled_) {
+        // A failure in mid-play: the position stays where the audio stopped.
+        ended_ = true;
+        return;
+    }
+    if (mode_ == Mode::Device && from_sink) {
+        // The device refused at the last moment: play against the clock.
+        drop_pipeline();
+        if (start_clock()) return;
+    }
+    failure_ = error_text(msg);
+    drop_pipeline();
+}
+
+void GstAudioPlayer::on_eos() {
+    gint64 duration = 0, position = 0;
+    double end = 0.0;
+    if (gst_element_query_duration(pipeline_, GST_FORMAT_TIME, &duration) && duration > 0) end = seconds(duration);
+    else if (gst_element_query_position(pipeline_, GST_FORMAT_TIME, &position) && position > 0) end = seconds(position);
+    if (mode_ == Mode::Clock) {
+        // The whole file parsed: it plays, and this is how long.
+        length_ = end;
+        drop_pipeline();
+        return;
+    }
+    last_position_ = std::max(last_position_, end);
+    ended_ = true;
+}
+
 void GstAudioPlayer::read_bus() {
-    GstBus* bus = gst_element_get_bus(pipeline_);
-    while (GstMessage* msg = gst_bus_pop_filtered(bus, GstMessageType(GST_MESSAGE_ERROR | GST_MESSAGE_EOS))) {
-        // At the end, and after a failure in mid-play, the position stays
-        // where the audio stopped.
-        if (!ended_) {
-            gint64 duration = 0;
-            if (GST_MESSAGE_TYPE(msg) == GST_MESSAGE_EOS &&
-                gst_element_query_duration(pipeline_, GST_FORMAT_TIME, &duration) && duration > 0)
-                last_position_ = std::max(last_position_, static_cast<double>(duration) / GST_SECOND);
-            ended_ = true;
+    const auto wanted = GstMessageType(GST_MESSAGE_ERROR | GST_MESSAGE_EOS | GST_MESSAGE_ASYNC_DONE);
+    while (pipeline_ && !ended_) {
+        GstBus* bus = gst_element_get_bus(pipeline_);
+        GstMessage* msg = gst_bus_pop_filtered(bus, wanted);
+        gst_object_unref(bus);
+        if (!msg) break;
+        switch (GST_MESSAGE_TYPE(msg)) {
+            case GST_MESSAGE_ERROR: on_error(msg); break;
+            case GST_MESSAGE_EOS: on_eos(); break;
+            default: prerolled_ = prerolled_ || GST_MESSAGE_SRC(msg) == GST_OBJECT(pipeline_); break;
         }
         gst_message_unref(msg);
     }
-    gst_object_unref(bus);
+}
+
+double GstAudioPlayer::clock_position() const {
+    const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - started_).count();
+    return length_ >= 0.0 ? std::min(elapsed, length_) : elapsed;
 }
 
 Expected<double> GstAudioPlayer::current_position() {
-    if (!playing_ || !pipeline_) return Error{"nothing is playing"};
+    if (mode_ == Mode::Stopped) return Error{"nothing is playing"};
+    if (!started()) return last_position_;
     read_bus();
-    if (ended_) return last_position_;
+    if (!failure_.empty()) return Error{path_ + ": " + failure_};
+    if (mode_ == Mode::Clock) {
+        last_position_ = std::max(last_position_, clock_position());
+        return last_position_;
+    }
     gint64 position = 0;
-    if (gst_element_query_position(pipeline_, GST_FORMAT_TIME, &position) && position >= 0)
-        last_position_ = std::max(last_position_, static_cast<double>(position) / GST_SECOND);
+    // Before the device has its first audio the position is 0, as for any
+    // recording that has not yet begun.
+    if (!ended_ && prerolled_ && gst_element_query_position(pipeline_, GST_FORMAT_TIME, &position) && position >= 0)
+        last_position_ = std::max(last_position_, seconds(position));
     return last_position_;
 }
 

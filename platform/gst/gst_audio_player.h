@@ -1,10 +1,21 @@
 #pragma once
-// The recitation player: a GStreamer playbin driven from the caller's thread.
-// Nothing here runs a thread or a main loop of its own; the bus is read
-// whenever the program asks for the position.
+// The recitation player, on GStreamer. Nothing here makes the caller wait:
+// run() looks at the start of the file and returns; GStreamer is started,
+// the output opened and the pipeline set playing on a starter thread, and
+// the bus is read whenever the program asks for the position. Until the
+// audio has begun the position is 0.
+//
+// With a sound device the file is parsed, decoded and played with large
+// device buffers. Without one nothing is decoded at all: the file is only
+// parsed once, to the end, to find it sound (or not) and to learn its
+// length, and the position follows the real-time clock from the start up to
+// that length, as a recording played to nobody would.
 #include <gst/gst.h>
 
+#include <atomic>
+#include <chrono>
 #include <string>
+#include <thread>
 
 #include "tavrin/platform/platform.h"
 
@@ -12,9 +23,7 @@ namespace tavrin::platform::gst {
 
 class GstAudioPlayer final : public AudioPlayer {
 public:
-    // `preroll_timeout_ms` bounds how long run() waits for the file to be
-    // opened and its first audio decoded.
-    explicit GstAudioPlayer(int preroll_timeout_ms = 5000);
+    GstAudioPlayer() = default;
     ~GstAudioPlayer() override;
     GstAudioPlayer(const GstAudioPlayer&) = delete;
     GstAudioPlayer& operator=(const GstAudioPlayer&) = delete;
@@ -23,18 +32,40 @@ public:
     Expected<void> run() override;
     Expected<double> current_position() override;
 
+    enum class Mode { Stopped, Device, Clock };
+
 private:
-    enum class Preroll { Ok, SinkFailed, Failed };
-    Preroll preroll(GstElement* sink, std::string& why);
+    // What the starter thread hands over: the pipeline set playing, or why
+    // there is none.
+    struct Start {
+        Mode mode = Mode::Stopped;
+        GstElement* pipeline = nullptr;
+        GstElement* sink = nullptr;
+        std::string failure;
+    };
+    static Start start(const std::string& path);
+    bool started();
+    bool start_clock();
     void drop_pipeline();
+    void stop();
     void read_bus();
+    void on_error(GstMessage* msg);
+    void on_eos();
+    double clock_position() const;
 
     std::string path_;
-    int preroll_timeout_ms_;
+    std::thread starter_;
+    std::atomic<bool> start_done_{false};
+    Start start_;                 // written by the starter before start_done_
+    Mode mode_ = Mode::Stopped;
     GstElement* pipeline_ = nullptr;
-    bool playing_ = false;
-    bool ended_ = false;
+    GstElement* sink_ = nullptr;  // owned by the pipeline
+    std::chrono::steady_clock::time_point started_{};
+    bool prerolled_ = false;      // the device pipeline has its first audio
+    bool ended_ = false;          // at the end, or stopped by a failure in mid-play
     double last_position_ = 0.0;
+    double length_ = -1.0;        // seconds, once the clock's parse has read the whole file
+    std::string failure_;         // found unplayable after run() returned
 };
 
 }  // namespace tavrin::platform::gst

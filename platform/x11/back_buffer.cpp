@@ -3,6 +3,7 @@
 #include <cairo-xlib.h>
 
 #include <algorithm>
+#include <utility>
 
 namespace tavrin::platform::x11 {
 
@@ -12,40 +13,60 @@ PixelSize at_least_one(PixelSize s) { return {std::max(1, s.w), std::max(1, s.h)
 }  // namespace
 
 BackBuffer::BackBuffer(Display* dpy, Window w, Visual* visual, PixelSize size, Rgb background)
-    : size_(at_least_one(size)), background_(background) {
-    image_ = cairo_image_surface_create(CAIRO_FORMAT_RGB24, size_.w, size_.h);
-    cairo_t* cr = cairo_create(image_);
+    : dpy_(dpy), xid_(w), visual_(visual), background_(background) {
+    XWindowAttributes attrs{};
+    if (XGetWindowAttributes(dpy, w, &attrs)) depth_ = attrs.depth;
+    make_picture(at_least_one(size));
+    cairo_t* cr = cairo_create(surface());
     set_source(cr, background_);
     cairo_paint(cr);
     cairo_destroy(cr);
-    window_ = cairo_xlib_surface_create(dpy, w, visual, size_.w, size_.h);
 }
 
 BackBuffer::~BackBuffer() {
-    cairo_surface_destroy(window_);
-    cairo_surface_destroy(image_);
+    shm_.reset();
+    if (window_) cairo_surface_destroy(window_);
+    if (image_) cairo_surface_destroy(image_);
+    if (gc_) XFreeGC(dpy_, gc_);
+}
+
+void BackBuffer::make_picture(PixelSize size) {
+    size_ = size;
+    shm_ = ShmImage::create(dpy_, visual_, depth_, size);
+    if (shm_) {
+        if (!gc_) gc_ = XCreateGC(dpy_, xid_, 0, nullptr);
+        return;
+    }
+    image_ = cairo_image_surface_create(CAIRO_FORMAT_RGB24, size.w, size.h);
+    if (window_) cairo_xlib_surface_set_size(window_, size.w, size.h);
+    else window_ = cairo_xlib_surface_create(dpy_, xid_, visual_, size.w, size.h);
 }
 
 void BackBuffer::resize(PixelSize size) {
     size = at_least_one(size);
     if (size == size_) return;
-    cairo_surface_t* next = cairo_image_surface_create(CAIRO_FORMAT_RGB24, size.w, size.h);
-    cairo_t* cr = cairo_create(next);
+    const PixelSize old_size = size_;
+    std::unique_ptr<ShmImage> old_shm = std::move(shm_);
+    cairo_surface_t* old_image = std::exchange(image_, nullptr);
+    cairo_surface_t* old = old_shm ? old_shm->surface() : old_image;
+    make_picture(size);
+    cairo_t* cr = cairo_create(surface());
     set_source(cr, background_);
     cairo_paint(cr);
-    cairo_set_source_surface(cr, image_, 0, 0);
-    cairo_rectangle(cr, 0, 0, std::min(size.w, size_.w), std::min(size.h, size_.h));
+    cairo_set_source_surface(cr, old, 0, 0);
+    cairo_rectangle(cr, 0, 0, std::min(size.w, old_size.w), std::min(size.h, old_size.h));
     cairo_fill(cr);
     cairo_destroy(cr);
-    cairo_surface_destroy(image_);
-    image_ = next;
-    size_ = size;
-    cairo_xlib_surface_set_size(window_, size_.w, size_.h);
+    if (old_image) cairo_surface_destroy(old_image);
 }
 
 void BackBuffer::present(const PixelRect& r) {
     PixelRect clip = intersect(r, {0, 0, size_.w, size_.h});
     if (clip.empty()) return;
+    if (shm_) {
+        shm_->put(xid_, gc_, clip);
+        return;
+    }
     cairo_surface_flush(image_);
     cairo_t* cr = cairo_create(window_);
     cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);

@@ -7,7 +7,10 @@
 #include <X11/Xlib.h>
 #include <cairo.h>
 
+#include <memory>
+
 #include "cairo/cairo_painter.h"
+#include "shm_image.h"
 
 
 namespace tavrin::platform::x11 {
@@ -23,11 +26,21 @@ public:
     void resize(PixelSize size);
     void set_background(Rgb background) { background_ = background; }
     PixelSize size() const { return size_; }
-    cairo_surface_t* surface() { return image_; }
+    cairo_surface_t* surface() { return shm_ ? shm_->surface() : image_; }
     // Copies a rectangle of the picture onto the window.
     void present(const PixelRect& r);
 
 private:
+    // The picture in memory shared with the server where it can be, else a
+    // plain image that cairo sends over the connection.
+    void make_picture(PixelSize size);
+
+    Display* dpy_;
+    Window xid_;
+    Visual* visual_;
+    int depth_ = 0;
+    GC gc_ = nullptr;
+    std::unique_ptr<ShmImage> shm_;
     cairo_surface_t* image_ = nullptr;
     cairo_surface_t* window_ = nullptr;
     PixelSize size_;

@@ -25,7 +25,8 @@ protected:
         fs::create_directories(dir_);
         const std::string wav = (dir_ / "tone.wav").string(), mp3 = (dir_ / "tone.mp3").string();
         const std::string cmd = "sox -q -n -r 44100 -c 1 '" + wav + "' synth 2 sine 440 && lame --quiet '" + wav +
-                                "' '" + mp3 + "'";
+                                "' '" + mp3 + "' && lame --quiet --add-id3v2 --tt Tagged --pad-id3v2-size 12000 '" + wav + "' '" +
+                                (dir_ / "tagged.mp3").string() + "'";
         made_ = std::system(cmd.c_str()) == 0;
         std::ofstream(dir_ / "words.mp3") << "This is text, not audio.\n";
     }
@@ -68,6 +69,24 @@ TEST_F(AudioTest, PositionRunsInRealTimeThenHoldsAtTheEnd) {
     const double end2 = position(player);
     EXPECT_NEAR(end1, 2.0, 0.15);
     EXPECT_DOUBLE_EQ(end1, end2);
+}
+
+// run() hands the start to GStreamer and returns: the position reads as a
+// position at once (0 until the audio begins), also for a recording that
+// opens with a large tag before its first frame.
+TEST_F(AudioTest, ThePositionReadsAtOnceAfterRun) {
+    for (const char* name : {"tone.mp3", "tagged.mp3"}) {
+        GstAudioPlayer player;
+        player.set_file((dir_ / name).string());
+        auto started = player.run();
+        ASSERT_TRUE(started.ok()) << name << ": " << started.error().message;
+        auto p = player.current_position();
+        ASSERT_TRUE(p.ok()) << name << ": " << p.error().message;
+        EXPECT_GE(*p, 0.0) << name;
+        EXPECT_LT(*p, 1.0) << name;
+        std::this_thread::sleep_for(700ms);
+        EXPECT_GT(position(player), 0.2) << name;
+    }
 }
 
 TEST_F(AudioTest, RunFailsAtOnceForFilesThatCannotPlay) {

@@ -158,10 +158,12 @@ public:
     virtual ~AudioPlayer() = default;
     // Never fails; a missing file only shows up at run().
     virtual void set_file(const std::string& path) = 0;
-    // Starts playback, or fails at once for a file that is missing,
-    // unreadable or not audio.
+    // Starts playback without waiting for it: fails at once for a file
+    // that is missing, unreadable or plainly not audio; what is found only
+    // later makes current_position() fail.
     virtual Expected<void> run() = 0;
-    // Seconds from the start of the audio; fails when nothing plays.
+    // Seconds from the start of the audio (0 until it has begun); fails when
+    // nothing plays or the file turned out not to play.
     virtual Expected<double> current_position() = 0;
 };
 
