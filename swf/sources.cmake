@@ -7,6 +7,7 @@ set(TAVRIN_SWF_SOURCES
   parser/place_parser.cpp
   parser/decompress.cpp
   parser/movie_parser.cpp
+  parser/file_bytes.cpp
   display/display_object.cpp
   display/stage.cpp
   avm1/value.cpp

@@ -1,7 +1,9 @@
 #include "tavrin/forms/application.h"
 
 #include <algorithm>
-#include <cstdio>
+#include <string>
+
+#include "tavrin/platform/report.h"
 
 #include "tavrin/forms/form.h"
 #include "tavrin/forms/runtime_error.h"
@@ -50,9 +52,9 @@ void Application::end(int status) {
 
 void Application::report_unhandled(const std::exception& e) {
     if (auto* rt = dynamic_cast<const RuntimeError*>(&e)) {
-        std::fprintf(stderr, "Run-time error '%d': %s\n", rt->number(), rt->what());
+        platform::report_error("Run-time error '" + std::to_string(rt->number()) + "': " + platform::shortened(rt->what(), 400));
     } else {
-        std::fprintf(stderr, "Run-time error: %s\n", e.what());
+        platform::report_error(std::string("Run-time error: ") + platform::shortened(e.what(), 400));
     }
     end(1);
 }

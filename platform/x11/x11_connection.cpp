@@ -7,6 +7,8 @@
 #include <atomic>
 #include <cstdio>
 
+#include "tavrin/platform/report.h"
+
 namespace tavrin::platform::x11 {
 
 namespace {
@@ -23,8 +25,7 @@ int on_x_error(Display*, XErrorEvent*) {
 // The display itself has gone: nothing sensible can be drawn any more, so
 // leave quietly with a failure status instead of Xlib's default abort.
 int on_io_error(Display*) {
-    std::fputs("tavrin: the connection to the X display was lost\n", stderr);
-    std::fflush(stderr);
+    report_error("the connection to the X display was lost");
     _exit(1);
 }
 

@@ -7,13 +7,14 @@
 #include "startup/run_mode.h"
 #include "startup/sub_main.h"
 #include "tavrin/forms/application.h"
+#include "tavrin/platform/report.h"
 #include "tavrin/platform/x11_platform.h"
 
 int main(int argc, char** argv) {
     using namespace tavrin;
     auto created = platform::create_x11_platform();
     if (!created) {
-        std::fprintf(stderr, "Tavrin Screen Saver: %s\n", created.error().message.c_str());
+        platform::report_error(created.error().message);
         return 1;
     }
     std::unique_ptr<platform::Platform> plat = std::move(created.value());

@@ -6,6 +6,7 @@
 #include "saver/program.h"
 #include "startup/sub_main.h"
 #include "tavrin/forms/application.h"
+#include "tavrin/platform/report.h"
 #include "tavrin/platform/win32.h"
 
 namespace tavrin::saver {
@@ -29,7 +30,7 @@ std::optional<std::int32_t> GetTrailingNumber(std::string_view text) {
 namespace {
 // A preview that cannot find its host ends before any window exists.
 void EndPreview(const char* why, const std::string& args) {
-    std::fprintf(stderr, "Tavrin Screen Saver: %s (arguments \"%s\")\n", why, args.c_str());
+    platform::report_error(std::string(why) + " (arguments \"" + platform::shortened(args) + "\")");
     forms::Application::instance().end(2);
 }
 }  // namespace

@@ -11,7 +11,7 @@ What changes against Amiri Bold:
     font's own copyright record declare no Reserved Font Name, but the
     derivative is renamed anyway: the program asks for the face by the name
     "Surat_Tavrin", and under the OFL a modified font should not present
-    itself as the original;
+    itself under the name of the font it was made from;
   * the vertical metrics (see LINE_* below);
   * the digital signature table, which no longer matches, is dropped;
   * the head table's modification time is fixed, so the output is the same
