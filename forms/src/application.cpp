@@ -45,6 +45,22 @@ void Application::remove_timer(Timer* t) { std::erase(timers_, t); }
 
 bool Application::any_form_loaded() const { return !forms_.empty(); }
 
+bool Application::end_with_window(platform::WindowHandle w) {
+    if (!platform_.watch_window(w)) return false;
+    lifeline_ = w;
+    return true;
+}
+
+void Application::unload_all() {
+    for (Form* f : std::vector<Form*>(forms_)) {
+        try {
+            f->Unload();
+        } catch (const std::exception& ex) {
+            report_unhandled(ex);
+        }
+    }
+}
+
 void Application::end(int status) {
     ended_ = true;
     status_ = status;
@@ -68,6 +84,12 @@ std::optional<std::int64_t> Application::next_due() const {
 }
 
 void Application::dispatch(const platform::Event& e) {
+    if (lifeline_ != 0 && e.window == lifeline_ && e.type == platform::EventType::Destroyed) {
+        lifeline_ = 0;
+        unload_all();
+        end(status_);
+        return;
+    }
     for (Form* f : forms_) {
         if (f->hWnd() == e.window) {
             try {

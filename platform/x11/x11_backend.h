@@ -8,6 +8,7 @@
 #include <deque>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 
 #include "back_buffer.h"
@@ -57,7 +58,8 @@ public:
     WindowHandle find_window(std::string_view title) override;
     std::uint32_t window_style(WindowHandle w) override;
     void set_window_style(WindowHandle w, std::uint32_t style) override;
-    void set_parent(WindowHandle child, WindowHandle parent) override;
+    bool set_parent(WindowHandle child, WindowHandle parent) override;
+    bool watch_window(WindowHandle w) override;
     void set_owner(WindowHandle w, WindowHandle owner) override;
     void set_window_pos(WindowHandle w, const PixelRect& r, bool show) override;
     void set_window_cursor(WindowHandle w, const Cursor* cursor) override;
@@ -99,6 +101,7 @@ private:
     std::unique_ptr<Connection> conn_;
     std::map<Window, std::unique_ptr<WindowState>> windows_;
     std::map<WindowHandle, std::uint32_t> foreign_styles_;
+    std::set<Window> watched_;  // windows of other programs whose end is reported
     std::deque<Event> queue_;
     CursorSet cursors_;
     ImageCache images_;

@@ -63,6 +63,13 @@ void X11Platform::translate(XEvent& ev) {
     if (ev.type == DestroyNotify) {
         // Also when the window went with its parent (a preview host closing).
         Window gone = ev.xdestroywindow.window;
+        if (watched_.erase(gone)) {
+            Event e;
+            e.type = EventType::Destroyed;
+            e.window = static_cast<WindowHandle>(gone);
+            queue_.push_back(e);
+            return;
+        }
         if (windows_.count(gone)) {
             Event e;
             e.type = EventType::Destroyed;

@@ -185,12 +185,31 @@ Expected<PixelRect> X11Platform::client_rect(WindowHandle w) {
     return PixelRect{0, 0, attrs.width, attrs.height};
 }
 
-void X11Platform::set_parent(WindowHandle child, WindowHandle parent) {
+bool X11Platform::set_parent(WindowHandle child, WindowHandle parent) {
     Display* dpy = conn_->display();
     Window target = parent ? static_cast<Window>(parent) : conn_->root();
+    // A parent of another program may have gone a moment ago: the server
+    // then refuses the request, and the child must not be taken for placed.
+    ErrorTrap trap(dpy);
     XReparentWindow(dpy, static_cast<Window>(child), target, 0, 0);
+    if (trap.failed()) return false;
     if (WindowState* win = find(child)) win->embedded = parent != 0;
-    XFlush(dpy);
+    return true;
+}
+
+bool X11Platform::watch_window(WindowHandle w) {
+    if (w <= 0) return false;
+    if (find(w)) return true;
+    Display* dpy = conn_->display();
+    ErrorTrap trap(dpy);
+    XWindowAttributes attrs{};
+    if (!XGetWindowAttributes(dpy, static_cast<Window>(w), &attrs) || trap.failed()) return false;
+    // Our own selection on another client's window: its DestroyNotify comes
+    // to us too. A window that went between the two requests fails here.
+    XSelectInput(dpy, static_cast<Window>(w), attrs.your_event_mask | StructureNotifyMask);
+    if (trap.failed()) return false;
+    watched_.insert(static_cast<Window>(w));
+    return true;
 }
 
 void X11Platform::set_window_pos(WindowHandle w, const PixelRect& r, bool show) {

@@ -33,6 +33,13 @@ void EndPreview(const char* why, const std::string& args) {
     platform::report_error(std::string(why) + " (arguments \"" + platform::shortened(args) + "\")");
     forms::Application::instance().end(2);
 }
+
+// The host went while the cover was being made: the preview ends as it does
+// when the host goes later, and its window is never shown anywhere else.
+void HostLost(FrmCover& cover) {
+    cover.Unload();
+    forms::Application::instance().end(0);
+}
 }  // namespace
 
 void StartPreview(const std::string& normalized) {
@@ -40,6 +47,10 @@ void StartPreview(const std::string& normalized) {
     auto number = GetTrailingNumber(normalized);
     if (!number) return EndPreview("the preview switch names no host window", normalized);
     HWND host = *number;
+    // The host may be destroyed at any moment, also while the cover loads:
+    // from here on that ends the preview.
+    if (!forms::Application::instance().end_with_window(host))
+        return EndPreview("the preview host window does not exist", normalized);
 
     RECT rect;
     if (!GetClientRect(host, &rect)) return EndPreview("the preview host window does not exist", normalized);
@@ -48,7 +59,7 @@ void StartPreview(const std::string& normalized) {
     cover.Caption = "Preview";
     HWND self = cover.hWnd();
     SetWindowLongA(self, GWL_STYLE, GetWindowLongA(self, GWL_STYLE) | WS_CHILD);
-    SetParent(self, host);
+    if (!SetParent(self, host)) return HostLost(cover);
     SetWindowLongA(self, GWL_HWNDPARENT, static_cast<std::int32_t>(host));
     SetWindowPos(self, 0, 0, 0, rect.right, rect.bottom, SWP_NOZORDER | SWP_NOACTIVATE | SWP_SHOWWINDOW);
 }

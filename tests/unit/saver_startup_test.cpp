@@ -144,5 +144,23 @@ TEST_F(Preview, InputEndsNothingAndTheHostGoingAwayEndsTheProcess) {
     EXPECT_EQ(fake.cursor_count, 0);
 }
 
+TEST_F(Preview, AHostThatGoesWhileTheCoverLoadsEndsThePreviewWithNoWindowLeft) {
+    // The host is destroyed the moment the cover's window exists, before it
+    // can be put into the host.
+    platform::WindowHandle made = 0;
+    fake.on_create = [&](platform::WindowHandle w) {
+        made = w;
+        fake.destroy_window(host);
+    };
+    start("/p " + std::to_string(host));
+    fake.on_create = nullptr;
+    ASSERT_NE(made, 0);
+    EXPECT_TRUE(app.ended());
+    EXPECT_EQ(app.exit_status(), 0);
+    EXPECT_FALSE(app.any_form_loaded());
+    EXPECT_EQ(fake.window(made), nullptr) << "the cover window outlived its host";
+    EXPECT_TRUE(fake.windows.empty());
+}
+
 }  // namespace
 }  // namespace tavrin::testing

@@ -63,6 +63,32 @@ class FullScreenStart(SaverTest):
         self.assertEqual(first.windows() + second.windows(), [])
 
 
+class ClockMovieThatCannotBePlayed(SaverTest):
+    def test_a_named_pipe_or_a_broken_movie_leaves_the_clock_out_and_says_why_once(self):
+        cases = {
+            "named pipe": (None, "not a regular file"),
+            "broken": (b"FWS\x07" + b"\x00" * 40, "."),
+        }
+        for name, (content, reason) in cases.items():
+            with self.subTest(name):
+                copy = self.program_copy(omit=("Clock.swf",))
+                path = os.path.join(copy.folder, "Clock.swf")
+                if content is None:
+                    os.mkfifo(path)
+                else:
+                    with open(path, "wb") as f:
+                        f.write(content)
+                run = self.start("/s", copy=copy)
+                run.wait_cover()
+                self.assertRegex(run.trace.wait_for("movie error")[2], reason)
+                self.assert_stays_running(run, 0.5)
+                self.x.key("Escape")
+                self.assertEqual(run.wait_exit(10), 0)
+                lines = run.stderr_lines()
+                self.assertEqual(len(lines), 1, lines)
+                self.assertTrue(lines[0].startswith("Tavrin Screen Saver: "), lines)
+
+
 class UnderAWindowManager(SaverTest):
     needs_server = False
 

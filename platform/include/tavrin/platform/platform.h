@@ -188,7 +188,12 @@ public:
     virtual WindowHandle find_window(std::string_view title) = 0;
     virtual std::uint32_t window_style(WindowHandle w) = 0;
     virtual void set_window_style(WindowHandle w, std::uint32_t style) = 0;
-    virtual void set_parent(WindowHandle child, WindowHandle parent) = 0;
+    // False when the child could not be put into the parent (either window
+    // is gone); the child then stays where it was.
+    virtual bool set_parent(WindowHandle child, WindowHandle parent) = 0;
+    // From now on an event Destroyed for `w`, a window of another program,
+    // arrives when it is destroyed. False when there is no such window now.
+    virtual bool watch_window(WindowHandle w) = 0;
     virtual void set_owner(WindowHandle w, WindowHandle owner) = 0;
     // Moves and sizes the window in its parent's coordinates; shows it
     // (without activating) when `show` is set.

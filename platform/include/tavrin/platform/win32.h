@@ -20,6 +20,7 @@ struct RECT {
 constexpr int GWL_STYLE = -16;
 constexpr int GWL_HWNDPARENT = -8;
 constexpr std::int32_t WS_CHILD = 0x40000000;
+constexpr HWND kDesktopWindow = -1;
 constexpr unsigned SWP_NOZORDER = 0x0004;
 constexpr unsigned SWP_NOACTIVATE = 0x0010;
 constexpr unsigned SWP_SHOWWINDOW = 0x0040;
@@ -30,6 +31,7 @@ int ShowCursor(BOOL show);
 BOOL GetClientRect(HWND window, RECT* rect);
 std::int32_t GetWindowLongA(HWND window, int index);
 std::int32_t SetWindowLongA(HWND window, int index, std::int32_t value);
+// 0 when the child could not be put into the new parent (either is gone).
 HWND SetParent(HWND child, HWND new_parent);
 BOOL SetWindowPos(HWND window, HWND insert_after, int x, int y, int cx, int cy, unsigned flags);
 int AddFontResourceA(const char* file_name);

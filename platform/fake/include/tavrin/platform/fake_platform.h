@@ -67,6 +67,9 @@ public:
     int cursor_count = 0;
     std::map<WindowHandle, FakeWindow> windows;
     std::vector<WindowHandle> destroyed;
+    std::vector<WindowHandle> watched;
+    // Called with each window the program creates, once it exists.
+    std::function<void(WindowHandle)> on_create;
     std::vector<DrawOp> ops;           // every drawing operation, in order
     std::vector<PixelRect> paints;     // every painted dirty rectangle
     std::shared_ptr<FakeAudio> audio = std::make_shared<FakeAudio>();
@@ -91,7 +94,8 @@ public:
     WindowHandle find_window(std::string_view title) override;
     std::uint32_t window_style(WindowHandle w) override;
     void set_window_style(WindowHandle w, std::uint32_t style) override;
-    void set_parent(WindowHandle child, WindowHandle parent) override;
+    bool set_parent(WindowHandle child, WindowHandle parent) override;
+    bool watch_window(WindowHandle w) override;
     void set_owner(WindowHandle w, WindowHandle owner) override;
     void set_window_pos(WindowHandle w, const PixelRect& r, bool show) override;
     void set_window_cursor(WindowHandle w, const Cursor* cursor) override;
