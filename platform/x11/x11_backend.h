@@ -14,6 +14,7 @@
 #include "back_buffer.h"
 #include "cursor_set.h"
 #include "image_cache.h"
+#include "instance_registry.h"
 #include "text_engine.h"
 #include "x11_connection.h"
 
@@ -71,6 +72,8 @@ public:
 
     std::string program_folder() override;
     bool other_instance_running() override;
+    void begin_instance_start() override;
+    void end_instance_start() override;
     Expected<void> open_web_address(const std::string& address) override;
 
     std::unique_ptr<AudioPlayer> create_audio_player() override;
@@ -99,6 +102,7 @@ private:
     void forget(Window xid);
 
     std::unique_ptr<Connection> conn_;
+    std::unique_ptr<InstanceRegistry> instances_;
     std::map<Window, std::unique_ptr<WindowState>> windows_;
     std::map<WindowHandle, std::uint32_t> foreign_styles_;
     std::set<Window> watched_;  // windows of other programs whose end is reported

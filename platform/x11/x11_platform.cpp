@@ -23,7 +23,9 @@ Expected<std::unique_ptr<Platform>> create_x11_platform() {
 namespace tavrin::platform::x11 {
 
 X11Platform::X11Platform(std::unique_ptr<Connection> connection)
-    : conn_(std::move(connection)), cursors_(conn_->display(), conn_->root()) {}
+    : conn_(std::move(connection)),
+      instances_(std::make_unique<InstanceRegistry>(program_file_name(), DisplayString(conn_->display()))),
+      cursors_(conn_->display(), conn_->root()) {}
 
 X11Platform::~X11Platform() {
     Display* dpy = conn_->display();
@@ -64,7 +66,16 @@ int X11Platform::add_font_resource(const std::string& path) { return text_.add_f
 
 std::string X11Platform::program_folder() { return executable_folder(); }
 
-bool X11Platform::other_instance_running() { return same_program_running(); }
+bool X11Platform::other_instance_running() { return instances_->other_running(); }
+
+void X11Platform::begin_instance_start() { instances_->begin_start(); }
+
+void X11Platform::end_instance_start() {
+    // What this start did (a title, say) must be seen by the next start's
+    // search: have the server take every request before letting it go.
+    XSync(conn_->display(), False);
+    instances_->end_start();
+}
 
 Expected<void> X11Platform::open_web_address(const std::string& address) {
     // A bare host name is a web address, as the system's web-link handler

@@ -213,7 +213,15 @@ public:
 
     // Process.
     virtual std::string program_folder() = 0;
+    // Another copy of this program, run by the same user on the same
+    // display, that has finished its start (see begin_instance_start).
     virtual bool other_instance_running() = 0;
+    // Brackets this process's start-up: between the two calls no other
+    // start of this program (same user, same display) can run its own, so
+    // the test for another instance and the titles it leads to form one
+    // step. After end_instance_start this process counts as running.
+    virtual void begin_instance_start() = 0;
+    virtual void end_instance_start() = 0;
     // Opens a web address with the user's default browser, without waiting.
     virtual Expected<void> open_web_address(const std::string& address) = 0;
 

@@ -57,6 +57,7 @@ public:
     WindowHandle add_foreign_window(const std::string& title, PixelRect rect);
     PixelSize screen{1024, 768};
     bool another_instance = false;
+    int starts_begun = 0, starts_ended = 0;
     std::string folder = "/opt/tavrin";
     std::int64_t wall_ms = 1'700'000'000'000;
     int zone_offset_s = 0;
@@ -106,6 +107,8 @@ public:
     int add_font_resource(const std::string& path) override;
     std::string program_folder() override { return folder; }
     bool other_instance_running() override { return another_instance; }
+    void begin_instance_start() override { ++starts_begun; }
+    void end_instance_start() override { ++starts_ended; }
     Expected<void> open_web_address(const std::string& address) override;
     std::unique_ptr<AudioPlayer> create_audio_player() override;
 
