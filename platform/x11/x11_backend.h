@@ -31,6 +31,11 @@ struct WindowState {
     bool focus_on_map = false;     // take the focus once the server has mapped it
     bool mapped = false;
     bool embedded = false;         // made a child of another window by set_parent
+    // Work the event loop finishes later, so that no call waits on the
+    // server or another client: the moment to give up (0: nothing pending).
+    std::int64_t withdraw_until = 0;  // the window manager is letting the window go
+    std::int64_t grab_until = 0;      // another client still holds the keyboard or pointer
+    bool keyboard_grabbed = false, pointer_grabbed = false;
     ::Cursor custom_cursor = None;
     std::deque<PixelSize> requested_sizes;  // our resizes not yet confirmed by the server
     std::unique_ptr<BackBuffer> buffer;
@@ -89,9 +94,14 @@ private:
     void write_wm_hints(WindowState& win, const WindowSpec& spec);
     void write_icons(Window xid, const WindowSpec& spec);
     void enter_cover(WindowState& win);
+    void finish_cover(WindowState& win);
     void grab_input(WindowState& win);
+    bool try_grab(WindowState& win);
+    void release_grabs(WindowState& win);
+    // Carries on with what enter_cover and grab_input left pending; true
+    // while something still is.
+    bool service_pending();
     void activate(WindowState& win);
-    bool wait_for_parent(Window xid, Window parent, int timeout_ms);
 
     bool pump(int timeout_ms);
     void translate(XEvent& ev);

@@ -35,6 +35,7 @@ bool X11Platform::next_event(Event& out, int timeout_ms) {
     Display* dpy = conn_->display();
     const std::int64_t deadline = timeout_ms < 0 ? -1 : monotonic_ms() + timeout_ms;
     for (;;) {
+        const bool pending = service_pending();
         if (!queue_.empty()) {
             out = queue_.front();
             queue_.pop_front();
@@ -53,6 +54,8 @@ bool X11Platform::next_event(Event& out, int timeout_ms) {
             if (left <= 0) return false;
             wait = static_cast<int>(left);
         }
+        // Pending grabs and withdrawals are tried again every few ms.
+        if (pending) wait = wait < 0 ? 20 : std::min(wait, 20);
         pollfd p{conn_->fd(), POLLIN, 0};
         if (poll(&p, 1, wait) < 0 && errno != EINTR) return false;
     }

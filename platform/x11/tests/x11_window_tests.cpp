@@ -72,6 +72,34 @@ TEST_F(WindowTest, MaximizedBorderlessWindowCoversTheScreenAndHoldsTheInput) {
     XUngrabKeyboard(observer_.dpy(), CurrentTime);
 }
 
+TEST_F(WindowTest, ACoverWhoseInputIsHeldElsewhereTakesItFromTheEventLoopOnceFreed) {
+    // Another client holds both for a moment, as a menu would.
+    Display* other = observer_.dpy();
+    ASSERT_EQ(XGrabKeyboard(other, observer_.root(), False, GrabModeAsync, GrabModeAsync, CurrentTime), GrabSuccess);
+    ASSERT_EQ(XGrabPointer(other, observer_.root(), False, 0, GrabModeAsync, GrabModeAsync, None, None, CurrentTime),
+              GrabSuccess);
+    XSync(other, False);
+    WindowSpec spec;
+    spec.rect = {0, 0, 50, 50};
+    WindowHandle w = p().create_window(spec);
+    // Returns at once instead of waiting for the grabs; they are retried
+    // while the program goes on handling events.
+    p().show_window(w, ShowState::Maximized);
+    XUngrabKeyboard(other, CurrentTime);
+    XUngrabPointer(other, CurrentTime);
+    XSync(other, False);
+    auto held_by_cover = [&] {
+        int k = XGrabKeyboard(other, observer_.root(), False, GrabModeAsync, GrabModeAsync, CurrentTime);
+        if (k == GrabSuccess) XUngrabKeyboard(other, CurrentTime);
+        int pt = XGrabPointer(other, observer_.root(), False, 0, GrabModeAsync, GrabModeAsync, None, None, CurrentTime);
+        if (pt == GrabSuccess) XUngrabPointer(other, CurrentTime);
+        XSync(other, False);
+        return k == AlreadyGrabbed && pt == AlreadyGrabbed;
+    };
+    EXPECT_TRUE(pump_until(held_by_cover));
+    p().hide_window(w);
+}
+
 TEST_F(WindowTest, HostedWindowFollowsItsHostAndReportsItsDestruction) {
     Window host = observer_.make_window(10, 10, 160, 120);
     auto host_rect = p().client_rect(static_cast<WindowHandle>(host));
