@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "tavrin/core/check.h"
 #include "tavrin/platform/report.h"
 
 #include "tavrin/forms/form.h"
@@ -20,13 +21,20 @@ float ScreenObject::Height() const { return static_cast<float>(platform_.screen_
 
 Application::Application(platform::Platform& platform) : Screen(platform), platform_(platform) {
     g_app = this;
+    platform::set_current(&platform_);
 }
 
 Application::~Application() {
-    if (g_app == this) g_app = nullptr;
+    if (g_app == this) {
+        g_app = nullptr;
+        platform::set_current(nullptr);
+    }
 }
 
-Application& Application::instance() { return *g_app; }
+Application& Application::instance() {
+    TAVRIN_CHECK(g_app, "no application");
+    return *g_app;
+}
 
 std::string Application::Path() const { return platform_.program_folder(); }
 bool Application::PrevInstance() const { return platform_.other_instance_running(); }
@@ -67,11 +75,13 @@ void Application::end(int status) {
 }
 
 void Application::report_unhandled(const std::exception& e) {
+    std::string text;
     if (auto* rt = dynamic_cast<const RuntimeError*>(&e)) {
-        platform::report_error("Run-time error '" + std::to_string(rt->number()) + "': " + platform::shortened(rt->what(), 400));
+        text = "Run-time error '" + std::to_string(rt->number()) + "':\n\n" + platform::shortened(rt->what(), 400);
     } else {
-        platform::report_error(std::string("Run-time error: ") + platform::shortened(e.what(), 400));
+        text = std::string("Run-time error:\n\n") + platform::shortened(e.what(), 400);
     }
+    platform_.report_error(text);
     end(1);
 }
 

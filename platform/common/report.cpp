@@ -12,7 +12,7 @@ std::string shortened(std::string_view text, std::size_t limit) {
     return std::string(text.substr(0, cut)) + "... (" + std::to_string(text.size()) + " bytes)";
 }
 
-void report_error(std::string_view message) {
+void write_error_line(std::string_view message) {
     std::string line(kErrorPrefix);
     line.append(message);
     line += '\n';

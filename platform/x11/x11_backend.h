@@ -13,12 +13,14 @@
 
 #include "back_buffer.h"
 #include "cursor_set.h"
-#include "image_cache.h"
-#include "instance_registry.h"
+#include "cairo/image_cache.h"
+#include "posix/instance_registry.h"
 #include "text_engine.h"
 #include "x11_connection.h"
 
 namespace tavrin::platform::x11 {
+
+using cairo::ImageCache;
 
 // What the backend keeps about each window it created.
 struct WindowState {
@@ -82,6 +84,7 @@ public:
     Expected<void> open_web_address(const std::string& address) override;
 
     std::unique_ptr<AudioPlayer> create_audio_player() override;
+    void report_error(std::string_view message) override;
 
     // For the backend's own tests.
     Display* display() const { return conn_->display(); }
@@ -112,7 +115,7 @@ private:
     void forget(Window xid);
 
     std::unique_ptr<Connection> conn_;
-    std::unique_ptr<InstanceRegistry> instances_;
+    std::unique_ptr<posix::InstanceRegistry> instances_;
     std::map<Window, std::unique_ptr<WindowState>> windows_;
     std::map<WindowHandle, std::uint32_t> foreign_styles_;
     std::set<Window> watched_;  // windows of other programs whose end is reported

@@ -86,7 +86,7 @@ void FrmConfig::cmdOk_Click() { Unload(); }
 // more than the page: the dialog stays.
 void FrmConfig::lblWeb_Click() {
     auto started = app().platform().open_web_address(std::string(maker::kWebHost));
-    if (!started) platform::report_error(started.error().message);
+    if (!started) platform::write_error_line(started.error().message);
 }
 
 }  // namespace tavrin::saver

@@ -61,7 +61,7 @@ void ShockwaveFlash::fail(std::string why) {
     forms::trace("movie error", why);
     if (!error_reported_) {
         error_reported_ = true;
-        platform::report_error("the clock movie cannot be played: " + platform::shortened(why, 200));
+        platform::write_error_line("the clock movie cannot be played: " + platform::shortened(why, 200));
     }
     last_error_ = std::move(why);
 }

@@ -30,7 +30,7 @@ std::optional<std::int32_t> GetTrailingNumber(std::string_view text) {
 namespace {
 // A preview that cannot find its host ends before any window exists.
 void EndPreview(const char* why, const std::string& args) {
-    platform::report_error(std::string(why) + " (arguments \"" + platform::shortened(args) + "\")");
+    platform::write_error_line(std::string(why) + " (arguments \"" + platform::shortened(args) + "\")");
     forms::Application::instance().end(2);
 }
 
@@ -43,25 +43,25 @@ void HostLost(FrmCover& cover) {
 }  // namespace
 
 void StartPreview(const std::string& normalized) {
-    using namespace win32;
     auto number = GetTrailingNumber(normalized);
     if (!number) return EndPreview("the preview switch names no host window", normalized);
-    HWND host = *number;
+    win32::HWND host = *number;
     // The host may be destroyed at any moment, also while the cover loads:
     // from here on that ends the preview.
     if (!forms::Application::instance().end_with_window(host))
         return EndPreview("the preview host window does not exist", normalized);
 
-    RECT rect;
-    if (!GetClientRect(host, &rect)) return EndPreview("the preview host window does not exist", normalized);
+    win32::RECT rect;
+    if (!win32::GetClientRect(host, &rect)) return EndPreview("the preview host window does not exist", normalized);
 
     FrmCover& cover = frmCover();
     cover.Caption = "Preview";
-    HWND self = cover.hWnd();
-    SetWindowLongA(self, GWL_STYLE, GetWindowLongA(self, GWL_STYLE) | WS_CHILD);
-    if (!SetParent(self, host)) return HostLost(cover);
-    SetWindowLongA(self, GWL_HWNDPARENT, static_cast<std::int32_t>(host));
-    SetWindowPos(self, 0, 0, 0, rect.right, rect.bottom, SWP_NOZORDER | SWP_NOACTIVATE | SWP_SHOWWINDOW);
+    win32::HWND self = cover.hWnd();
+    win32::SetWindowLongA(self, win32::kGwlStyle, win32::GetWindowLongA(self, win32::kGwlStyle) | win32::kWsChild);
+    if (!win32::SetParent(self, host)) return HostLost(cover);
+    win32::SetWindowLongA(self, win32::kGwlHwndParent, static_cast<std::int32_t>(host));
+    win32::SetWindowPos(self, 0, 0, 0, rect.right, rect.bottom,
+                        win32::kSwpNoZOrder | win32::kSwpNoActivate | win32::kSwpShowWindow);
 }
 
 }  // namespace tavrin::saver

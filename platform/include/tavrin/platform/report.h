@@ -16,6 +16,6 @@ std::string shortened(std::string_view text, std::size_t limit = 80);
 
 // Writes "Tavrin Screen Saver: <message>" and a line break to stderr, in one
 // write.
-void report_error(std::string_view message);
+void write_error_line(std::string_view message);
 
 }  // namespace tavrin::platform

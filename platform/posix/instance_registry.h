@@ -6,7 +6,7 @@
 // process that dies releases them.
 #include <string>
 
-namespace tavrin::platform::x11 {
+namespace tavrin::platform::posix {
 
 class InstanceRegistry final {
 public:
@@ -32,4 +32,4 @@ private:
 // "host:number" of an X display name, without the screen: ":0.1" -> ":0".
 std::string display_key(const std::string& display);
 
-}  // namespace tavrin::platform::x11
+}  // namespace tavrin::platform::posix

@@ -1,4 +1,4 @@
-#include "process_info.h"
+#include "posix/process_info.h"
 
 #include <fcntl.h>
 #include <sys/wait.h>
@@ -9,7 +9,7 @@
 #include <ctime>
 #include <fstream>
 
-namespace tavrin::platform::x11 {
+namespace tavrin::platform::posix {
 
 namespace {
 
@@ -40,13 +40,6 @@ std::string base_name(const std::string& path) {
 
 std::int64_t monotonic_ms() { return clock_ms(CLOCK_MONOTONIC); }
 std::int64_t wall_clock_ms() { return clock_ms(CLOCK_REALTIME); }
-
-int utc_offset_s(std::int64_t wall_ms) {
-    time_t t = static_cast<time_t>(wall_ms / 1000);
-    tm local{};
-    if (!localtime_r(&t, &local)) return 0;
-    return static_cast<int>(local.tm_gmtoff);
-}
 
 std::string program_file_name() { return base_name(read_link("/proc/self/exe")); }
 
@@ -113,4 +106,4 @@ Expected<void> spawn_detached(const std::string& program, const std::string& arg
     return {};
 }
 
-}  // namespace tavrin::platform::x11
+}  // namespace tavrin::platform::posix

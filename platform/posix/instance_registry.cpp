@@ -1,4 +1,4 @@
-#include "instance_registry.h"
+#include "posix/instance_registry.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -8,9 +8,9 @@
 #include <cerrno>
 #include <cstdlib>
 
-#include "process_info.h"
+#include "posix/process_info.h"
 
-namespace tavrin::platform::x11 {
+namespace tavrin::platform::posix {
 
 namespace {
 
@@ -108,4 +108,4 @@ void InstanceRegistry::end_start() {
     }
 }
 
-}  // namespace tavrin::platform::x11
+}  // namespace tavrin::platform::posix
