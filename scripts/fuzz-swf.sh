@@ -16,9 +16,15 @@ cmake --build "$BUILD" -j2
 mkdir -p "$BUILD/seeds" "$BUILD/corpus"
 "$BUILD/swf_seed_corpus" "$BUILD/seeds"
 
+# ASan keeps freed blocks in a quarantine (256 MB by default) to catch
+# use after free; that, not the target, made a long run's resident memory
+# climb to hundreds of MB. A smaller one still catches recent reuse and
+# keeps the memory figure meaningful: anything the target kept per input
+# would show against the lower RSS limit.
+export ASAN_OPTIONS="quarantine_size_mb=64${ASAN_OPTIONS:+:$ASAN_OPTIONS}"
 # Found inputs go into corpus/ and are reused by the next run.
 "$BUILD/fuzz_swf" \
-  -max_total_time="$SECONDS_TO_RUN" -timeout=10 -rss_limit_mb=2048 -max_len=65536 \
+  -max_total_time="$SECONDS_TO_RUN" -timeout=10 -rss_limit_mb=1024 -max_len=65536 \
   -print_final_stats=1 -artifact_prefix="$BUILD/" -dict="$ROOT/swf/fuzz/swf.dict" \
   "$BUILD/corpus" "$BUILD/seeds"
 echo "fuzz-swf: no crash in ${SECONDS_TO_RUN}s"

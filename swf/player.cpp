@@ -24,7 +24,7 @@ Clock Clock::system() {
 
 struct Player::Impl final {
     Impl(Movie m, Clock c, Limits l)
-        : limits(l), clock(std::move(c)), movie(std::move(m)), stage(movie, limits), vm(stage, clock, limits) {}
+        : limits(l), clock(std::move(c)), movie(std::move(m)), stage(movie, limits, clock.cpu_us, clock.steady_us), vm(stage, clock, limits) {}
 
     Limits limits;
     Clock clock;
@@ -80,7 +80,10 @@ tavrin::Expected<bool> Player::advance_frame() {
     p.stage.begin_frame();
     // As in other players, enterFrame handlers run before the timelines
     // step, from the second frame on; then the new frames' actions run.
-    if (p.started) p.vm.run_enter_frame();
+    if (p.started) {
+        p.vm.run_intervals();
+        p.vm.run_enter_frame();
+    }
     p.started = true;
     if (p.vm.error().empty()) p.stage.run_frame();
     if (p.stage.error().empty()) p.vm.run_queued_actions();

@@ -5,11 +5,13 @@ set(TAVRIN_SWF_SOURCES
   parser/records.cpp
   parser/shape_parser.cpp
   parser/place_parser.cpp
+  parser/clip_actions.cpp
   parser/decompress.cpp
   parser/movie_parser.cpp
   parser/file_bytes.cpp
   display/display_object.cpp
   display/stage.cpp
+  display/frame_budget.cpp
   avm1/value.cpp
   avm1/object.cpp
   avm1/vm.cpp
@@ -18,7 +20,11 @@ set(TAVRIN_SWF_SOURCES
   avm1/vm_names.cpp
   avm1/vm_timeline.cpp
   avm1/vm_calls.cpp
+  avm1/vm_intervals.cpp
   avm1/builtins.cpp
+  avm1/builtins_string.cpp
+  avm1/builtins_number.cpp
+  avm1/units.cpp
   render/shape_geometry.cpp
   render/draw_list.cpp
   render/renderer.cpp
@@ -30,4 +36,6 @@ set(TAVRIN_SWF_WRITER_SOURCES
   tools/shape_writer.cpp
   tools/action_writer.cpp
   tools/clock_movie.cpp
+  tools/stress_movies.cpp
+  tools/script_movies.cpp
 )

@@ -19,6 +19,7 @@ struct Vm::Activation final {
     std::vector<Value> own_registers;
     std::shared_ptr<const std::vector<std::string>> constants;
     std::size_t block_start = 0;
+    bool finished = false;                   // Return or Throw ended the code
 };
 
 }  // namespace tavrin::swf::avm1

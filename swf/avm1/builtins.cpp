@@ -50,7 +50,8 @@ double local_ms(Vm& vm, Object* self, bool utc) {
 }
 
 template <int Part, bool Utc>
-Value date_get(Vm& vm, Object* self, std::span<const Value>) {
+Value date_get(Vm& vm, const Value& this_v, std::span<const Value>) {
+    Object* self = as_object(this_v);
     double t = local_ms(vm, self, Utc);
     if (std::isnan(t)) return kNaN;
     double day = std::floor(t / kDayMs);
@@ -69,22 +70,25 @@ Value date_get(Vm& vm, Object* self, std::span<const Value>) {
     }
 }
 
-Value date_time(Vm&, Object* self, std::span<const Value>) {
+Value date_time(Vm&, const Value& this_v, std::span<const Value>) {
+    Object* self = as_object(this_v);
     return self && self->kind == Object::Kind::date ? self->time : kNaN;
 }
 
-Value date_offset(Vm& vm, Object* self, std::span<const Value>) {
+Value date_offset(Vm& vm, const Value& this_v, std::span<const Value>) {
+    Object* self = as_object(this_v);
     if (!self || self->kind != Object::Kind::date || !std::isfinite(self->time)) return kNaN;
     return -vm.local_offset_s(static_cast<std::int64_t>(std::clamp(self->time, -8.64e15, 8.64e15))) / 60.0;
 }
 
-Value date_set_time(Vm& vm, Object* self, std::span<const Value> args) {
+Value date_set_time(Vm& vm, const Value& this_v, std::span<const Value> args) {
+    Object* self = as_object(this_v);
     if (!self || self->kind != Object::Kind::date) return kNaN;
     self->time = arg(vm, args, 0);
     return self->time;
 }
 
-Value date_ctor(Vm& vm, Object*, std::span<const Value> args) {
+Value date_ctor(Vm& vm, const Value&, std::span<const Value> args) {
     Object* d = vm.make(Object::Kind::date, vm.date_proto);
     if (!d) return Undefined{};
     if (args.empty()) {
@@ -109,19 +113,19 @@ Value date_ctor(Vm& vm, Object*, std::span<const Value> args) {
 }
 
 template <double (*F)(double)>
-Value math1(Vm& vm, Object*, std::span<const Value> args) { return F(arg(vm, args, 0)); }
+Value math1(Vm& vm, const Value&, std::span<const Value> args) { return F(arg(vm, args, 0)); }
 
-Value math_atan2(Vm& vm, Object*, std::span<const Value> a) { return std::atan2(arg(vm, a, 0), arg(vm, a, 1)); }
-Value math_pow(Vm& vm, Object*, std::span<const Value> a) { return std::pow(arg(vm, a, 0), arg(vm, a, 1)); }
-Value math_min(Vm& vm, Object*, std::span<const Value> a) { return std::fmin(arg(vm, a, 0), arg(vm, a, 1)); }
-Value math_max(Vm& vm, Object*, std::span<const Value> a) { return std::fmax(arg(vm, a, 0), arg(vm, a, 1)); }
-Value math_round(Vm& vm, Object*, std::span<const Value> a) { return std::floor(arg(vm, a, 0) + 0.5); }
-Value math_random(Vm& vm, Object*, std::span<const Value>) {
+Value math_atan2(Vm& vm, const Value&, std::span<const Value> a) { return std::atan2(arg(vm, a, 0), arg(vm, a, 1)); }
+Value math_pow(Vm& vm, const Value&, std::span<const Value> a) { return std::pow(arg(vm, a, 0), arg(vm, a, 1)); }
+Value math_min(Vm& vm, const Value&, std::span<const Value> a) { return std::fmin(arg(vm, a, 0), arg(vm, a, 1)); }
+Value math_max(Vm& vm, const Value&, std::span<const Value> a) { return std::fmax(arg(vm, a, 0), arg(vm, a, 1)); }
+Value math_round(Vm& vm, const Value&, std::span<const Value> a) { return std::floor(arg(vm, a, 0) + 0.5); }
+Value math_random(Vm& vm, const Value&, std::span<const Value>) {
     return static_cast<double>(static_cast<std::uint64_t>(vm.now_ms()) % 1000003u) / 1000003.0;
 }
 
 template <int Op>
-Value clip_method(Vm& vm, Object* self, std::span<const Value> args) {
+Value clip_method(Vm& vm, const Value& self, std::span<const Value> args) {
     DisplayObject* d = vm.clip_of(self);
     if (!d) return Undefined{};
     if (Op == 0) d->playing = true;
@@ -145,9 +149,9 @@ Value clip_method(Vm& vm, Object* self, std::span<const Value> args) {
     return Undefined{};
 }
 
-Value object_ctor(Vm&, Object*, std::span<const Value>) { return Undefined{}; }
+Value object_ctor(Vm&, const Value&, std::span<const Value>) { return Undefined{}; }
 
-Value array_ctor(Vm& vm, Object*, std::span<const Value> args) {
+Value array_ctor(Vm& vm, const Value&, std::span<const Value> args) {
     Object* a = vm.make(Object::Kind::array, vm.array_proto);
     if (!a) return Undefined{};
     for (std::size_t i = 0; i < args.size(); ++i) a->members[std::to_string(i)] = args[i];
@@ -156,6 +160,8 @@ Value array_ctor(Vm& vm, Object*, std::span<const Value> args) {
 }
 
 }  // namespace
+
+void install_string_builtins(Vm& vm);
 
 void install_builtins(Vm& vm) {
     vm.object_proto = vm.make(Object::Kind::plain);
@@ -217,6 +223,8 @@ void install_builtins(Vm& vm) {
     method(m, "max", math_max);
     method(m, "round", math_round);
     method(m, "random", math_random);
+
+    install_string_builtins(vm);
 
     Object* c = vm.clip_proto;
     method(c, "play", clip_method<0>);

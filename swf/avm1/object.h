@@ -16,7 +16,9 @@ class DisplayObject;
 namespace tavrin::swf::avm1 {
 
 class Vm;
-using NativeFn = Value (*)(Vm& vm, Object* self, std::span<const Value> args);
+// `self` is the value the method was called on: an object, or a string
+// for the String methods.
+using NativeFn = Value (*)(Vm& vm, const Value& self, std::span<const Value> args);
 
 // A function defined by DefineFunction or DefineFunction2: a range of the
 // action block it came from, plus what it needs to set up its activation.

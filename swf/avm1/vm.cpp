@@ -1,5 +1,6 @@
 #include "avm1/vm.h"
 
+#include <chrono>
 #include <cstdint>
 
 #include "avm1/activation.h"
@@ -19,6 +20,12 @@ Vm::Vm(Stage& stage, const Clock& clock, const Limits& limits)
 }
 
 std::int64_t Vm::now_ms() const { return clock_.wall_ms ? clock_.wall_ms() : 0; }
+
+std::int64_t Vm::steady_ms() const {
+    if (clock_.steady_us) return clock_.steady_us() / 1000;
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
 
 int Vm::local_offset_s(std::int64_t utc_ms) const {
     return clock_.local_offset_s ? clock_.local_offset_s(utc_ms) : 0;
@@ -44,7 +51,16 @@ Object* Vm::make_native(NativeFn fn) {
     return o;
 }
 
+void Vm::charge(std::size_t bytes) {
+    if (!stage_.budget().work(bytes)) fail(stage_.budget().exceeded());
+}
+
+void Vm::charge(const Value& copied) {
+    if (auto* s = std::get_if<std::string>(&copied)) charge(s->size());
+}
+
 Value Vm::make_string(std::string s) {
+    charge(s.size());
     if (s.size() > limits_.max_string_bytes) {
         fail("a script built a string longer than " + std::to_string(limits_.max_string_bytes) + " bytes");
         return Undefined{};
@@ -57,6 +73,9 @@ void Vm::push(Value v) {
         fail("script stack grew past " + std::to_string(limits_.max_stack) + " values");
         return;
     }
+    // Most copies of a string end up here: variables, members, registers
+    // and duplicates are read onto the stack.
+    charge(v);
     stack_.push_back(std::move(v));
 }
 
@@ -104,7 +123,7 @@ void Vm::run_block(const Code& code, DisplayObject& clip) {
 void Vm::run_queued_actions() {
     while (error_.empty() && stage_.has_actions()) {
         QueuedAction a = stage_.pop_action();
-        auto clip = a.clip.lock();
+        auto clip = a.removed ? a.removed : a.clip.lock();
         if (!clip || !a.code) continue;
         if (++steps_ > limits_.max_actions_per_frame) {
             fail("scripts ran more than " + std::to_string(limits_.max_actions_per_frame) +
@@ -122,7 +141,7 @@ void Vm::run_enter_frame() {
     while (!work.empty()) {
         DisplayObject* d = work.back();
         work.pop_back();
-        if (d->script) clips.push_back(d->self);
+        if (d->script || d->handles(ClipAction::enter_frame)) clips.push_back(d->self);
         for (auto it = d->children.rbegin(); it != d->children.rend(); ++it)
             if (it->second->is_clip()) work.push_back(it->second.get());
     }
@@ -130,6 +149,13 @@ void Vm::run_enter_frame() {
         if (!error_.empty()) return;
         auto d = w.lock();
         if (!d || (!d->parent && d.get() != &stage_.root())) continue;
+        if (d->clip_actions) {
+            // onClipEvent(enterFrame) first, then the onEnterFrame method.
+            for (const auto& a : *d->clip_actions)
+                if ((a.events & ClipAction::enter_frame) && a.code && error_.empty()) run_block(a.code, *d);
+            run_queued_actions();
+            if (!d->script || !error_.empty()) continue;
+        }
         Value handler = get_member(d->script, "onEnterFrame");
         Object* fn = as_object(handler);
         if (fn && fn->kind == Object::Kind::function) call(fn, d->script, {});
@@ -139,9 +165,10 @@ void Vm::run_enter_frame() {
 
 void Vm::collect_garbage(bool force) {
     if (!force && !heap_.should_collect()) return;
-    std::vector<Object*> roots{global_, date_proto, object_proto, clip_proto, array_proto};
+    std::vector<Object*> roots{global_, date_proto, object_proto, clip_proto, array_proto, string_proto};
     for (const Value& v : global_registers_)
         if (Object* o = as_object(v)) roots.push_back(o);
+    add_interval_roots(roots);
     std::vector<const DisplayObject*> work{&stage_.root()};
     while (!work.empty()) {
         const DisplayObject* d = work.back();

@@ -4,6 +4,7 @@
 // depth, objects, string size, bad bytecode) stops it with an error.
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <span>
 #include <string>
@@ -35,6 +36,10 @@ public:
     void run_queued_actions();
     // Calls the onEnterFrame member of every clip that has one.
     void run_enter_frame();
+    // Calls the intervals that are due by the player's clock.
+    void run_intervals();
+    Value set_interval(std::span<const Value> args);
+    Value clear_interval(std::span<const Value> args);
     void collect_garbage(bool force = false);
     const std::string& error() const { return error_; }
 
@@ -42,10 +47,14 @@ public:
     int version() const { return version_; }
     Stage& stage() { return stage_; }
     std::int64_t now_ms() const;
+    std::int64_t steady_ms() const;  // monotonic: intervals run on it
     int local_offset_s(std::int64_t utc_ms) const;
     Object* make(Object::Kind kind, Object* proto = nullptr);
     Object* make_native(NativeFn fn);
-    Value call(Object* fn, Object* self, std::span<const Value> args);
+    Value call(Object* fn, const Value& self, std::span<const Value> args);
+    Value call(Object* fn, Object* self, std::span<const Value> args) {
+        return call(fn, self ? Value{self} : Value{Undefined{}}, args);
+    }
     Object* clip_object(DisplayObject& d);
     // The clip's object as a value; undefined when the object limit stops its creation.
     Value clip_value(DisplayObject& d);
@@ -55,15 +64,29 @@ public:
     std::string key(const std::string& name) const;
     void fail(std::string message);
     Value make_string(std::string s);
+    // Counts bytes copied or allocated against the frame's work budget.
+    void charge(std::size_t bytes);
+    void charge(const Value& copied);
     Object* global() { return global_; }
     Object* date_proto = nullptr;
     Object* object_proto = nullptr;
     Object* clip_proto = nullptr;
     Object* array_proto = nullptr;
+    Object* string_proto = nullptr;
 
 private:
     struct Activation;
     friend struct Builtins;
+
+    struct Interval final {
+        Object* fn = nullptr;        // setInterval(function, ...)
+        Object* self = nullptr;      // setInterval(object, "method", ...)
+        std::string method;
+        std::vector<Value> args;
+        std::int64_t period_ms = 0;
+        std::int64_t due_ms = 0;
+    };
+    void add_interval_roots(std::vector<Object*>& roots) const;
 
     void run_block(const Code& code, DisplayObject& clip);
     Value run(const Code& code, std::size_t start, std::size_t end, Activation& act);
@@ -74,6 +97,7 @@ private:
     bool step_compare(std::uint8_t op);
     bool step_string(std::uint8_t op);
     bool step_timeline(std::uint8_t op, Reader& body, Activation& act);
+    bool run_with(Reader& body, const Code& code, std::size_t& pc, std::size_t end, Activation& act, Value& ret);
     void push_values(Reader& body, Activation& act);
     void define_function(Reader& body, const Code& code, std::size_t next, std::size_t& pc, bool v2,
                          Activation& act);
@@ -112,6 +136,8 @@ private:
     int call_depth_ = 0;
     std::int64_t start_ms_ = 0;
     std::uint64_t rng_ = 0x9E3779B97F4A7C15ull;
+    std::map<int, Interval> intervals_;
+    int next_interval_id_ = 1;
     std::string error_;
 };
 

@@ -14,7 +14,7 @@ enum : std::uint16_t {
 
 }  // namespace
 
-Value Vm::call(Object* fn, Object* self, std::span<const Value> args) {
+Value Vm::call(Object* fn, const Value& this_v, std::span<const Value> args) {
     if (!fn || fn->kind != Object::Kind::function || !error_.empty()) return Undefined{};
     if (call_depth_ >= limits_.max_call_depth) {
         fail("script calls nested deeper than " + std::to_string(limits_.max_call_depth));
@@ -25,8 +25,15 @@ Value Vm::call(Object* fn, Object* self, std::span<const Value> args) {
         explicit DepthGuard(int& x) : d(x) { ++d; }
         ~DepthGuard() { --d; }
     } guard(call_depth_);
-    if (fn->native) return fn->native(*this, self, args);
+    if (fn->native) return fn->native(*this, this_v, args);
+    Object* self = as_object(this_v);
     if (!fn->fn) return Undefined{};
+    // Arguments are copied into the callee's locals and its `arguments`.
+    for (const Value& a : args) {
+        charge(a);
+        charge(a);
+    }
+    if (!error_.empty()) return Undefined{};
     const FunctionDef& def = *fn->fn;
 
     Activation act;
@@ -107,12 +114,16 @@ void Vm::call_method() {
     Value obj = pop();
     std::vector<Value> args = pop_args(*this, stack_, pop_number());
     std::string n = to_string(name, version_);
-    Object* self = as_object(obj);
     if (is_undefined(name) || n.empty()) {
-        push(call(self, nullptr, args));
+        push(call(as_object(obj), nullptr, args));
         return;
     }
-    push(call(as_object(get_member(obj, n)), self, args));
+    Object* method = as_object(get_member(obj, n));
+    // Strings are not boxed: their methods get the string itself.
+    Value self = Undefined{};
+    if (std::holds_alternative<std::string>(obj)) self = std::move(obj);
+    else if (Object* o = as_object(obj)) self = o;
+    push(call(method, self, args));
 }
 
 void Vm::new_object(Activation& act, bool method) {

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "avm1/activation.h"
+#include "avm1/units.h"
 
 namespace tavrin::swf::avm1 {
 namespace {
@@ -78,8 +79,10 @@ bool Vm::lookup(Object* o, const std::string& name, Value& out, int) {
 
 Value Vm::get_member(const Value& obj, const std::string& name) {
     if (auto* s = std::get_if<std::string>(&obj)) {
-        if (name == "length") return static_cast<double>(s->size());
-        return Undefined{};
+        if (key(name) == "length") return static_cast<double>(unit_count(*s, version_));
+        Value out = Undefined{};
+        if (string_proto) lookup(string_proto, name, out);
+        return out;
     }
     Value out = Undefined{};
     if (Object* o = as_object(obj)) lookup(o, name, out);
@@ -196,7 +199,8 @@ void Vm::set_variable(const std::string& name, Value v, Activation& act) {
 }
 
 void Vm::define_local(const std::string& name, Value v, Activation& act, bool only_declare) {
-    Object* where = act.locals ? act.locals : (act.scope.empty() ? global_ : act.scope.back());
+    // Timeline code declares on its clip, also inside a with block.
+    Object* where = act.locals ? act.locals : (act.scope.empty() ? global_ : act.scope.front());
     if (only_declare && where->members.count(key(name))) return;
     set_member(where, name, std::move(v));
 }

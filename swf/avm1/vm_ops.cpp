@@ -206,7 +206,7 @@ bool Vm::step_simple(std::uint8_t op, Activation& act) {
             if (to_bool(pop(), version_)) { pop(); pop(); pop(); pop(); }
             break;
         }
-        case 0x2A: pop(); return false;                // Throw: ends the block
+        case 0x2A: pop(); act.finished = true; return false;  // Throw: ends the code
         case 0x04: case 0x05: case 0x06: case 0x07: case 0x08: case 0x09: case 0x20: case 0x22:
         case 0x23: case 0x28: {
             Reader none({});

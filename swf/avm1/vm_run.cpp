@@ -26,6 +26,10 @@ Value Vm::run(const Code& code, std::size_t start, std::size_t end, Activation& 
                  " actions in one frame");
             break;
         }
+        if ((steps_ & 1023) == 0 && !stage_.budget().check_time()) {
+            fail(stage_.budget().exceeded());
+            break;
+        }
         std::uint8_t op = bytes[pc];
         if (op == 0) break;
         std::size_t next = pc + 1;
@@ -68,8 +72,10 @@ bool Vm::step(std::uint8_t op, Reader& body, const Code& code, std::size_t& pc, 
         }
         case kStoreRegister: {
             std::size_t r = body.u8();
-            if (act.registers && r < act.registers->size())
+            if (act.registers && r < act.registers->size()) {
                 (*act.registers)[r] = stack_.empty() ? Value{Undefined{}} : stack_.back();
+                charge((*act.registers)[r]);
+            }
             return true;
         }
         case kJump: pc = next + body.s16(); return true;
@@ -84,8 +90,10 @@ bool Vm::step(std::uint8_t op, Reader& body, const Code& code, std::size_t& pc, 
             return true;
         case 0x3E:  // Return
             ret = pop();
+            act.finished = true;
             return false;
-        case kGetUrl: case kWaitForFrame: case kWith: case kCall: case kWaitForFrame2:
+        case kWith: return run_with(body, code, pc, end, act, ret);
+        case kGetUrl: case kWaitForFrame: case kCall: case kWaitForFrame2:
             if (op == kCall || op == kWaitForFrame2) pop();
             return true;
         case kGetUrl2: pop(); pop(); return true;
@@ -95,6 +103,35 @@ bool Vm::step(std::uint8_t op, Reader& body, const Code& code, std::size_t& pc, 
             if (op >= 0x80) return true;  // unknown actions with operands are skipped by length
             return step_simple(op, act);
     }
+}
+
+// with (obj) { ... }: the block runs with obj innermost in the scope
+// chain. A value that is not an object adds nothing to the chain.
+bool Vm::run_with(Reader& body, const Code& code, std::size_t& pc, std::size_t end, Activation& act, Value& ret) {
+    std::size_t size = body.u16();
+    Object* scope = as_object(pop());
+    std::size_t block_end = pc + size;
+    if (body.failed() || block_end > end) {
+        fail("bad bytecode: a with block runs past its code");
+        return false;
+    }
+    if (!scope) return true;
+    // Nested blocks use the native stack like calls do, and share their bound.
+    if (call_depth_ >= limits_.max_call_depth) {
+        fail("script calls nested deeper than " + std::to_string(limits_.max_call_depth));
+        return false;
+    }
+    ++call_depth_;
+    act.scope.push_back(scope);
+    Value r = run(code, pc, block_end, act);
+    act.scope.pop_back();
+    --call_depth_;
+    if (act.finished) {
+        ret = std::move(r);
+        return false;
+    }
+    pc = block_end;
+    return error_.empty();
 }
 
 void Vm::push_values(Reader& body, Activation& act) {

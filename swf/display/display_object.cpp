@@ -43,4 +43,11 @@ void DisplayObject::apply_rotation_scale() {
     matrix.d = yscale * c;
 }
 
+bool DisplayObject::handles(std::uint32_t event) const {
+    if (!clip_actions) return false;
+    for (const auto& a : *clip_actions)
+        if (a.events & event) return true;
+    return false;
+}
+
 }  // namespace tavrin::swf

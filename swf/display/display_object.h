@@ -24,6 +24,7 @@ public:
     int nesting() const { return parent ? parent->nesting() + 1 : 0; }
     std::shared_ptr<DisplayObject> child_named(const std::string& n, bool case_sensitive) const;
     std::string target_path() const;  // "_level0.a.b"
+    bool handles(std::uint32_t event) const;
 
     // Sets the placement matrix and re-derives the rotation/scale that
     // scripts read and write.
@@ -47,6 +48,7 @@ public:
     std::uint16_t ratio = 0;
     bool visible = true;
     bool is_mask = false;
+    ClipActions clip_actions;  // onClipEvent handlers, clips only
     double rotation = 0, xscale = 1, yscale = 1;  // degrees, 1.0 = 100 %
     bool script_transform = false;  // a script moved it: timeline moves no longer apply
     bool script_color = false;

@@ -4,7 +4,9 @@
 
 namespace tavrin::swf {
 
-Stage::Stage(const Movie& movie, const Limits& limits) : movie_(movie), limits_(limits) {
+Stage::Stage(const Movie& movie, const Limits& limits, std::function<std::int64_t()> cpu_us,
+             std::function<std::int64_t()> steady_us)
+    : movie_(movie), limits_(limits), budget_(limits, std::move(cpu_us), std::move(steady_us)) {
     root_ = std::make_shared<DisplayObject>(&live_);
     root_->timeline = &movie_.root;
     root_->self = root_;
@@ -17,7 +19,12 @@ void Stage::fail(std::string message) {
 // Scripts can jump back and forth across long timelines; every tag that
 // stepping or rebuilding touches counts against the frame's budget.
 bool Stage::charge(std::size_t tags) {
+    std::size_t before = tags_applied_;
     tags_applied_ += tags;
+    if ((before >> 12) != (tags_applied_ >> 12) && !budget_.check_time()) {
+        fail(budget_.exceeded());
+        return false;
+    }
     if (tags_applied_ <= limits_.max_timeline_tags_per_frame) return true;
     fail("timelines applied more than " + std::to_string(limits_.max_timeline_tags_per_frame) +
          " tags in one frame");
@@ -83,16 +90,35 @@ void Stage::apply_tag(DisplayObject& clip, const ControlTag& tag, bool run_actio
     } else if (auto* r = std::get_if<RemoveObject>(&tag)) {
         remove(clip, r->depth);
     } else if (auto* a = std::get_if<DoAction>(&tag); a && run_actions) {
-        queue_.push_back({clip.self, a->code});
+        queue_.push_back({clip.self, a->code, nullptr});
     }
 }
 
 void Stage::remove(DisplayObject& clip, int depth) {
     auto it = clip.children.find(depth);
     if (it == clip.children.end()) return;
-    it->second->parent = nullptr;
+    detach(it->second);
     clip.children.erase(it);
     dirty_ = true;
+}
+
+void Stage::queue_event(DisplayObject& d, std::uint32_t event) {
+    if (!d.clip_actions) return;
+    for (const auto& a : *d.clip_actions)
+        if ((a.events & event) && a.code)
+            queue_.push_back({d.self, a.code, event == ClipAction::unload ? d.self.lock() : nullptr});
+}
+
+void Stage::detach(const std::shared_ptr<DisplayObject>& child) {
+    child->parent = nullptr;
+    std::vector<DisplayObject*> work{child.get()};
+    // Bounded by the display-object limit; each node is visited once.
+    while (!work.empty()) {
+        DisplayObject* d = work.back();
+        work.pop_back();
+        queue_event(*d, ClipAction::unload);
+        for (auto& [depth, c] : d->children) work.push_back(c.get());
+    }
 }
 
 std::shared_ptr<DisplayObject> Stage::instantiate(DisplayObject& parent, std::uint16_t id, int depth) {
@@ -161,11 +187,18 @@ void Stage::place(DisplayObject& clip, const PlaceObject& p) {
         obj->name = old.name;
         obj->visible = old.visible;
     }
-    if (occupied) existing->second->parent = nullptr;
+    if (occupied) detach(existing->second);
     clip.children[p.depth] = obj;
     apply_placement(*obj, p);
     dirty_ = true;
-    if (obj->is_clip()) enter_frame(*obj, 0, true);
+    if (obj->is_clip()) {
+        // As in other players: construct and initialize handlers before the
+        // clip's first frame, load after it.
+        obj->clip_actions = p.clip_actions;
+        queue_event(*obj, ClipAction::construct | ClipAction::initialize);
+        enter_frame(*obj, 0, true);
+        queue_event(*obj, ClipAction::load);
+    }
 }
 
 int Stage::find_label(const DisplayObject& clip, const std::string& label) const {
@@ -209,7 +242,7 @@ void Stage::rewind(DisplayObject& clip, int frame) {
     for (auto it = clip.children.begin(); it != clip.children.end();) {
         auto want = plan.find(it->first);
         if (want == plan.end() || want->second.character != it->second->character_id) {
-            it->second->parent = nullptr;
+            detach(it->second);
             it = clip.children.erase(it);
             dirty_ = true;
         } else {
@@ -220,6 +253,10 @@ void Stage::rewind(DisplayObject& clip, int frame) {
     for (auto& [depth, p] : plan) {
         if (!error_.empty()) return;
         p.move = false;
+        // A survivor takes the target frame's placement: what that frame
+        // leaves unset is the identity, not what a later frame set.
+        if (!p.matrix) p.matrix = Matrix{};
+        if (!p.color) p.color = ColorTransform{};
         place(clip, p);
     }
     for (const auto& tag : clip.timeline->frames[frame].tags)

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "display/display_object.h"
+#include "display/frame_budget.h"
 #include "parser/types.h"
 #include "tavrin/swf/limits.h"
 
@@ -16,11 +17,14 @@ namespace tavrin::swf {
 struct QueuedAction final {
     std::weak_ptr<DisplayObject> clip;
     std::shared_ptr<const std::vector<std::uint8_t>> code;
+    // Unload handlers run after their clip left the display list; this keeps it.
+    std::shared_ptr<DisplayObject> removed;
 };
 
 class Stage final {
 public:
-    Stage(const Movie& movie, const Limits& limits);
+    Stage(const Movie& movie, const Limits& limits, std::function<std::int64_t()> cpu_us = {},
+          std::function<std::int64_t()> steady_us = {});
     Stage(const Stage&) = delete;
     Stage& operator=(const Stage&) = delete;
 
@@ -38,8 +42,12 @@ public:
     void goto_frame(DisplayObject& clip, int frame);
     int find_label(const DisplayObject& clip, const std::string& label) const;
 
-    // Starts a new frame's budget of timeline tags.
-    void begin_frame() { tags_applied_ = 0; }
+    // Starts a new frame's budget of timeline tags, work and time.
+    void begin_frame() {
+        tags_applied_ = 0;
+        budget_.start();
+    }
+    FrameBudget& budget() { return budget_; }
 
     bool has_actions() const { return !queue_.empty(); }
     QueuedAction pop_action();
@@ -61,6 +69,11 @@ private:
     std::shared_ptr<DisplayObject> instantiate(DisplayObject& parent, std::uint16_t id, int depth);
     void rewind(DisplayObject& clip, int frame);
     void remove(DisplayObject& clip, int depth);
+    // Queues the clip's onClipEvent handlers for `event`.
+    void queue_event(DisplayObject& d, std::uint32_t event);
+    // Detaches a child; its unload handlers and those of the clips in it
+    // are queued.
+    void detach(const std::shared_ptr<DisplayObject>& child);
     void fail(std::string message);
     bool charge(std::size_t tags);
 
@@ -71,6 +84,7 @@ private:
     std::deque<QueuedAction> queue_;
     std::uint64_t tick_ = 0;
     std::size_t tags_applied_ = 0;
+    FrameBudget budget_;
     bool dirty_ = false;
     std::string error_;
 };

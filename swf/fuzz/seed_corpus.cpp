@@ -6,6 +6,7 @@
 
 #include "tools/action_writer.h"
 #include "tools/clock_movie.h"
+#include "tools/stress_movies.h"
 #include "tools/swf_writer.h"
 
 using namespace tavrin::swf;
@@ -102,6 +103,34 @@ std::vector<std::uint8_t> script_movie() {
     return m.finish(false);
 }
 
+// Clip events, an interval, String methods and a with block.
+std::vector<std::uint8_t> events_movie() {
+    ActionWriter log;
+    log.push({"_root.s", ",", 1, "abc,def", "split"}).op(op::CallMethod).push({"1"}).op(op::GetMember)
+        .op(op::SetVariable);
+    ActionWriter tick;
+    tick.push({"n", 2, 1, "x", "substr"}).op(op::CallMethod).op(op::SetVariable);
+    ActionWriter with_body;
+    with_body.push({"k", "12px"}).push({1, "parseInt"}).op(op::CallFunction).op(op::SetVariable);
+    ActionWriter a;
+    a.push({0}).define_function("", {}, tick).push({2, "setInterval"}).op(op::CallFunction).op(op::Pop)
+        .push({"_root"}).op(op::GetVariable).with(with_body);
+    TimelineWriter kid;
+    kid.show_frame();
+    MovieWriter m(6, 40, 40, 24);
+    m.add(define_sprite(2, kid));
+    Place p;
+    p.character = 2;
+    p.name = "c";
+    p.clip_events = {{0x1, log.bytes()}, {0x2, log.bytes()}, {0x4, log.bytes()}, {0x20000, {'a', 0}}};
+    m.add(place_object(p));
+    m.add(do_action(a.bytes()));
+    m.show_frame();
+    m.add(remove_object(1));
+    m.show_frame();
+    return m.finish(false);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -115,5 +144,7 @@ int main(int argc, char** argv) {
     save(dir, "shapes.swf", shapes_movie());
     save(dir, "timeline.swf", timeline_movie());
     save(dir, "script.swf", script_movie());
+    save(dir, "events.swf", events_movie());
+    save(dir, "copy-heavy.swf", make_copy_heavy_movie(2'000));
     return 0;
 }

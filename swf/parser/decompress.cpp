@@ -49,7 +49,11 @@ tavrin::Expected<std::vector<std::uint8_t>> decompress_swf(std::span<const std::
         if (out.size() > declared) out.resize(declared);
         return out;
     }
-    std::vector<std::uint8_t> out(declared);
+    // Deflate expands at most about 1032 to 1: a small file that declares a
+    // large size gets no more room than its data could fill.
+    constexpr std::size_t kMaxInflateRatio = 1100;
+    std::size_t room = std::min(declared - 8, (file.size() - 8) * kMaxInflateRatio + 1024);
+    std::vector<std::uint8_t> out(8 + room);
     std::memcpy(out.data(), file.data(), 8);
     out[0] = 'F';
     auto n = inflate_bounded(file.subspan(8), std::span(out).subspan(8));

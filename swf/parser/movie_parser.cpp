@@ -67,7 +67,7 @@ tavrin::Expected<bool> MovieParser::control_tag(const Tag& tag, Frame& frame) {
     switch (tag.code) {
         case kPlaceObject: case kPlaceObject2: case kPlaceObject3: {
             int v = tag.code == kPlaceObject ? 1 : tag.code == kPlaceObject2 ? 2 : 3;
-            auto p = parse_place_object(tag.body, v);
+            auto p = parse_place_object(tag.body, v, movie_.version);
             if (!p) return at(tag, p.error().message);
             frame.tags.emplace_back(std::move(p.value()));
             return true;

@@ -1,5 +1,6 @@
 #include "parser/place_parser.h"
 
+#include "parser/clip_actions.h"
 #include "parser/records.h"
 
 namespace tavrin::swf {
@@ -34,7 +35,8 @@ bool skip_filters(Reader& r) {
 
 }  // namespace
 
-tavrin::Expected<PlaceObject> parse_place_object(std::span<const std::uint8_t> body, int tag_version) {
+tavrin::Expected<PlaceObject> parse_place_object(std::span<const std::uint8_t> body, int tag_version,
+                                                 int swf_version) {
     Reader r(body);
     PlaceObject p;
     if (tag_version == 1) {
@@ -57,7 +59,6 @@ tavrin::Expected<PlaceObject> parse_place_object(std::span<const std::uint8_t> b
     if (f & 0x20) p.name = r.cstring();
     if (f & 0x40) p.clip_depth = r.u16();
     if (r.failed()) return tavrin::Error{"PlaceObject" + std::to_string(tag_version) + " is truncated"};
-    // Clip actions (bit 7) are not run; they are the last field and simply not read.
     if (tag_version == 3) {
         if ((f2 & 0x01) && !skip_filters(r)) return p;
         if (f2 & 0x02) r.u8();  // blend mode
@@ -66,7 +67,9 @@ tavrin::Expected<PlaceObject> parse_place_object(std::span<const std::uint8_t> b
             std::uint8_t v = r.u8();
             if (!r.failed()) p.visible = v != 0;
         }
+        if (f2 & 0x40) r.u32();  // opaque background colour
     }
+    if ((f & 0x80) && !r.failed()) p.clip_actions = read_clip_actions(r, swf_version);
     return p;
 }
 

@@ -91,6 +91,21 @@ struct Shape final {
     std::vector<ShapeRecord> records;
 };
 
+// onClipEvent handlers of a placed movie clip. Event bits as stored from
+// SWF 6 on (older files store the low 16).
+struct ClipAction final {
+    enum Event : std::uint32_t {
+        load = 0x1, enter_frame = 0x2, unload = 0x4, mouse_move = 0x8, mouse_down = 0x10, mouse_up = 0x20,
+        key_down = 0x40, key_up = 0x80, data = 0x100, initialize = 0x200, press = 0x400, release = 0x800,
+        release_outside = 0x1000, roll_over = 0x2000, roll_out = 0x4000, drag_over = 0x8000,
+        drag_out = 0x10000, key_press = 0x20000, construct = 0x40000,
+    };
+    std::uint32_t events = 0;
+    std::uint8_t key = 0;              // key_press only
+    std::shared_ptr<const std::vector<std::uint8_t>> code;
+};
+using ClipActions = std::shared_ptr<const std::vector<ClipAction>>;
+
 struct PlaceObject final {
     std::uint16_t depth = 0;
     bool move = false;
@@ -101,6 +116,7 @@ struct PlaceObject final {
     std::optional<std::string> name;
     std::optional<std::uint16_t> clip_depth;  // a mask layer: not drawn
     std::optional<bool> visible;       // PlaceObject3
+    ClipActions clip_actions;          // null when there are none
 };
 
 struct RemoveObject final {

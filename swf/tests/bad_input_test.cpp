@@ -4,10 +4,12 @@
 #include <unistd.h>
 #include <zlib.h>
 
+#include <chrono>
 #include <cstdio>
 #include <string>
 
 #include "tests/fixtures.h"
+#include "tools/stress_movies.h"
 
 namespace tavrin::swf::testing {
 namespace {
@@ -209,6 +211,7 @@ TEST(SwfBadInput, StoppedWhileRunning) {
         {"sprite nesting itself", self_nesting(), {}, "nested deeper than"},
         {"exponential sprites", doubling_sprites(), {}, "display objects"},
         {"goto ping-pong", goto_ping_pong(), {}, "tags in one frame"},
+        {"copy-heavy frame", make_copy_heavy_movie(), {}, "copied or allocated more than 67108864 bytes"},
     };
     for (auto& c : cases) {
         std::string err = run_error(c.bytes, c.limits);
@@ -251,6 +254,40 @@ TEST(SwfBadInput, OnlyRegularFilesAreLoaded) {
     std::remove(good.c_str());
     std::remove(fifo.c_str());
     rmdir(dir.c_str());
+}
+
+// The processor clock, or the monotonic clock alone (a machine too busy to
+// give the movie its time), moves one millisecond each time it is read.
+TEST(SwfBadInput, FrameTimeIsBudgeted) {
+    struct Case {
+        bool cpu;
+        const char* message;
+    } cases[] = {{true, "longer than 30 ms in one frame"}, {false, "longer than 150 ms by the clock"}};
+    for (const auto& c : cases) {
+        auto t = std::make_shared<std::int64_t>(0);
+        Clock clock = fixed_clock(0);
+        (c.cpu ? clock.cpu_us : clock.steady_us) = [t] { return *t += 1000; };
+        auto p = Player::load_bytes(script_movie_bytes(endless_loop()), clock);
+        ASSERT_TRUE(p.ok());
+        auto r = p.value()->advance_frame();
+        ASSERT_FALSE(r.ok());
+        EXPECT_NE(r.error().message.find(c.message), std::string::npos) << r.error().message;
+    }
+}
+
+// On the machine's own clocks the copy-heavy movie holds the caller for one
+// frame's budget, then stops. The bound is far above the budget so that a
+// loaded machine never fails it; before the budget this frame took seconds.
+TEST(SwfBadInput, CopyHeavyMovieReleasesTheCallerQuickly) {
+    Clock real = Clock::system();
+    auto p = Player::load_bytes(make_copy_heavy_movie(), real);
+    ASSERT_TRUE(p.ok());
+    auto t0 = std::chrono::steady_clock::now();
+    auto r = p.value()->advance_frame();
+    auto held = std::chrono::steady_clock::now() - t0;
+    ASSERT_FALSE(r.ok());
+    EXPECT_NE(r.error().message.find("in one frame"), std::string::npos) << r.error().message;
+    EXPECT_LT(held, std::chrono::seconds(2));
 }
 
 }  // namespace

@@ -15,9 +15,12 @@ namespace tavrin::swf::testing {
 
 using namespace tavrin::swf::writer;
 
+// Its monotonic and processor clocks stand still too, so the per-frame time
+// budget never runs out and the other limits are what a test sees.
 inline Clock fixed_clock(std::int64_t utc_ms, int offset_s = 0) {
     auto now = std::make_shared<std::int64_t>(utc_ms);
-    return Clock{[now] { return *now; }, [offset_s](std::int64_t) { return offset_s; }};
+    auto still = [] { return std::int64_t{0}; };
+    return Clock{[now] { return *now; }, [offset_s](std::int64_t) { return offset_s; }, still, still};
 }
 
 // A clock the test moves by hand.
@@ -27,7 +30,8 @@ struct ManualClock final {
     Clock clock() const {
         auto n = now;
         int off = offset_s;
-        return Clock{[n] { return *n; }, [off](std::int64_t) { return off; }};
+        return Clock{[n] { return *n; }, [off](std::int64_t) { return off; }, [n] { return *n * 1000; },
+                     [] { return std::int64_t{0}; }};
     }
 };
 

@@ -138,6 +138,13 @@ ActionWriter& ActionWriter::define_function2(const std::string& name, std::uint8
     return *this;
 }
 
+ActionWriter& ActionWriter::with(const ActionWriter& body) {
+    auto code = body.body();
+    with_operand(0x94, {static_cast<std::uint8_t>(code.size() & 0xFF), static_cast<std::uint8_t>(code.size() >> 8)});
+    out_.insert(out_.end(), code.begin(), code.end());
+    return *this;
+}
+
 std::vector<std::uint8_t> ActionWriter::body() const {
     std::vector<std::uint8_t> out = out_;
     for (const auto& [at, name] : fixups_) {

@@ -26,7 +26,7 @@ enum : std::uint8_t {
     DefineLocal2 = 0x41, InitArray = 0x42, InitObject = 0x43, TypeOf = 0x44, Add2 = 0x47,
     Less2 = 0x48, Equals2 = 0x49, ToNumber = 0x4A, ToString = 0x4B, PushDuplicate = 0x4C,
     StackSwap = 0x4D, GetMember = 0x4E, SetMember = 0x4F, Increment = 0x50, Decrement = 0x51,
-    CallMethod = 0x52, NewMethod = 0x53, StrictEquals = 0x66, Greater = 0x67,
+    CallMethod = 0x52, NewMethod = 0x53, StrictEquals = 0x66, Greater = 0x67, Throw = 0x2A,
 };
 }
 
@@ -55,6 +55,8 @@ public:
     ActionWriter& define_function2(const std::string& name, std::uint8_t registers, std::uint16_t flags,
                                    const std::vector<std::pair<std::uint8_t, std::string>>& params,
                                    const ActionWriter& body);
+    // with (object on the stack) { body }
+    ActionWriter& with(const ActionWriter& body);
     // Raw action with an operand block, for malformed-input tests.
     ActionWriter& raw(std::uint8_t code, const std::vector<std::uint8_t>& operand);
 

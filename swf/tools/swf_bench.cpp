@@ -1,5 +1,6 @@
 // Prints how long rendering a movie and advancing its frames take:
 // swf_bench MOVIE.swf [runs]. Time is fixed so every run draws the same.
+// swf_bench --longest-frame MOVIE.swf [frames] prints the longest frame.
 //
 // Two figures per size: a full render (the player keeps no picture, as on
 // the first paint or after a resize), and the repaint the screen saver does
@@ -10,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "tavrin/swf/player.h"
@@ -63,9 +65,32 @@ struct Bench final {
 
 }  // namespace
 
+// How long advance_frame holds the caller on the machine's own clocks, over
+// `frames` frames or until the movie stops at a limit.
+int longest_frame(const char* path, int frames) {
+    auto p = Player::load_file(path, tavrin::swf::Clock::system());
+    if (!p) {
+        std::fprintf(stderr, "%s\n", p.error().message.c_str());
+        return 1;
+    }
+    double longest = 0;
+    int ran = 0;
+    std::string stopped;
+    for (; ran < frames && stopped.empty(); ++ran) {
+        tavrin::Expected<bool> r = false;
+        longest = std::max(longest, time_ms([&] { r = p.value()->advance_frame(); }));
+        if (!r) stopped = r.error().message;
+    }
+    std::printf("advance_frame longest: %.3f ms over %d frames%s%s\n", longest, ran,
+                stopped.empty() ? "" : "; ", stopped.c_str());
+    return 0;
+}
+
 int main(int argc, char** argv) {
+    if (argc >= 3 && std::string(argv[1]) == "--longest-frame")
+        return longest_frame(argv[2], argc > 3 ? std::max(1, std::atoi(argv[3])) : 100);
     if (argc < 2) {
-        std::fprintf(stderr, "usage: %s MOVIE.swf [runs]\n", argv[0]);
+        std::fprintf(stderr, "usage: %s MOVIE.swf [runs] | --longest-frame MOVIE.swf [frames]\n", argv[0]);
         return 2;
     }
     Bench b{argv[1], argc > 2 ? std::max(1, std::atoi(argv[2])) : 31};

@@ -1,9 +1,12 @@
 // Renders one moment of a movie to a PAM image (RGBA), for looking at it:
 // swf_snapshot MOVIE.swf OUT.pam SIZE [UTC_MS [FRAMES]]. The time zone is UTC.
+// The date stays at UTC_MS while the frames play; the monotonic clock that
+// intervals run on moves by one frame's time per frame.
 #include <cstdio>
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
+#include <memory>
 #include <vector>
 
 #include "tavrin/swf/player.h"
@@ -16,7 +19,8 @@ int main(int argc, char** argv) {
     int size = std::atoi(argv[3]);
     std::int64_t now = argc > 4 ? std::atoll(argv[4]) : 0;
     int frames = argc > 5 ? std::atoi(argv[5]) : 1;
-    tavrin::swf::Clock clock{[now] { return now; }, [](std::int64_t) { return 0; }};
+    auto steady = std::make_shared<std::int64_t>(0);
+    tavrin::swf::Clock clock{[now] { return now; }, [](std::int64_t) { return 0; }, [steady] { return *steady; }, {}};
     auto player = tavrin::swf::Player::load_file(argv[1], clock);
     if (!player) {
         std::fprintf(stderr, "%s\n", player.error().message.c_str());
@@ -24,6 +28,7 @@ int main(int argc, char** argv) {
     }
     for (int i = 0; i < frames; ++i) {
         auto r = player.value()->advance_frame();
+        *steady += static_cast<std::int64_t>(1e6 / player.value()->frame_rate());
         if (!r) {
             std::fprintf(stderr, "%s\n", r.error().message.c_str());
             return 1;

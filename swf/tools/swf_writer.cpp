@@ -127,7 +127,8 @@ std::vector<std::uint8_t> tag(std::uint16_t code, const std::vector<std::uint8_t
 std::vector<std::uint8_t> place_object(const Place& p) {
     BitWriter w;
     std::uint8_t f = (p.move ? 0x01 : 0) | (p.character ? 0x02 : 0) | (p.matrix ? 0x04 : 0) |
-                     (p.color ? 0x08 : 0) | (p.ratio ? 0x10 : 0) | (p.name ? 0x20 : 0);
+                     (p.color ? 0x08 : 0) | (p.ratio ? 0x10 : 0) | (p.name ? 0x20 : 0) |
+                     (p.clip_events.empty() ? 0 : 0x80);
     w.u8(f);
     if (p.visible) w.u8(0x20);
     w.u16(p.depth);
@@ -137,6 +138,18 @@ std::vector<std::uint8_t> place_object(const Place& p) {
     if (p.ratio) w.u16(*p.ratio);
     if (p.name) w.cstring(*p.name);
     if (p.visible) w.u8(*p.visible ? 1 : 0);
+    if (!p.clip_events.empty()) {
+        std::uint32_t all = 0;
+        for (const auto& [events, code] : p.clip_events) all |= events;
+        w.u16(0);
+        w.u32(all);
+        for (const auto& [events, code] : p.clip_events) {
+            w.u32(events);
+            w.u32(static_cast<std::uint32_t>(code.size()));
+            w.bytes(code);
+        }
+        w.u32(0);
+    }
     return tag(p.visible ? kPlaceObject3 : kPlaceObject2, w.take());
 }
 

@@ -54,6 +54,9 @@ struct Place final {
     std::optional<std::uint16_t> ratio;
     std::optional<std::string> name;
     std::optional<bool> visible;  // set: written as PlaceObject3
+    // onClipEvent handlers: event bits (ClipAction::Event) and the code of
+    // each, ending with End. Written with the 32-bit fields of SWF 6 on.
+    std::vector<std::pair<std::uint32_t, std::vector<std::uint8_t>>> clip_events;
 };
 std::vector<std::uint8_t> place_object(const Place& p);
 std::vector<std::uint8_t> remove_object(std::uint16_t depth);

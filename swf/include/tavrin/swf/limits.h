@@ -21,6 +21,12 @@ struct Limits final {
     int max_call_depth = 128;                        // nested function calls
     std::size_t max_objects = 200'000;               // live script objects
     std::size_t max_string_bytes = 1u << 20;         // one script string
+    // Work one advance_frame may do in scripts and timelines: bytes copied
+    // or allocated, and time, so that the host never waits long for a frame.
+    std::size_t max_work_bytes_per_frame = 64u << 20;
+    int max_frame_ms = 30;                           // processor time of the playing thread
+    int max_frame_wall_ms = 150;                     // and, on a busy machine, time by the clock
+    std::size_t max_intervals = 1'000;               // setInterval timers alive at once
     std::size_t max_render_segments = 4'000'000;     // path segments drawn per render
     double max_shape_extent_px = 1 << 20;            // larger shapes are not drawn
     // A copy of the picture kept between renders, so that a repaint where

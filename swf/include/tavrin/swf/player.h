@@ -18,6 +18,14 @@ namespace tavrin::swf {
 struct Clock final {
     std::function<std::int64_t()> wall_ms;              // ms since 1970-01-01 UTC
     std::function<int(std::int64_t)> local_offset_s;    // local zone offset at that instant
+    // A monotonic clock in microseconds, for intervals; empty means the
+    // machine's steady clock.
+    std::function<std::int64_t()> steady_us = {};
+    // The processor time of the thread that plays the movie, in
+    // microseconds, for the per-frame time budget: time the machine gives
+    // to other programs is not the movie's work. Empty means the thread's
+    // own CPU clock where the system has one, else the steady clock.
+    std::function<std::int64_t()> cpu_us = {};
 
     // The machine's real clock and time zone.
     static Clock system();
