@@ -7,21 +7,30 @@
 set -euo pipefail
 top=$(cd "$(dirname "$0")" && pwd)
 "$top/scripts/setup-deps.sh"
-"$top/scripts/build.sh"
+TAVRIN_WERROR=ON "$top/scripts/build.sh"
 build=${TAVRIN_BUILD_DIR:-$top/build}
-if [ -x "$top/scripts/fuzz-swf.sh" ]; then
+fuzz_seconds=${TAVRIN_FUZZ_SECONDS:-120}
+if [ "$fuzz_seconds" = 0 ]; then
+  echo "fuzz-swf: skipped (TAVRIN_FUZZ_SECONDS=0)"
+elif [ -x "$top/scripts/fuzz-swf.sh" ]; then
   # Its log is long; only its verdict and the crash input's name matter.
-  "$top/scripts/fuzz-swf.sh" "${TAVRIN_FUZZ_SECONDS:-120}" > "$build/fuzz-swf.log" 2>&1 ||
+  "$top/scripts/fuzz-swf.sh" "$fuzz_seconds" > "$build/fuzz-swf.log" 2>&1 ||
     { tail -40 "$build/fuzz-swf.log"; exit 1; }
   tail -1 "$build/fuzz-swf.log"
 fi
 linux_status=0
 (cd "$build" && ctest --output-on-failure -j 2 --timeout 600) || linux_status=$?
+# The unit tests and the program under AddressSanitizer and
+# UndefinedBehaviorSanitizer, in build-asan/ (TAVRIN_SANITIZE=0 skips it).
+sanitized_status=0
+if [ "${TAVRIN_SANITIZE:-1}" != 0 ]; then
+  "$top/scripts/test-sanitized.sh" || sanitized_status=$?
+fi
 windows_status=0
 if [ "${TAVRIN_WINDOWS_TESTS:-1}" != 0 ]; then
   "$top/scripts/test-windows.sh" || windows_status=$?
 fi
-if [ "$linux_status" != 0 ] || [ "$windows_status" != 0 ]; then
-  echo "test.sh: failures (Linux part: status $linux_status, Windows part: status $windows_status)"
+if [ "$linux_status" != 0 ] || [ "$sanitized_status" != 0 ] || [ "$windows_status" != 0 ]; then
+  echo "test.sh: failures (Linux part: status $linux_status, sanitized: status $sanitized_status, Windows part: status $windows_status)"
   exit 1
 fi

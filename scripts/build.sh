@@ -15,4 +15,8 @@ fi
 if [ ! -f "$build/CMakeCache.txt" ]; then
   cmake -S "$top" -B "$build" "${gen[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo
 fi
+# TAVRIN_WERROR=ON turns compiler warnings into errors (test.sh and CI).
+if [ -n "${TAVRIN_WERROR:-}" ]; then
+  cmake -S "$top" -B "$build" -DTAVRIN_WERROR="$TAVRIN_WERROR" >/dev/null
+fi
 cmake --build "$build" -j "$(nproc)"

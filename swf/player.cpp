@@ -1,11 +1,11 @@
 #include "tavrin/swf/player.h"
 
 #include <chrono>
-#include <fstream>
 #include <iterator>
 
 #include "avm1/vm.h"
 #include "display/stage.h"
+#include "parser/file_bytes.h"
 #include "parser/movie_parser.h"
 #include "render/render_cache.h"
 #include "tavrin/core/local_time.h"
@@ -41,17 +41,10 @@ Player::Player(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 Player::~Player() = default;
 
 tavrin::Expected<std::unique_ptr<Player>> Player::load_file(const std::string& path, Clock clock, Limits limits) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return tavrin::Error{"cannot open " + path};
-    in.seekg(0, std::ios::end);
-    auto size = static_cast<std::size_t>(std::max<std::streamoff>(0, in.tellg()));
     // A compressed file can only be smaller than what it inflates to.
-    if (size > limits.max_file_bytes) return tavrin::Error{path + " is larger than the limit"};
-    in.seekg(0);
-    std::vector<std::uint8_t> bytes(size);
-    in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(size));
-    if (!in) return tavrin::Error{"cannot read " + path};
-    auto p = load_bytes(std::move(bytes), std::move(clock), limits);
+    auto bytes = read_regular_file(path, limits.max_file_bytes);
+    if (!bytes) return bytes.error();
+    auto p = load_bytes(std::move(bytes.value()), std::move(clock), limits);
     if (!p) return tavrin::Error{path + ": " + p.error().message};
     return p;
 }

@@ -8,6 +8,7 @@ set(TAVRIN_SWF_SOURCES
   parser/clip_actions.cpp
   parser/decompress.cpp
   parser/movie_parser.cpp
+  parser/file_bytes.cpp
   display/display_object.cpp
   display/stage.cpp
   display/frame_budget.cpp

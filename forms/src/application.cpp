@@ -4,6 +4,7 @@
 #include <string>
 
 #include "tavrin/core/check.h"
+#include "tavrin/platform/report.h"
 
 #include "tavrin/forms/form.h"
 #include "tavrin/forms/runtime_error.h"
@@ -52,6 +53,22 @@ void Application::remove_timer(Timer* t) { std::erase(timers_, t); }
 
 bool Application::any_form_loaded() const { return !forms_.empty(); }
 
+bool Application::end_with_window(platform::WindowHandle w) {
+    if (!platform_.watch_window(w)) return false;
+    lifeline_ = w;
+    return true;
+}
+
+void Application::unload_all() {
+    for (Form* f : std::vector<Form*>(forms_)) {
+        try {
+            f->Unload();
+        } catch (const std::exception& ex) {
+            report_unhandled(ex);
+        }
+    }
+}
+
 void Application::end(int status) {
     ended_ = true;
     status_ = status;
@@ -60,9 +77,9 @@ void Application::end(int status) {
 void Application::report_unhandled(const std::exception& e) {
     std::string text;
     if (auto* rt = dynamic_cast<const RuntimeError*>(&e)) {
-        text = "Run-time error '" + std::to_string(rt->number()) + "':\n\n" + rt->what();
+        text = "Run-time error '" + std::to_string(rt->number()) + "':\n\n" + platform::shortened(rt->what(), 400);
     } else {
-        text = std::string("Run-time error:\n\n") + e.what();
+        text = std::string("Run-time error:\n\n") + platform::shortened(e.what(), 400);
     }
     platform_.report_error(text);
     end(1);
@@ -77,6 +94,12 @@ std::optional<std::int64_t> Application::next_due() const {
 }
 
 void Application::dispatch(const platform::Event& e) {
+    if (lifeline_ != 0 && e.window == lifeline_ && e.type == platform::EventType::Destroyed) {
+        lifeline_ = 0;
+        unload_all();
+        end(status_);
+        return;
+    }
     for (Form* f : forms_) {
         if (f->hWnd() == e.window) {
             try {

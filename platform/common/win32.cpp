@@ -41,8 +41,9 @@ std::int32_t SetWindowLongA(HWND window, int index, std::int32_t value) {
 }
 
 HWND SetParent(HWND child, HWND new_parent) {
-    current().set_parent(child, new_parent);
-    return 0;
+    // Not 0 when it worked. The platform does not say which window was the
+    // parent before, so the desktop's stand-in is given for any.
+    return current().set_parent(child, new_parent) ? kDesktopWindow : 0;
 }
 
 BOOL SetWindowPos(HWND window, HWND /*insert_after*/, int x, int y, int cx, int cy, unsigned flags) {

@@ -99,11 +99,13 @@ WindowHandle FakePlatform::create_window(const WindowSpec& spec) {
     w.title = spec.title;
     w.rect = spec.rect;
     windows[h] = w;
+    if (on_create) on_create(h);
     return h;
 }
 
 void FakePlatform::destroy_window(WindowHandle h) {
     if (windows.erase(h)) destroyed.push_back(h);
+    if (std::erase(watched, h)) post({EventType::Destroyed, h});
     // Children go with their parent.
     std::vector<WindowHandle> children;
     for (const auto& [c, w] : windows) {
@@ -165,8 +167,17 @@ void FakePlatform::set_window_style(WindowHandle h, std::uint32_t style) {
     if (auto* w = window(h)) w->style = style;
 }
 
-void FakePlatform::set_parent(WindowHandle child, WindowHandle parent) {
-    if (auto* w = window(child)) w->parent = parent;
+bool FakePlatform::set_parent(WindowHandle child, WindowHandle parent) {
+    auto* w = window(child);
+    if (!w || (parent != 0 && !window(parent))) return false;
+    w->parent = parent;
+    return true;
+}
+
+bool FakePlatform::watch_window(WindowHandle h) {
+    if (!window(h)) return false;
+    watched.push_back(h);
+    return true;
 }
 
 void FakePlatform::set_owner(WindowHandle h, WindowHandle owner) {

@@ -1,6 +1,5 @@
 #include "posix/process_info.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -9,7 +8,6 @@
 #include <cstring>
 #include <ctime>
 #include <fstream>
-#include <iterator>
 
 namespace tavrin::platform::posix {
 
@@ -38,20 +36,12 @@ std::string base_name(const std::string& path) {
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-// The state letter of /proc/<pid>/stat, after the parenthesised command name
-// (which may itself hold spaces and parentheses).
-char process_state(const std::string& proc_dir) {
-    std::ifstream in(proc_dir + "/stat");
-    std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    auto close = stat.rfind(')');
-    if (close == std::string::npos || close + 2 >= stat.size()) return '?';
-    return stat[close + 2];
-}
-
 }  // namespace
 
 std::int64_t monotonic_ms() { return clock_ms(CLOCK_MONOTONIC); }
 std::int64_t wall_clock_ms() { return clock_ms(CLOCK_REALTIME); }
+
+std::string program_file_name() { return base_name(read_link("/proc/self/exe")); }
 
 std::string executable_folder() {
     std::string exe = read_link("/proc/self/exe");
@@ -69,28 +59,6 @@ std::string process_program_name(const std::string& proc_dir) {
     std::string argv0;
     std::getline(in, argv0, '\0');
     return base_name(argv0);
-}
-
-bool same_program_running(const std::string& proc_root) {
-    const std::string self = base_name(read_link("/proc/self/exe"));
-    if (self.empty()) return false;
-    const std::string own_pid = std::to_string(getpid());
-    DIR* dir = opendir(proc_root.c_str());
-    if (!dir) return false;
-    bool found = false;
-    while (dirent* e = readdir(dir)) {
-        const char* name = e->d_name;
-        if (!*name || std::strspn(name, "0123456789") != std::strlen(name) || own_pid == name) continue;
-        const std::string proc_dir = proc_root + "/" + name;
-        char state = process_state(proc_dir);
-        if (state == 'Z' || state == 'X' || state == '?') continue;
-        if (process_program_name(proc_dir) == self) {
-            found = true;
-            break;
-        }
-    }
-    closedir(dir);
-    return found;
 }
 
 Expected<void> spawn_detached(const std::string& program, const std::string& argument) {

@@ -10,11 +10,10 @@ namespace tavrin::platform::posix {
 std::int64_t monotonic_ms();
 std::int64_t wall_clock_ms();
 
+// The name (no folder) of the running program file.
+std::string program_file_name();
 // The folder of the running program file, without a trailing slash.
 std::string executable_folder();
-// True when another live process (not this one, not a zombie) runs a
-// program file of the same name as this one.
-bool same_program_running(const std::string& proc_root = "/proc");
 // The file name (no folder) a process runs: from <proc>/<pid>/exe, or from
 // the first word of its command line when the link cannot be read.
 std::string process_program_name(const std::string& proc_dir);

@@ -7,6 +7,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "back_buffer.h"
 #include "cairo/image_cache.h"
@@ -51,7 +52,8 @@ public:
     WindowHandle find_window(std::string_view title) override;
     std::uint32_t window_style(WindowHandle w) override;
     void set_window_style(WindowHandle w, std::uint32_t style) override;
-    void set_parent(WindowHandle child, WindowHandle parent) override;
+    bool set_parent(WindowHandle child, WindowHandle parent) override;
+    bool watch_window(WindowHandle w) override;
     void set_owner(WindowHandle w, WindowHandle owner) override;
     void set_window_pos(WindowHandle w, const PixelRect& r, bool show) override;
     void set_window_cursor(WindowHandle w, const Cursor* cursor) override;
@@ -63,6 +65,8 @@ public:
 
     std::string program_folder() override;
     bool other_instance_running() override;
+    void begin_instance_start() override;
+    void end_instance_start() override;
     Expected<void> open_web_address(const std::string& address) override;
 
     std::unique_ptr<AudioPlayer> create_audio_player() override;
@@ -79,6 +83,9 @@ private:
     void on_paint(WindowState& win);
     void forget(HWND hwnd);
     void push(const Event& e) { queue_.push_back(e); }
+    // Windows of other programs whose end is reported: the system tells no
+    // other process when a window goes, so the event loop looks.
+    bool check_watched();
 
     std::map<HWND, std::unique_ptr<WindowState>> windows_;
     std::map<WindowHandle, HCURSOR> cursors_;
@@ -88,6 +95,9 @@ private:
     char16_t pending_high_ = 0;
     LARGE_INTEGER frequency_{};
     bool destroying_ = false;
+    std::vector<WindowHandle> watched_;
+    HANDLE start_mutex_ = nullptr;  // held between begin_ and end_instance_start
+    HANDLE running_mark_ = nullptr; // this instance counts as running while it exists
 };
 
 // The window class all of the program's windows share.

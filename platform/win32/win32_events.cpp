@@ -20,6 +20,7 @@ Modifiers held_modifiers() {
 bool Win32Platform::next_event(Event& out, int timeout_ms) {
     const std::int64_t deadline = timeout_ms < 0 ? -1 : now_ms() + timeout_ms;
     for (;;) {
+        const bool watching = check_watched();
         if (!queue_.empty()) {
             out = queue_.front();
             queue_.pop_front();
@@ -38,6 +39,8 @@ bool Win32Platform::next_event(Event& out, int timeout_ms) {
             if (left <= 0) return false;
             wait = static_cast<DWORD>(left);
         }
+        // A watched window of another program is looked at a few times a second.
+        if (watching) wait = std::min<DWORD>(wait, 100);
         // Sleeps until a message arrives or the next timer is due: nothing spins.
         MsgWaitForMultipleObjectsEx(0, nullptr, wait, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
     }

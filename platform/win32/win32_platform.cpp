@@ -89,6 +89,11 @@ Win32Platform::~Win32Platform() {
     }
     windows_.clear();
     for (auto& [w, cursor] : cursors_) DestroyCursor(cursor);
+    if (start_mutex_) {
+        ReleaseMutex(start_mutex_);
+        CloseHandle(start_mutex_);
+    }
+    if (running_mark_) CloseHandle(running_mark_);
     CoUninitialize();
 }
 
@@ -140,9 +145,42 @@ std::string Win32Platform::program_folder() {
     return narrow(path.substr(0, slash).c_str());
 }
 
+namespace {
+// Named kernel objects of this program in the logon session's namespace,
+// keyed by its file name (which holds no backslash).
+std::wstring session_object(const std::wstring& what) {
+    std::wstring name = L"Local\\Tavrin-" + file_name(module_path()) + L"-" + what;
+    return name;
+}
+}  // namespace
+
+void Win32Platform::begin_instance_start() {
+    if (start_mutex_) return;
+    start_mutex_ = CreateMutexW(nullptr, FALSE, session_object(L"start").c_str());
+    // A start holds it for a moment; one that is stuck must not keep every
+    // later start waiting, so after a while go on without it. A holder that
+    // died leaves it abandoned, which is ours then.
+    if (start_mutex_ && WaitForSingleObject(start_mutex_, 5000) == WAIT_TIMEOUT) {
+        CloseHandle(start_mutex_);
+        start_mutex_ = nullptr;
+    }
+}
+
+void Win32Platform::end_instance_start() {
+    if (!running_mark_)
+        running_mark_ = CreateEventW(nullptr, TRUE, FALSE,
+                                     session_object(L"running-" + std::to_wstring(GetCurrentProcessId())).c_str());
+    if (start_mutex_) {
+        ReleaseMutex(start_mutex_);
+        CloseHandle(start_mutex_);
+        start_mutex_ = nullptr;
+    }
+}
+
 bool Win32Platform::other_instance_running() {
-    // Any running copy of the same program file in this logon session, in
-    // any run mode; never this process.
+    // Any copy of the same program file in this logon session, in any run
+    // mode, that has finished its start (it holds its running mark); never
+    // this process.
     const std::wstring self = file_name(module_path());
     const DWORD own_pid = GetCurrentProcessId();
     DWORD own_session = 0;
@@ -155,7 +193,13 @@ bool Win32Platform::other_instance_running() {
     for (BOOL more = Process32FirstW(snap, &entry); more && !found; more = Process32NextW(snap, &entry)) {
         if (entry.th32ProcessID == own_pid || !same_name(file_name(entry.szExeFile), self)) continue;
         DWORD session = 0;
-        found = ProcessIdToSessionId(entry.th32ProcessID, &session) && session == own_session;
+        if (!ProcessIdToSessionId(entry.th32ProcessID, &session) || session != own_session) continue;
+        HANDLE mark = OpenEventW(SYNCHRONIZE, FALSE,
+                                 session_object(L"running-" + std::to_wstring(entry.th32ProcessID)).c_str());
+        if (mark) {
+            found = true;
+            CloseHandle(mark);
+        }
     }
     CloseHandle(snap);
     return found;

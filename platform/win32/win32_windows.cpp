@@ -214,12 +214,35 @@ void Win32Platform::set_window_style(WindowHandle w, std::uint32_t style) {
     SetWindowLongW(hwnd, GWL_STYLE, static_cast<LONG>(applied));
 }
 
-void Win32Platform::set_parent(WindowHandle child, WindowHandle parent) {
+bool Win32Platform::set_parent(WindowHandle child, WindowHandle parent) {
     HWND hwnd = hwnd_of(child);
-    SetParent(hwnd, hwnd_of(parent));
+    // A parent of another program may have gone a moment ago.
+    if (!SetParent(hwnd, hwnd_of(parent))) return false;
     // The frame and the drawing surface follow the new parent only once the
     // system recomputes them.
     SetWindowPos(hwnd, nullptr, 0, 0, 0, 0, SWP_FRAMECHANGED | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    return true;
+}
+
+bool Win32Platform::watch_window(WindowHandle w) {
+    if (!IsWindow(hwnd_of(w))) return false;
+    watched_.push_back(w);
+    return true;
+}
+
+bool Win32Platform::check_watched() {
+    for (auto it = watched_.begin(); it != watched_.end();) {
+        if (IsWindow(hwnd_of(*it))) {
+            ++it;
+            continue;
+        }
+        Event e;
+        e.type = EventType::Destroyed;
+        e.window = *it;
+        push(e);
+        it = watched_.erase(it);
+    }
+    return !watched_.empty();
 }
 
 void Win32Platform::set_owner(WindowHandle w, WindowHandle owner) {

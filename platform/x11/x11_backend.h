@@ -8,11 +8,13 @@
 #include <deque>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 
 #include "back_buffer.h"
 #include "cursor_set.h"
 #include "cairo/image_cache.h"
+#include "posix/instance_registry.h"
 #include "text_engine.h"
 #include "x11_connection.h"
 
@@ -33,6 +35,11 @@ struct WindowState {
     bool mapped = false;
     bool embedded = false;         // made a child of another window by set_parent
     bool hosted = false;           // drawn inside a host's window: no input, the host's pointer
+    // Work the event loop finishes later, so that no call waits on the
+    // server or another client: the moment to give up (0: nothing pending).
+    std::int64_t withdraw_until = 0;  // the window manager is letting the window go
+    std::int64_t grab_until = 0;      // another client still holds the keyboard or pointer
+    bool keyboard_grabbed = false, pointer_grabbed = false;
     ::Cursor custom_cursor = None;
     std::deque<PixelSize> requested_sizes;  // our resizes not yet confirmed by the server
     std::unique_ptr<BackBuffer> buffer;
@@ -61,7 +68,8 @@ public:
     WindowHandle find_window(std::string_view title) override;
     std::uint32_t window_style(WindowHandle w) override;
     void set_window_style(WindowHandle w, std::uint32_t style) override;
-    void set_parent(WindowHandle child, WindowHandle parent) override;
+    bool set_parent(WindowHandle child, WindowHandle parent) override;
+    bool watch_window(WindowHandle w) override;
     void set_owner(WindowHandle w, WindowHandle owner) override;
     void set_window_pos(WindowHandle w, const PixelRect& r, bool show) override;
     void set_window_cursor(WindowHandle w, const Cursor* cursor) override;
@@ -76,6 +84,8 @@ public:
 
     std::string program_folder() override;
     bool other_instance_running() override;
+    void begin_instance_start() override;
+    void end_instance_start() override;
     Expected<void> open_web_address(const std::string& address) override;
 
     std::unique_ptr<AudioPlayer> create_audio_player() override;
@@ -92,9 +102,14 @@ private:
     void write_wm_hints(WindowState& win, const WindowSpec& spec);
     void write_icons(Window xid, const WindowSpec& spec);
     void enter_cover(WindowState& win);
+    void finish_cover(WindowState& win);
     void grab_input(WindowState& win);
+    bool try_grab(WindowState& win);
+    void release_grabs(WindowState& win);
+    // Carries on with what enter_cover and grab_input left pending; true
+    // while something still is.
+    bool service_pending();
     void activate(WindowState& win);
-    bool wait_for_parent(Window xid, Window parent, int timeout_ms);
 
     bool pump(int timeout_ms);
     void translate(XEvent& ev);
@@ -107,8 +122,10 @@ private:
     bool take_termination_request();
 
     std::unique_ptr<Connection> conn_;
+    std::unique_ptr<posix::InstanceRegistry> instances_;
     std::map<Window, std::unique_ptr<WindowState>> windows_;
     std::map<WindowHandle, std::uint32_t> foreign_styles_;
+    std::set<Window> watched_;  // windows of other programs whose end is reported
     std::deque<Event> queue_;
     CursorSet cursors_;
     ImageCache images_;

@@ -10,6 +10,8 @@
 
 #include "tavrin/core/utf8.h"
 
+#include "tavrin/platform/report.h"
+
 namespace tavrin::platform::x11 {
 
 namespace {
@@ -26,8 +28,7 @@ int on_x_error(Display*, XErrorEvent*) {
 // The display itself has gone: nothing sensible can be drawn any more, so
 // leave quietly with a failure status instead of Xlib's default abort.
 int on_io_error(Display*) {
-    std::fputs("tavrin: the connection to the X display was lost\n", stderr);
-    std::fflush(stderr);
+    write_error_line("the connection to the X display was lost");
     _exit(1);
 }
 

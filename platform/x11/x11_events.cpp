@@ -37,6 +37,7 @@ bool X11Platform::next_event(Event& out, int timeout_ms) {
     Display* dpy = conn_->display();
     const std::int64_t deadline = timeout_ms < 0 ? -1 : monotonic_ms() + timeout_ms;
     for (;;) {
+        const bool pending = service_pending();
         if (!queue_.empty()) {
             out = queue_.front();
             queue_.pop_front();
@@ -56,6 +57,8 @@ bool X11Platform::next_event(Event& out, int timeout_ms) {
             if (left <= 0) return false;
             wait = static_cast<int>(left);
         }
+        // Pending grabs and withdrawals are tried again every few ms.
+        if (pending) wait = wait < 0 ? 20 : std::min(wait, 20);
         pollfd p[2] = {{conn_->fd(), POLLIN, 0}, {termination_fd_, POLLIN, 0}};
         if (poll(p, termination_fd_ >= 0 ? 2 : 1, wait) < 0 && errno != EINTR) return false;
     }
@@ -67,6 +70,13 @@ void X11Platform::translate(XEvent& ev) {
     if (ev.type == DestroyNotify) {
         // Also when the window went with its parent (a preview host closing).
         Window gone = ev.xdestroywindow.window;
+        if (watched_.erase(gone)) {
+            Event e;
+            e.type = EventType::Destroyed;
+            e.window = static_cast<WindowHandle>(gone);
+            queue_.push_back(e);
+            return;
+        }
         if (windows_.count(gone)) {
             Event e;
             e.type = EventType::Destroyed;

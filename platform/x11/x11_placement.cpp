@@ -3,7 +3,6 @@
 
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
-#include <unistd.h>
 
 #include <algorithm>
 
@@ -80,26 +79,24 @@ void X11Platform::activate(WindowState& win) {
         win.focus_on_map = true;
 }
 
-bool X11Platform::wait_for_parent(Window xid, Window parent, int timeout_ms) {
-    const std::int64_t end = monotonic_ms() + timeout_ms;
-    while (monotonic_ms() < end) {
-        if (parent_window(conn_->display(), xid) == parent) return true;
-        usleep(10000);
-    }
-    return false;
-}
-
 void X11Platform::enter_cover(WindowState& win) {
-    Display* dpy = conn_->display();
-    const Atoms& a = conn_->atoms();
     if (win.mapped && !win.cover) {
         // A window the window manager already manages must be withdrawn before
         // it can become override-redirect, or the manager keeps its frame.
-        XUnmapWindow(dpy, win.xid);
-        XSync(dpy, False);
-        wait_for_parent(win.xid, conn_->root(), 500);
+        // The manager takes a moment; the event loop goes on meanwhile.
+        XUnmapWindow(conn_->display(), win.xid);
+        XFlush(conn_->display());
         win.mapped = false;
+        win.withdraw_until = monotonic_ms() + 500;
+        return;
     }
+    finish_cover(win);
+}
+
+void X11Platform::finish_cover(WindowState& win) {
+    Display* dpy = conn_->display();
+    const Atoms& a = conn_->atoms();
+    win.withdraw_until = 0;
     // Override-redirect takes the window out of any window manager's hands:
     // no frame, no placement, and it stacks above managed windows when raised.
     // The same path works on a bare X server, where nobody else would place it.
@@ -119,31 +116,55 @@ void X11Platform::enter_cover(WindowState& win) {
 }
 
 void X11Platform::grab_input(WindowState& win) {
-    Display* dpy = conn_->display();
     // Another client may hold a grab for a moment (a menu, a key being held):
-    // keep trying for a while rather than run without the keyboard.
-    bool keyboard = false, pointer = false;
-    const std::int64_t end = monotonic_ms() + 1000;
-    for (;;) {
-        if (!keyboard)
-            keyboard = XGrabKeyboard(dpy, win.xid, True, GrabModeAsync, GrabModeAsync, CurrentTime) == GrabSuccess;
-        if (!pointer)
-            pointer = XGrabPointer(dpy, win.xid, True, ButtonPressMask | ButtonReleaseMask | PointerMotionMask,
-                                   GrabModeAsync, GrabModeAsync, None, None, CurrentTime) == GrabSuccess;
-        if ((keyboard && pointer) || monotonic_ms() >= end) break;
-        usleep(20000);
+    // keep trying for a while from the event loop rather than run without
+    // the keyboard, and without holding up the program meanwhile.
+    win.keyboard_grabbed = win.pointer_grabbed = false;
+    win.grab_until = monotonic_ms() + 1000;
+    try_grab(win);
+    XSetInputFocus(conn_->display(), win.xid, RevertToParent, CurrentTime);
+    XFlush(conn_->display());
+}
+
+bool X11Platform::try_grab(WindowState& win) {
+    Display* dpy = conn_->display();
+    if (!win.keyboard_grabbed)
+        win.keyboard_grabbed =
+            XGrabKeyboard(dpy, win.xid, True, GrabModeAsync, GrabModeAsync, CurrentTime) == GrabSuccess;
+    if (!win.pointer_grabbed)
+        win.pointer_grabbed = XGrabPointer(dpy, win.xid, True, ButtonPressMask | ButtonReleaseMask | PointerMotionMask,
+                                           GrabModeAsync, GrabModeAsync, None, None, CurrentTime) == GrabSuccess;
+    const bool done = (win.keyboard_grabbed && win.pointer_grabbed) || monotonic_ms() >= win.grab_until;
+    if (done) win.grab_until = 0;
+    return done;
+}
+
+void X11Platform::release_grabs(WindowState& win) {
+    Display* dpy = conn_->display();
+    XUngrabKeyboard(dpy, CurrentTime);
+    XUngrabPointer(dpy, CurrentTime);
+    win.grab_until = 0;
+    win.withdraw_until = 0;
+    win.keyboard_grabbed = win.pointer_grabbed = false;
+}
+
+bool X11Platform::service_pending() {
+    bool pending = false;
+    const std::int64_t now = monotonic_ms();
+    for (auto& [xid, win] : windows_) {
+        if (win->withdraw_until &&
+            (now >= win->withdraw_until || parent_window(conn_->display(), xid) == conn_->root()))
+            finish_cover(*win);
+        if (win->grab_until && try_grab(*win)) XFlush(conn_->display());
+        pending = pending || win->withdraw_until || win->grab_until;
     }
-    XSetInputFocus(dpy, win.xid, RevertToParent, CurrentTime);
-    XFlush(dpy);
+    return pending;
 }
 
 void X11Platform::hide_window(WindowHandle w) {
     Display* dpy = conn_->display();
     WindowState* win = find(w);
-    if (win && win->cover) {
-        XUngrabKeyboard(dpy, CurrentTime);
-        XUngrabPointer(dpy, CurrentTime);
-    }
+    if (win && win->cover) release_grabs(*win);
     XUnmapWindow(dpy, static_cast<Window>(w));
     if (win) win->mapped = false;
     XFlush(dpy);
@@ -187,12 +208,31 @@ Expected<PixelRect> X11Platform::client_rect(WindowHandle w) {
     return PixelRect{0, 0, attrs.width, attrs.height};
 }
 
-void X11Platform::set_parent(WindowHandle child, WindowHandle parent) {
+bool X11Platform::set_parent(WindowHandle child, WindowHandle parent) {
     Display* dpy = conn_->display();
     Window target = parent ? static_cast<Window>(parent) : conn_->root();
+    // A parent of another program may have gone a moment ago: the server
+    // then refuses the request, and the child must not be taken for placed.
+    ErrorTrap trap(dpy);
     XReparentWindow(dpy, static_cast<Window>(child), target, 0, 0);
+    if (trap.failed()) return false;
     if (WindowState* win = find(child)) win->embedded = parent != 0;
-    XFlush(dpy);
+    return true;
+}
+
+bool X11Platform::watch_window(WindowHandle w) {
+    if (w <= 0) return false;
+    if (find(w)) return true;
+    Display* dpy = conn_->display();
+    ErrorTrap trap(dpy);
+    XWindowAttributes attrs{};
+    if (!XGetWindowAttributes(dpy, static_cast<Window>(w), &attrs) || trap.failed()) return false;
+    // Our own selection on another client's window: its DestroyNotify comes
+    // to us too. A window that went between the two requests fails here.
+    XSelectInput(dpy, static_cast<Window>(w), attrs.your_event_mask | StructureNotifyMask);
+    if (trap.failed()) return false;
+    watched_.insert(static_cast<Window>(w));
+    return true;
 }
 
 void X11Platform::set_window_pos(WindowHandle w, const PixelRect& r, bool show) {

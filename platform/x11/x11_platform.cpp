@@ -8,6 +8,7 @@
 #include "recitation_share.h"
 #include "tavrin/core/local_time.h"
 #include "tavrin/platform/native.h"
+#include "tavrin/platform/report.h"
 #include "x11_backend.h"
 
 namespace tavrin::platform {
@@ -26,7 +27,9 @@ Expected<std::unique_ptr<Platform>> create_x11_platform() {
 namespace tavrin::platform::x11 {
 
 X11Platform::X11Platform(std::unique_ptr<Connection> connection)
-    : conn_(std::move(connection)), cursors_(conn_->display(), conn_->root()) {}
+    : conn_(std::move(connection)),
+      instances_(std::make_unique<posix::InstanceRegistry>(posix::program_file_name(), DisplayString(conn_->display()))),
+      cursors_(conn_->display(), conn_->root()) {}
 
 X11Platform::~X11Platform() {
     Display* dpy = conn_->display();
@@ -69,7 +72,16 @@ int X11Platform::add_font_resource(const std::string& path) { return text_.add_f
 
 std::string X11Platform::program_folder() { return posix::executable_folder(); }
 
-bool X11Platform::other_instance_running() { return posix::same_program_running(); }
+bool X11Platform::other_instance_running() { return instances_->other_running(); }
+
+void X11Platform::begin_instance_start() { instances_->begin_start(); }
+
+void X11Platform::end_instance_start() {
+    // What this start did (a title, say) must be seen by the next start's
+    // search: have the server take every request before letting it go.
+    XSync(conn_->display(), False);
+    instances_->end_start();
+}
 
 Expected<void> X11Platform::open_web_address(const std::string& address) {
     // A bare host name is a web address, as the system's web-link handler
@@ -86,6 +98,15 @@ std::unique_ptr<AudioPlayer> X11Platform::create_audio_player() {
     return std::make_unique<SharedAudioPlayer>(std::make_unique<gst::GstAudioPlayer>(), recitation_share_);
 }
 
-void X11Platform::report_error(std::string_view message) { report_native_error(message); }
+void X11Platform::report_error(std::string_view message) {
+    // One line on stderr, like every other error line of the program.
+    std::string line;
+    for (char c : message) {
+        const bool is_break = c == '\n' || c == '\r';
+        if (!is_break) line += c;
+        else if (!line.empty() && line.back() != ' ') line += ' ';
+    }
+    write_error_line(line);
+}
 
 }  // namespace tavrin::platform::x11

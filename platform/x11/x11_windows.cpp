@@ -145,10 +145,7 @@ void X11Platform::destroy_window(WindowHandle w) {
     WindowState* win = find(w);
     if (!win) return;
     Display* dpy = conn_->display();
-    if (win->cover) {
-        XUngrabKeyboard(dpy, CurrentTime);
-        XUngrabPointer(dpy, CurrentTime);
-    }
+    if (win->cover) release_grabs(*win);
     win->buffer.reset();
     XDestroyWindow(dpy, win->xid);
     windows_.erase(win->xid);

@@ -1,12 +1,12 @@
 #include "config/frm_config.h"
 
-#include <cstdio>
 
 #include "saver/maker/maker.h"
 #include "saver/program_icon.h"
 #include "tavrin/assets/assets.h"
 #include "tavrin/assets/picture.h"
 #include "tavrin/forms/application.h"
+#include "tavrin/platform/report.h"
 
 namespace tavrin::saver {
 
@@ -86,7 +86,7 @@ void FrmConfig::cmdOk_Click() { Unload(); }
 // more than the page: the dialog stays.
 void FrmConfig::lblWeb_Click() {
     auto started = app().platform().open_web_address(std::string(maker::kWebHost));
-    if (!started) std::fprintf(stderr, "Tavrin Screen Saver: %s\n", started.error().message.c_str());
+    if (!started) platform::write_error_line(started.error().message);
 }
 
 }  // namespace tavrin::saver

@@ -6,6 +6,8 @@
 #include "tavrin/forms/application.h"
 #include "tavrin/forms/form.h"
 #include "tavrin/forms/runtime_error.h"
+#include "tavrin/forms/trace.h"
+#include "tavrin/platform/report.h"
 #include "tavrin/swf/player.h"
 
 namespace tavrin::saver {
@@ -32,17 +34,9 @@ void ShockwaveFlash::load_movie() {
     swf::Clock clock{[&plat] { return plat.wall_time_ms(); },
                      [&plat](std::int64_t t) { return plat.local_offset_s(t); }};
     auto loaded = swf::Player::load_file(platform::local_path(Movie.get()), clock);
-    if (!loaded) {
-        // The box stays empty and the rest of the window goes on.
-        last_error_ = loaded.error().message;
-        return;
-    }
+    if (!loaded) return fail(loaded.error().message);
     player_ = std::move(loaded.value());
-    if (auto first = player_->advance_frame(); !first) {
-        last_error_ = first.error().message;
-        player_.reset();
-        return;
-    }
+    if (auto first = player_->advance_frame(); !first) return fail(first.error().message);
     if (settings_.flag("Play")) {
         double fps = std::clamp(player_->frame_rate(), 1.0, 120.0);
         frames_.Interval = static_cast<int>(std::lround(1000.0 / fps));
@@ -52,17 +46,24 @@ void ShockwaveFlash::load_movie() {
 void ShockwaveFlash::next_frame() {
     if (!player_) return;
     auto changed = player_->advance_frame();
-    if (!changed) {
-        last_error_ = changed.error().message;
-        player_.reset();
-        frames_.Interval = 0;
-        invalidate();
-        return;
-    }
+    if (!changed) return fail(changed.error().message);
     if (*changed) {
         frame_stale_ = true;
         if (shown()) invalidate();
     }
+}
+
+void ShockwaveFlash::fail(std::string why) {
+    // The rest of the window goes on without the movie.
+    player_.reset();
+    frames_.Interval = 0;
+    invalidate();
+    forms::trace("movie error", why);
+    if (!error_reported_) {
+        error_reported_ = true;
+        platform::write_error_line("the clock movie cannot be played: " + platform::shortened(why, 200));
+    }
+    last_error_ = std::move(why);
 }
 
 void ShockwaveFlash::placement_changed() { frame_stale_ = true; }

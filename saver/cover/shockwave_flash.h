@@ -36,12 +36,16 @@ public:
 private:
     void load_movie();
     void next_frame();
+    // The movie cannot be played (any more): the box stays empty, the reason
+    // goes to the trace every time and to stderr the first time.
+    void fail(std::string why);
     void placement_changed() override;
 
     FlashSettings settings_;
     std::unique_ptr<swf::Player> player_;
     forms::Timer frames_;
     std::string last_error_;
+    bool error_reported_ = false;
     // The last frame as drawn, kept until the movie or the box changes.
     std::vector<std::uint32_t> frame_;
     platform::PixelSize frame_size_{};

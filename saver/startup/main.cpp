@@ -22,9 +22,15 @@ int main(int argc, char** argv) {
     {
         tavrin::forms::Application app(*plat);
         try {
+            // Main runs as one step against other starts of the program, so
+            // that simultaneous full-screen starts sort themselves out as
+            // the single-instance check means them to.
+            plat->begin_instance_start();
             tavrin::saver::Main();
+            plat->end_instance_start();
             status = app.ended() ? app.exit_status() : app.run();
         } catch (const std::exception& e) {
+            plat->end_instance_start();
             app.report_unhandled(e);
             status = app.exit_status();
         }

@@ -6,6 +6,7 @@
 #include "saver/program.h"
 #include "startup/sub_main.h"
 #include "tavrin/forms/application.h"
+#include "tavrin/platform/report.h"
 #include "tavrin/platform/win32.h"
 
 namespace tavrin::saver {
@@ -29,8 +30,15 @@ std::optional<std::int32_t> GetTrailingNumber(std::string_view text) {
 namespace {
 // A preview that cannot find its host ends before any window exists.
 void EndPreview(const char* why, const std::string& args) {
-    std::fprintf(stderr, "Tavrin Screen Saver: %s (arguments \"%s\")\n", why, args.c_str());
+    platform::write_error_line(std::string(why) + " (arguments \"" + platform::shortened(args) + "\")");
     forms::Application::instance().end(2);
+}
+
+// The host went while the cover was being made: the preview ends as it does
+// when the host goes later, and its window is never shown anywhere else.
+void HostLost(FrmCover& cover) {
+    cover.Unload();
+    forms::Application::instance().end(0);
 }
 }  // namespace
 
@@ -38,6 +46,10 @@ void StartPreview(const std::string& normalized) {
     auto number = GetTrailingNumber(normalized);
     if (!number) return EndPreview("the preview switch names no host window", normalized);
     win32::HWND host = *number;
+    // The host may be destroyed at any moment, also while the cover loads:
+    // from here on that ends the preview.
+    if (!forms::Application::instance().end_with_window(host))
+        return EndPreview("the preview host window does not exist", normalized);
 
     win32::RECT rect;
     if (!win32::GetClientRect(host, &rect)) return EndPreview("the preview host window does not exist", normalized);
@@ -46,7 +58,7 @@ void StartPreview(const std::string& normalized) {
     cover.Caption = "Preview";
     win32::HWND self = cover.hWnd();
     win32::SetWindowLongA(self, win32::kGwlStyle, win32::GetWindowLongA(self, win32::kGwlStyle) | win32::kWsChild);
-    win32::SetParent(self, host);
+    if (!win32::SetParent(self, host)) return HostLost(cover);
     win32::SetWindowLongA(self, win32::kGwlHwndParent, static_cast<std::int32_t>(host));
     win32::SetWindowPos(self, 0, 0, 0, rect.right, rect.bottom,
                         win32::kSwpNoZOrder | win32::kSwpNoActivate | win32::kSwpShowWindow);

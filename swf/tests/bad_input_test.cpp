@@ -1,8 +1,12 @@
 // Broken and hostile movies are refused at load or stopped with an error,
 // within their limits.
+#include <sys/stat.h>
+#include <unistd.h>
 #include <zlib.h>
 
 #include <chrono>
+#include <cstdio>
+#include <string>
 
 #include "tests/fixtures.h"
 #include "tools/stress_movies.h"
@@ -213,6 +217,43 @@ TEST(SwfBadInput, StoppedWhileRunning) {
         std::string err = run_error(c.bytes, c.limits);
         EXPECT_NE(err.find(c.message), std::string::npos) << c.what << ": got \"" << err << "\"";
     }
+}
+
+// Only a regular file is read: a named pipe with no writer would block the
+// open for ever, a folder or a device has no movie in it.
+TEST(SwfBadInput, OnlyRegularFilesAreLoaded) {
+    char dir_template[] = "/tmp/swf-files-XXXXXX";
+    ASSERT_NE(mkdtemp(dir_template), nullptr);
+    const std::string dir = dir_template;
+    const std::string fifo = dir + "/Clock.swf";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const std::string good = dir + "/good.swf";
+    auto bytes = movie(10, 10, {rect_shape(1, 0, 0, 5, 5, {})});
+    std::FILE* f = std::fopen(good.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    std::fwrite(bytes.data(), 1, bytes.size(), f);
+    std::fclose(f);
+
+    struct Case {
+        std::string path, error;
+    } cases[] = {
+        {fifo, "is not a regular file"},
+        {dir, "is not a regular file"},
+        {"/dev/zero", "is not a regular file"},
+        {dir + "/missing.swf", "cannot open"},
+    };
+    for (const auto& c : cases) {
+        auto p = Player::load_file(c.path, fixed_clock(0));
+        ASSERT_FALSE(p.ok()) << c.path;
+        EXPECT_NE(p.error().message.find(c.error), std::string::npos) << p.error().message;
+    }
+    EXPECT_TRUE(Player::load_file(good, fixed_clock(0)).ok());
+    Limits small;
+    small.max_file_bytes = bytes.size() - 1;
+    EXPECT_FALSE(Player::load_file(good, fixed_clock(0), small).ok());
+    std::remove(good.c_str());
+    std::remove(fifo.c_str());
+    rmdir(dir.c_str());
 }
 
 // The processor clock, or the monotonic clock alone (a machine too busy to

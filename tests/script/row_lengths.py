@@ -1,10 +1,11 @@
 #!/usr/bin/python3
-"""Compares the recitation script with the original script's cue times and row lengths.
+"""Compares the recitation script with the reference cue table: cue times and row lengths.
 
-The cues must be the original ones, character for character. The lengths are
-only reported: our verse texts come from another published spelling than the
-original script's, so a row may differ by a character or two (the reasons are
-in tools/quran/README.md). Prints one line per row and the number that match.
+The cues must be the reference ones, character for character. The lengths are
+only reported: the verse texts come from a published spelling whose
+conventions differ slightly from the one the reference lengths were counted
+in, so a row may differ by a character or two (the reasons are in
+tools/quran/README.md). Prints one line per row and the number that match.
 """
 import argparse
 import os
@@ -13,8 +14,8 @@ import sys
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from script_source import read_rows  # noqa: E402
 
-# (cue, length in characters) of each row of the original script.
-ORIGINAL_ROWS = [
+# The reference cue table: (cue, length in characters) of each row.
+REFERENCE_ROWS = [
     ('0.5529864', 39), ('1.6152903', 39), ('2.6788685', 147), ('17.1751837', 112), ('25.8653855', 156),
     ('38.9899842', 163), ('54.2415987', 186), ('71.6775035', 246), ('99.6162676', 111), ('110.243762', 108),
     ('118.9940091', 335), ('152.6794241', 301), ('181.1852268', 247), ('203.4958844', 167), ('218.6859547', 170),
@@ -33,21 +34,21 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument('--root', required=True)
     rows = read_rows(parser.parse_args().root)
-    if len(rows) != len(ORIGINAL_ROWS):
-        print('FAIL the script has %d rows, the original %d' % (len(rows), len(ORIGINAL_ROWS)))
+    if len(rows) != len(REFERENCE_ROWS):
+        print('FAIL the script has %d rows, the reference table %d' % (len(rows), len(REFERENCE_ROWS)))
         return 1
     bad_cues = 0
     matching = 0
     print('row  expected  ours  difference')
-    for i, ((cue, text), (want_cue, want_len)) in enumerate(zip(rows, ORIGINAL_ROWS)):
+    for i, ((cue, text), (want_cue, want_len)) in enumerate(zip(rows, REFERENCE_ROWS)):
         diff = len(text) - want_len
         matching += diff == 0
         note = '' if diff == 0 else '  <-- differs'
         print('%3d  %8d  %4d  %+10d%s' % (i, want_len, len(text), diff, note))
         if cue != want_cue:
             bad_cues += 1
-            print('FAIL row %d: cue %s, the original has %s' % (i, cue, want_cue))
-    print('%d of %d row lengths match the original script' % (matching, len(ORIGINAL_ROWS)))
+            print('FAIL row %d: cue %s, the reference table has %s' % (i, cue, want_cue))
+    print('%d of %d row lengths match the reference cue table' % (matching, len(REFERENCE_ROWS)))
     return 1 if bad_cues else 0
 
 

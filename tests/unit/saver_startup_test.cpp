@@ -116,7 +116,9 @@ TEST_F(Preview, TheCoverBecomesAChildOfTheHostFillingIt) {
 }
 
 TEST_F(Preview, ASwitchWithoutAUsableHostEndsWithStatusTwoBeforeAnyWindow) {
-    for (const char* args : {"/p", "/p x", "/p 99999999999", "/p 12345"}) {
+    const std::string long_text = "/p " + std::string(10000, 'x');
+    for (const std::string& args : {std::string("/p"), std::string("/p x"), std::string("/p 99999999999"),
+                                    std::string("/p 12345"), long_text}) {
         saver::release_forms();
         ::testing::internal::CaptureStderr();
         start(args);
@@ -124,6 +126,8 @@ TEST_F(Preview, ASwitchWithoutAUsableHostEndsWithStatusTwoBeforeAnyWindow) {
         EXPECT_TRUE(app.ended()) << args;
         EXPECT_EQ(app.exit_status(), 2) << args;
         EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << args;
+        EXPECT_EQ(err.rfind("Tavrin Screen Saver: ", 0), 0u) << err;
+        EXPECT_LT(err.size(), 200u) << "a long argument is cut in the message";
         EXPECT_EQ(fake.windows.size(), 1u) << args;  // the host alone
     }
 }
@@ -142,6 +146,24 @@ TEST_F(Preview, InputEndsNothingAndTheHostGoingAwayEndsTheProcess) {
     EXPECT_EQ(app.run(), 0);
     EXPECT_FALSE(app.any_form_loaded());
     EXPECT_EQ(fake.cursor_count, 0);
+}
+
+TEST_F(Preview, AHostThatGoesWhileTheCoverLoadsEndsThePreviewWithNoWindowLeft) {
+    // The host is destroyed the moment the cover's window exists, before it
+    // can be put into the host.
+    platform::WindowHandle made = 0;
+    fake.on_create = [&](platform::WindowHandle w) {
+        made = w;
+        fake.destroy_window(host);
+    };
+    start("/p " + std::to_string(host));
+    fake.on_create = nullptr;
+    ASSERT_NE(made, 0);
+    EXPECT_TRUE(app.ended());
+    EXPECT_EQ(app.exit_status(), 0);
+    EXPECT_FALSE(app.any_form_loaded());
+    EXPECT_EQ(fake.window(made), nullptr) << "the cover window outlived its host";
+    EXPECT_TRUE(fake.windows.empty());
 }
 
 }  // namespace

@@ -11,8 +11,10 @@ What changes against Amiri Bold:
     font's own copyright record declare no Reserved Font Name, but the
     derivative is renamed anyway: the program asks for the face by the name
     "Surat_Tavrin", and under the OFL a modified font should not present
-    itself as the original;
+    itself under the name of the font it was made from;
   * the vertical metrics (see LINE_* below);
+  * one mark-positioning lookup that puts the fatha above the madda of
+    every alef-madda form (see lift_fatha_over_madda);
   * the digital signature table, which no longer matches, is dropped;
   * the head table's modification time is fixed, so the output is the same
     on every run.
@@ -26,6 +28,9 @@ usage: make_font.py SOURCE.ttf OUTPUT
 
 import sys
 
+from fontTools.otlLib import builder as otl
+from fontTools.pens.boundsPen import BoundsPen
+from fontTools.pens.recordingPen import DecomposingRecordingPen
 from fontTools.ttLib import TTFont
 
 FAMILY = 'Surat_Tavrin'
@@ -123,6 +128,65 @@ def set_metrics(font):
     font['head'].macStyle = (font['head'].macStyle | 1) & ~2  # bold, not italic
 
 
+# The fatha over alef madda. The texts write a fatha on every alef madda
+# (آَ), and Amiri Bold has no anchor for that mark on that base: HarfBuzz
+# leaves the fatha where it stands, inside the madda stroke, where it reads
+# as a deformed madda. One more lookup in the 'mark' feature attaches the
+# fatha by the middle of its lowest ink to a point MADDA_GAP units above
+# the middle of the madda, on each alef-madda glyph (isolated, final, and
+# the alef halves of the lam-alef and other ligatures).
+FATHA = 'uni064E'
+ALEF_MADDA = 'uni0622'
+MADDA_GAP = 70
+# Contours of an alef-madda glyph that reach above this are the madda's; the
+# alef's own stem stays well below it.
+MADDA_FLOOR = 820
+
+
+def contour_bounds(glyph_set, name):
+    pen = DecomposingRecordingPen(glyph_set)
+    glyph_set[name].draw(pen)
+    out, current = [], []
+    for op, args in pen.value:
+        current.append((op, args))
+        if op in ('closePath', 'endPath'):
+            bounds = BoundsPen(glyph_set)
+            for o, a in current:
+                getattr(bounds, o)(*a)
+            if bounds.bounds:
+                out.append(bounds.bounds)
+            current = []
+    return out
+
+
+def lift_fatha_over_madda(font):
+    glyph_set = font.getGlyphSet()
+    fatha = BoundsPen(glyph_set)
+    glyph_set[FATHA].draw(fatha)
+    fx0, fy0, fx1, _ = fatha.bounds
+    marks = {FATHA: (0, otl.buildAnchor(round((fx0 + fx1) / 2), round(fy0)))}
+    bases = {}
+    for name in font.getGlyphOrder():
+        if name != ALEF_MADDA and not name.startswith(ALEF_MADDA + '.'):
+            continue
+        madda = [b for b in contour_bounds(glyph_set, name) if b[3] > MADDA_FLOOR]
+        if not madda:
+            raise SystemExit('%s: no madda above %d' % (name, MADDA_FLOOR))
+        x0, x1 = min(b[0] for b in madda), max(b[2] for b in madda)
+        top = max(b[3] for b in madda)
+        bases[name] = {0: otl.buildAnchor(round((x0 + x1) / 2), round(top + MADDA_GAP))}
+    subtables = otl.buildMarkBasePos(marks, bases, font.getReverseGlyphMap())
+    gpos = font['GPOS'].table
+    gpos.LookupList.Lookup.append(otl.buildLookup(subtables))
+    gpos.LookupList.LookupCount = len(gpos.LookupList.Lookup)
+    index = gpos.LookupList.LookupCount - 1
+    for record in gpos.FeatureList.FeatureRecord:
+        if record.FeatureTag == 'mark':
+            record.Feature.LookupListIndex.append(index)
+            record.Feature.LookupCount = len(record.Feature.LookupListIndex)
+    return sorted(bases)
+
+
 def main(argv):
     if len(argv) != 3:
         sys.stderr.write(__doc__)
@@ -133,6 +197,7 @@ def main(argv):
         return 1
     rename(font)
     set_metrics(font)
+    lift_fatha_over_madda(font)
     if 'DSIG' in font:
         del font['DSIG']
     font['head'].modified = FIXED_TIMESTAMP

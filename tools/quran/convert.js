@@ -22,7 +22,7 @@ const OUT_CPP = path.join(ROOT, 'saver', 'recitation', 'script_rows.cpp');
 
 const OPENING = '  \u0628\u0650\u0633\u0652\u0645\u0650 \u0627\u0644\u0644\u0651\u064E\u0647\u0650 ' +
   '\u0627\u0644\u0631\u0651\u064E\u062D\u0652\u0645\u064E\u0646\u0650 \u0627\u0644\u0631\u0651\u064E\u062D\u0650\u064A\u0645\u0650';
-// The closing formula is kept as the original script writes it, sukun on the alef included.
+// The closing formula is kept as the reference cue table spells it, sukun on the alef included.
 const CLOSING = '\u0635\u064E\u062F\u064E\u0642\u064E \u0627\u0644\u0644\u0647\u064F ' +
   '\u0627\u0652\u0644\u0639\u064E\u0638\u0650\u064A\u0645 ';
 

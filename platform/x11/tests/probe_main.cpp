@@ -89,6 +89,9 @@ int main(int argc, char** argv) {
         std::printf("%d\n", p.other_instance_running() ? 1 : 0);
         return 0;
     }
+    // Every other mode is a running instance of the probe.
+    p.begin_instance_start();
+    p.end_instance_start();
     WindowSpec spec;
     spec.rect = {100, 100, 320, 200};
     spec.background = rgb(40, 40, 40);

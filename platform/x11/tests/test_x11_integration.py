@@ -55,6 +55,13 @@ class BareServer(unittest.TestCase):
         copy = os.path.join(folder, "Tavrin Probe %d.scr" % os.getpid())
         shutil.copy2(PROBE, copy)
         self.assertEqual(self.x.run([copy, "instances"]).stdout.strip(), "0")
+        # A copy on another display is another user's session as far as
+        # this one is concerned.
+        other = XServer(320, 240).start()
+        self.addCleanup(other.stop)
+        other.spawn([copy, "window", "Elsewhere"])
+        other.wait_for_window("Elsewhere")
+        self.assertEqual(self.x.run([copy, "instances"]).stdout.strip(), "0")
         self.x.spawn([copy, "window", "First copy"])
         self.x.wait_for_window("First copy")
         self.assertEqual(self.x.run([copy, "instances"]).stdout.strip(), "1")

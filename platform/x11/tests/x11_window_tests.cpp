@@ -72,6 +72,34 @@ TEST_F(WindowTest, MaximizedBorderlessWindowCoversTheScreenAndHoldsTheInput) {
     XUngrabKeyboard(observer_.dpy(), CurrentTime);
 }
 
+TEST_F(WindowTest, ACoverWhoseInputIsHeldElsewhereTakesItFromTheEventLoopOnceFreed) {
+    // Another client holds both for a moment, as a menu would.
+    Display* other = observer_.dpy();
+    ASSERT_EQ(XGrabKeyboard(other, observer_.root(), False, GrabModeAsync, GrabModeAsync, CurrentTime), GrabSuccess);
+    ASSERT_EQ(XGrabPointer(other, observer_.root(), False, 0, GrabModeAsync, GrabModeAsync, None, None, CurrentTime),
+              GrabSuccess);
+    XSync(other, False);
+    WindowSpec spec;
+    spec.rect = {0, 0, 50, 50};
+    WindowHandle w = p().create_window(spec);
+    // Returns at once instead of waiting for the grabs; they are retried
+    // while the program goes on handling events.
+    p().show_window(w, ShowState::Maximized);
+    XUngrabKeyboard(other, CurrentTime);
+    XUngrabPointer(other, CurrentTime);
+    XSync(other, False);
+    auto held_by_cover = [&] {
+        int k = XGrabKeyboard(other, observer_.root(), False, GrabModeAsync, GrabModeAsync, CurrentTime);
+        if (k == GrabSuccess) XUngrabKeyboard(other, CurrentTime);
+        int pt = XGrabPointer(other, observer_.root(), False, 0, GrabModeAsync, GrabModeAsync, None, None, CurrentTime);
+        if (pt == GrabSuccess) XUngrabPointer(other, CurrentTime);
+        XSync(other, False);
+        return k == AlreadyGrabbed && pt == AlreadyGrabbed;
+    };
+    EXPECT_TRUE(pump_until(held_by_cover));
+    p().hide_window(w);
+}
+
 TEST_F(WindowTest, HostedWindowFollowsItsHostAndReportsItsDestruction) {
     Window host = observer_.make_window(10, 10, 160, 120);
     auto host_rect = p().client_rect(static_cast<WindowHandle>(host));
@@ -83,7 +111,8 @@ TEST_F(WindowTest, HostedWindowFollowsItsHostAndReportsItsDestruction) {
     WindowHandle w = p().create_window(spec);
     p().set_window_style(w, p().window_style(w) | WS_CHILD_BIT);
     EXPECT_TRUE(p().window_style(w) & WS_CHILD_BIT);
-    p().set_parent(w, static_cast<WindowHandle>(host));
+    ASSERT_TRUE(p().watch_window(static_cast<WindowHandle>(host)));
+    EXPECT_TRUE(p().set_parent(w, static_cast<WindowHandle>(host)));
     p().set_owner(w, static_cast<WindowHandle>(host));
     p().set_window_pos(w, *host_rect, true);
     ASSERT_TRUE(pump_until([&] { return observer_.viewable(static_cast<Window>(w)); }));
@@ -97,7 +126,9 @@ TEST_F(WindowTest, HostedWindowFollowsItsHostAndReportsItsDestruction) {
     EXPECT_EQ(transient_for, host);
 
     observer_.destroy(host);
-    ASSERT_TRUE(pump_until([&] { return count(EventType::Destroyed, w) == 1; }));
+    ASSERT_TRUE(pump_until([&] {
+        return count(EventType::Destroyed, w) == 1 && count(EventType::Destroyed, static_cast<WindowHandle>(host)) == 1;
+    }));
     EXPECT_FALSE(p().is_window(w));
     EXPECT_FALSE(p().client_rect(w).ok());
 }
@@ -134,6 +165,18 @@ TEST_F(WindowTest, CloseRequestFromTheWindowManagerProtocol) {
     EXPECT_TRUE(pump_until([&] { return count(EventType::CloseRequest, w) == 1; }));
 }
 
+TEST_F(WindowTest, AHostThatIsAlreadyGoneCannotBeWatchedOrEntered) {
+    Window host = observer_.make_window(10, 10, 160, 120);
+    observer_.destroy(host);
+    WindowSpec spec;
+    spec.rect = {0, 0, 30, 30};
+    WindowHandle w = p().create_window(spec);
+    EXPECT_FALSE(p().watch_window(static_cast<WindowHandle>(host)));
+    EXPECT_FALSE(p().set_parent(w, static_cast<WindowHandle>(host)));
+    EXPECT_NE(observer_.parent(static_cast<Window>(w)), host);
+    EXPECT_TRUE(p().is_window(w));
+}
+
 TEST_F(WindowTest, RequestsOnMissingWindowsAreHarmless) {
     const WindowHandle bogus = 0x7ffffff;
     EXPECT_FALSE(p().is_window(bogus));
@@ -143,7 +186,8 @@ TEST_F(WindowTest, RequestsOnMissingWindowsAreHarmless) {
     WindowSpec spec;
     spec.rect = {0, 0, 30, 30};
     WindowHandle w = p().create_window(spec);
-    p().set_parent(w, bogus);
+    EXPECT_FALSE(p().set_parent(w, bogus));
+    EXPECT_FALSE(p().watch_window(bogus));
     p().set_owner(bogus, w);
     p().set_window_pos(bogus, {0, 0, 10, 10}, true);
     p().show_window(bogus, ShowState::Normal);

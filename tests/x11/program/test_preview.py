@@ -114,6 +114,40 @@ class Preview(SaverTest):
         self.assertTrue(preview.running())
         self.end_host(host, preview)
 
+    def stray_previews(self):
+        """Viewable windows titled "Preview" that are not inside a host."""
+        root = self.x.root_window()
+        out = []
+        for w in self.x.find_windows("Preview"):
+            try:
+                if self.x.parent(w) == root and self.x.geometry(w).map_state == "IsViewable":
+                    out.append(w)
+            except (LookupError, AttributeError):
+                pass  # gone meanwhile
+        return out
+
+    def test_a_host_that_goes_in_the_first_100_ms_ends_the_preview_with_no_window_left(self):
+        copy = self.program_copy()
+        survivors, strays = [], []
+        for delay_ms in range(0, 101, 4):
+            host, host_id = self.start_host()
+            run = self.start("/p", str(host_id), copy=copy)
+            time.sleep(delay_ms / 1000)
+            host.kill()
+            host.wait()
+            end = time.monotonic() + 10
+            while run.running() and time.monotonic() < end:
+                strays.extend((delay_ms, w) for w in self.stray_previews())
+                time.sleep(0.02)
+            if run.running():
+                survivors.append(delay_ms)
+                run.proc.kill()
+                run.proc.wait()
+            else:
+                self.assertIn(run.proc.returncode, (0, 2), "host lost after %d ms" % delay_ms)
+        self.assertEqual(survivors, [], "previews that outlived their host (ms after start)")
+        self.assertEqual(strays, [], "preview windows shown outside a host (ms after start, window)")
+
     def test_a_preview_switch_without_a_usable_host_ends_with_status_2_and_one_line(self):
         for args in (["/p"], ["/p", "x"], ["/p", "99999999999"], ["/p", "2147483647"]):
             with self.subTest(args=args):

@@ -57,8 +57,14 @@ class Recitation(SaverTest):
         self.assertLess(runs[0][0] - start, 2000 + 1500)
         self.assertEqual([e[2] for e in trace.find("interval Timer2")], ["2000", "300"])
 
-        ticks = [(ms, float(detail)) for ms, _, detail in trace.find("player CurrentPosition")]
-        self.assertGreaterEqual(ticks[0][0], runs[0][0], "position read before the start")
+        # Lines written in the same tick can carry the same millisecond, or
+        # on a loaded machine any order of close ones: order is what the
+        # file's lines give.
+        entries = trace.entries()
+        reads = [i for i, e in enumerate(entries) if e[1] == "player CurrentPosition"]
+        ticks = [(i, float(entries[i][2])) for i in reads]
+        run_line = next(i for i, e in enumerate(entries) if e[1] == "player Run")
+        self.assertGreater(ticks[0][0], run_line, "position read before the start")
         self.assertTrue(all(b[1] >= a[1] for a, b in zip(ticks, ticks[1:])), "the position goes back")
 
         # Captions change at the ticks the cue rule names: the title at
@@ -75,11 +81,13 @@ class Recitation(SaverTest):
         advances = expected_advances(ticks)
         self.assertGreaterEqual(len(advances), 3, ticks)
 
-        def tick_of(ms):
-            return max(i for i, (t, _) in enumerate(ticks) if t <= ms)
+        caption_lines = [i for i, e in enumerate(entries) if e[1] == "caption Label2"]
 
-        self.assertEqual(tick_of(captions[1][0]), advances[0], "formula at the first cue")
-        self.assertEqual(tick_of(captions[verse1][0]), advances[2], "verse 1 at the third cue")
+        def tick_of(line):
+            return max(i for i, (read, _) in enumerate(ticks) if read < line)
+
+        self.assertEqual(tick_of(caption_lines[1]), advances[0], "formula at the first cue")
+        self.assertEqual(tick_of(caption_lines[verse1]), advances[2], "verse 1 at the third cue")
         self.assertGreaterEqual(ticks[advances[2]][1], 2.5)
         # In time: the 2 s start delay, 2.5 s of audio, one tick and some
         # slack for a busy machine.

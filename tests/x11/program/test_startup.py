@@ -34,6 +34,23 @@ class FullScreenStart(SaverTest):
                 self.assertEqual(title(self.x, window), "")
                 self.end_with_escape(run)
 
+    def test_three_simultaneous_starts_give_one_plain_cover_one_titled_and_one_end(self):
+        copy = self.program_copy()
+        outcomes = []
+        for _ in range(20):
+            runs = [self.start("/s", copy=copy) for _ in range(3)]
+            ended = [r for r in runs if wait_until(lambda: r.proc.poll() is not None or r.trace.find("caption Label6"),
+                                                   timeout=20, message="each start settled") and not r.running()]
+            covers = [r for r in runs if r not in ended]
+            titles = sorted(title(self.x, r.wait_cover()) for r in covers)
+            outcomes.append((len(ended), titles))
+            for r in ended:
+                self.assertEqual((r.proc.returncode, r.trace.entries()), (0, []), "the third made a window")
+            for r in covers:
+                r.proc.terminate()
+                r.wait_exit(10)
+        self.assertEqual(outcomes, [(1, ["", SINGLE_INSTANCE_TITLE])] * 20)
+
     def test_a_second_instance_takes_the_title_and_a_third_ends_at_once(self):
         copy = self.program_copy()
         first = self.start("/s", copy=copy)
@@ -61,6 +78,32 @@ class FullScreenStart(SaverTest):
         self.x.click(1)
         self.assertEqual((first.wait_exit(10), second.wait_exit(10)), (0, 0))
         self.assertEqual(first.windows() + second.windows(), [])
+
+
+class ClockMovieThatCannotBePlayed(SaverTest):
+    def test_a_named_pipe_or_a_broken_movie_leaves_the_clock_out_and_says_why_once(self):
+        cases = {
+            "named pipe": (None, "not a regular file"),
+            "broken": (b"FWS\x07" + b"\x00" * 40, "."),
+        }
+        for name, (content, reason) in cases.items():
+            with self.subTest(name):
+                copy = self.program_copy(omit=("Clock.swf",))
+                path = os.path.join(copy.folder, "Clock.swf")
+                if content is None:
+                    os.mkfifo(path)
+                else:
+                    with open(path, "wb") as f:
+                        f.write(content)
+                run = self.start("/s", copy=copy)
+                run.wait_cover()
+                self.assertRegex(run.trace.wait_for("movie error")[2], reason)
+                self.assert_stays_running(run, 0.5)
+                self.x.key("Escape")
+                self.assertEqual(run.wait_exit(10), 0)
+                lines = run.stderr_lines()
+                self.assertEqual(len(lines), 1, lines)
+                self.assertTrue(lines[0].startswith("Tavrin Screen Saver: "), lines)
 
 
 class UnderAWindowManager(SaverTest):

@@ -47,6 +47,10 @@ public:
     // The moment the next timer is due, if any runs.
     std::optional<std::int64_t> next_due() const;
     bool any_form_loaded() const;
+    // Ties the program's life to a window of another program: when it is
+    // destroyed, every form is unloaded and the program ends. False when
+    // there is no such window now.
+    bool end_with_window(platform::WindowHandle w);
     // Stops the loop at once with this status (the program's End).
     void end(int status);
     bool ended() const { return ended_; }
@@ -65,10 +69,12 @@ private:
     void dispatch(const platform::Event& e);
     void fire_due_timers();
     void repaint();
+    void unload_all();
 
     platform::Platform& platform_;
     std::vector<Form*> forms_;
     std::vector<Timer*> timers_;
+    platform::WindowHandle lifeline_ = 0;
     bool ended_ = false;
     int status_ = 0;
 };

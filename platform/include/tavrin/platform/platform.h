@@ -195,7 +195,12 @@ public:
     virtual WindowHandle find_window(std::string_view title) = 0;
     virtual std::uint32_t window_style(WindowHandle w) = 0;
     virtual void set_window_style(WindowHandle w, std::uint32_t style) = 0;
-    virtual void set_parent(WindowHandle child, WindowHandle parent) = 0;
+    // False when the child could not be put into the parent (either window
+    // is gone); the child then stays where it was.
+    virtual bool set_parent(WindowHandle child, WindowHandle parent) = 0;
+    // From now on an event Destroyed for `w`, a window of another program,
+    // arrives when it is destroyed. False when there is no such window now.
+    virtual bool watch_window(WindowHandle w) = 0;
     virtual void set_owner(WindowHandle w, WindowHandle owner) = 0;
     // Moves and sizes the window in its parent's coordinates; shows it
     // (without activating) when `show` is set.
@@ -227,7 +232,15 @@ public:
 
     // Process.
     virtual std::string program_folder() = 0;
+    // Another copy of this program, run by the same user on the same
+    // display, that has finished its start (see begin_instance_start).
     virtual bool other_instance_running() = 0;
+    // Brackets this process's start-up: between the two calls no other
+    // start of this program (same user, same display) can run its own, so
+    // the test for another instance and the titles it leads to form one
+    // step. After end_instance_start this process counts as running.
+    virtual void begin_instance_start() = 0;
+    virtual void end_instance_start() = 0;
     // Opens a web address with the user's default browser, without waiting.
     virtual Expected<void> open_web_address(const std::string& address) = 0;
 

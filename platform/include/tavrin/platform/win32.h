@@ -25,6 +25,7 @@ struct RECT {
 constexpr int kGwlStyle = -16;
 constexpr int kGwlHwndParent = -8;
 constexpr std::int32_t kWsChild = 0x40000000;
+constexpr HWND kDesktopWindow = -1;
 constexpr unsigned kSwpNoZOrder = 0x0004;
 constexpr unsigned kSwpNoActivate = 0x0010;
 constexpr unsigned kSwpShowWindow = 0x0040;
@@ -37,6 +38,7 @@ std::int32_t GetWindowLongA(HWND window, int index);
 // A window handle stored through the 32-bit call is sign-extended, as the
 // system does with handle values.
 std::int32_t SetWindowLongA(HWND window, int index, std::int32_t value);
+// 0 when the child could not be put into the new parent (either is gone).
 HWND SetParent(HWND child, HWND new_parent);
 BOOL SetWindowPos(HWND window, HWND insert_after, int x, int y, int cx, int cy, unsigned flags);
 int AddFontResourceA(const char* file_name);

@@ -65,6 +65,7 @@ public:
     bool hosting = true;    // false: a platform that cannot host
     PixelSize screen{1024, 768};
     bool another_instance = false;
+    int starts_begun = 0, starts_ended = 0;
     std::string folder = "/opt/tavrin";
     std::int64_t wall_ms = 1'700'000'000'000;
     int zone_offset_s = 0;
@@ -76,6 +77,9 @@ public:
     int cursor_count = 0;
     std::map<WindowHandle, FakeWindow> windows;
     std::vector<WindowHandle> destroyed;
+    std::vector<WindowHandle> watched;
+    // Called with each window the program creates, once it exists.
+    std::function<void(WindowHandle)> on_create;
     std::vector<DrawOp> ops;           // every drawing operation, in order
     std::vector<PixelRect> paints;     // every painted dirty rectangle
     std::shared_ptr<FakeAudio> audio = std::make_shared<FakeAudio>();
@@ -100,7 +104,8 @@ public:
     WindowHandle find_window(std::string_view title) override;
     std::uint32_t window_style(WindowHandle w) override;
     void set_window_style(WindowHandle w, std::uint32_t style) override;
-    void set_parent(WindowHandle child, WindowHandle parent) override;
+    bool set_parent(WindowHandle child, WindowHandle parent) override;
+    bool watch_window(WindowHandle w) override;
     void set_owner(WindowHandle w, WindowHandle owner) override;
     void set_window_pos(WindowHandle w, const PixelRect& r, bool show) override;
     void set_window_cursor(WindowHandle w, const Cursor* cursor) override;
@@ -114,6 +119,8 @@ public:
     int add_font_resource(const std::string& path) override;
     std::string program_folder() override { return folder; }
     bool other_instance_running() override { return another_instance; }
+    void begin_instance_start() override { ++starts_begun; }
+    void end_instance_start() override { ++starts_ended; }
     Expected<void> open_web_address(const std::string& address) override;
     std::unique_ptr<AudioPlayer> create_audio_player() override;
     void report_error(std::string_view message) override;

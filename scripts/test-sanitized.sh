@@ -1,0 +1,25 @@
+#!/usr/bin/env bash
+# Builds the program and its unit tests with AddressSanitizer and
+# UndefinedBehaviorSanitizer in build-asan/ and runs the unit tests and the
+# X11 program tests there. Leaks are reported, except the memory that
+# fontconfig and cairo keep for the life of the process
+# (tests/sanitize/lsan.supp).
+set -euo pipefail
+top=$(cd "$(dirname "$0")/.." && pwd)
+build=${TAVRIN_ASAN_BUILD_DIR:-$top/build-asan}
+gen=()
+command -v ninja >/dev/null 2>&1 && gen=(-G Ninja)
+if command -v ccache >/dev/null 2>&1; then
+  gen+=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+  export CCACHE_BASEDIR="$top" CCACHE_NOHASHDIR=true
+fi
+# Test discovery runs the test programs while building: the options hold then too.
+export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:strict_init_order=1"
+export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+export LSAN_OPTIONS="suppressions=$top/tests/sanitize/lsan.supp:print_suppressions=0"
+if [ ! -f "$build/CMakeCache.txt" ]; then
+  cmake -S "$top" -B "$build" "${gen[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTAVRIN_SANITIZE=ON -DTAVRIN_WERROR=ON
+fi
+cmake --build "$build" -j "$(nproc)" --target forms_tests saver_tests tavrin_scr clock_swf assets
+cd "$build"
+ctest --output-on-failure -j 2 --timeout 600 -L 'unit|x11' "$@"
