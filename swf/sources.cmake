@@ -7,6 +7,8 @@ set(TAVRIN_SWF_SOURCES
   parser/place_parser.cpp
   parser/decompress.cpp
   parser/movie_parser.cpp
+  parser/bitmap_parser.cpp
+  parser/text_parser.cpp
   display/display_object.cpp
   display/stage.cpp
   avm1/value.cpp
@@ -18,12 +20,20 @@ set(TAVRIN_SWF_SOURCES
   avm1/vm_timeline.cpp
   avm1/vm_calls.cpp
   avm1/builtins.cpp
+  avm1/text_fields.cpp
   render/shape_geometry.cpp
+  render/text_layout.cpp
   render/draw_list.cpp
+  render/stroke_geometry.cpp
+  render/paint_math.cpp
   render/renderer.cpp
   render/render_cache.cpp
   player.cpp
 )
+# The JPEG decoder: parser/jpeg_decoder.cpp with libjpeg, else
+# parser/jpeg_none.cpp (JPEG bitmaps are then drawn as nothing).
+set(TAVRIN_SWF_JPEG_SOURCE parser/jpeg_decoder.cpp)
+set(TAVRIN_SWF_NO_JPEG_SOURCE parser/jpeg_none.cpp)
 set(TAVRIN_SWF_WRITER_SOURCES
   tools/swf_writer.cpp
   tools/shape_writer.cpp

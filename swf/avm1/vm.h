@@ -36,6 +36,8 @@ public:
     // Calls the onEnterFrame member of every clip that has one.
     void run_enter_frame();
     void collect_garbage(bool force = false);
+    // Shows the values of the variables that text fields are bound to.
+    void update_bound_text();
     const std::string& error() const { return error_; }
 
     // Used by the built-in objects.
@@ -93,6 +95,8 @@ private:
     DisplayObject* target_of(const Value& v, Activation& act);
     bool get_clip_member(DisplayObject& d, const std::string& name, Value& out);
     bool set_clip_member(DisplayObject& d, const std::string& name, const Value& v);
+    void show_variable(DisplayObject& field, DisplayObject& owner);
+    void set_field_text(DisplayObject& field, std::string text);
 
     // Stack
     void push(Value v);

@@ -12,8 +12,8 @@ std::uint32_t le32(const std::uint8_t* p) {
     return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
 }
 
-// Inflates at most `out.size()` bytes; a stream that would produce more is
-// cut there, so a decompression bomb costs no more than the declared length.
+}  // namespace
+
 tavrin::Expected<std::size_t> inflate_bounded(std::span<const std::uint8_t> in, std::span<std::uint8_t> out) {
     z_stream zs{};
     if (inflateInit(&zs) != Z_OK) return tavrin::Error{"zlib could not start"};
@@ -29,8 +29,6 @@ tavrin::Expected<std::size_t> inflate_bounded(std::span<const std::uint8_t> in, 
         return tavrin::Error{"compressed SWF data is corrupt"};
     return produced;
 }
-
-}  // namespace
 
 tavrin::Expected<std::vector<std::uint8_t>> decompress_swf(std::span<const std::uint8_t> file,
                                                            const Limits& limits) {

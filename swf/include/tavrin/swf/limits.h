@@ -21,6 +21,9 @@ struct Limits final {
     int max_call_depth = 128;                        // nested function calls
     std::size_t max_objects = 200'000;               // live script objects
     std::size_t max_string_bytes = 1u << 20;         // one script string
+    // Decoded bitmap pixels over the whole file; a bitmap past this is
+    // kept undecoded and drawn as nothing, like a corrupt one.
+    std::size_t max_bitmap_pixels = 16u << 20;
     std::size_t max_render_segments = 4'000'000;     // path segments drawn per render
     double max_shape_extent_px = 1 << 20;            // larger shapes are not drawn
     // A copy of the picture kept between renders, so that a repaint where
