@@ -39,4 +39,10 @@ set(TAVRIN_SWF_WRITER_SOURCES
   tools/shape_writer.cpp
   tools/action_writer.cpp
   tools/clock_movie.cpp
+  tools/media_writer.cpp
+  tools/text_writer.cpp
+  tools/feature_movies.cpp
+  tools/text_movies.cpp
 )
+set(TAVRIN_SWF_WRITER_JPEG_SOURCE tools/jpeg_writer.cpp)
+set(TAVRIN_SWF_WRITER_NO_JPEG_SOURCE tools/jpeg_writer_none.cpp)

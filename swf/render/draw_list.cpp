@@ -162,7 +162,8 @@ std::optional<Matrix> stage_transform(const Stage& stage, int width, int height)
 
 std::vector<DrawNode> flatten(const Stage& stage, const Matrix& base) {
     std::vector<DrawNode> out;
-    Flattener(stage.movie(), std::sqrt(std::fabs(base.a * base.d - base.b * base.c)), out).children(stage.root(), base, ColorTransform{}, 0);
+    // The stage transform maps twips to output pixels; filters are in stage pixels.
+    Flattener(stage.movie(), 20 * std::sqrt(std::fabs(base.a * base.d - base.b * base.c)), out).children(stage.root(), base, ColorTransform{}, 0);
     return out;
 }
 

@@ -35,7 +35,7 @@ std::vector<ColorStop> gradient_stops(const FillStyle& f, const ColorTransform& 
             // Eight steps a span keep the sRGB curve between them within a
             // level or two of the linear-light one.
             constexpr int kSteps = 8;
-            const ColorStop& p = out.back();
+            const ColorStop p = out.back();
             for (int k = 1; k < kSteps; ++k) {
                 double t = double(k) / kSteps;
                 auto mix = [t](double a, double b) { return to_srgb(to_linear(a) + (to_linear(b) - to_linear(a)) * t); };

@@ -93,8 +93,11 @@ std::ptrdiff_t glyph_for(const Font& font, std::uint32_t code) {
 
 class FieldLayout final {
 public:
-    FieldLayout(const EditText& f, const Font* font) : f_(f), font_(font), m_(metrics(font, f.height)) {
-        embedded_ = font && !font->glyphs.empty();
+    FieldLayout(const EditText& f, const Font* font)
+        : f_(f), font_(font), m_(metrics(f.use_outlines ? font : nullptr, f.height)) {
+        // A field draws the font's outlines only when it asks for them;
+        // otherwise the font names a device font.
+        embedded_ = f.use_outlines && font && !font->glyphs.empty();
         left_ = f.bounds.x_min + kGutter + f.left_margin;
         right_ = f.bounds.x_max - kGutter - f.right_margin;
     }

@@ -163,7 +163,19 @@ std::vector<std::uint8_t> ShapeWriter::finish() const {
         w.u8(nonzero_ ? 0x04 : 0);
     }
     write_styles(w, sets_[0]);
-    unsigned fb = index_bits(sets_[0].fills.size()), lb = index_bits(sets_[0].lines.size());
+    write_records(w, index_bits(sets_[0].fills.size()), index_bits(sets_[0].lines.size()));
+    std::uint16_t code = version_ == 1 ? kDefineShape : version_ == 2 ? kDefineShape2
+                       : version_ == 3 ? kDefineShape3 : kDefineShape4;
+    return tag(code, w.take());
+}
+
+std::vector<std::uint8_t> ShapeWriter::glyph() const {
+    BitWriter w;
+    write_records(w, 1, 0);
+    return w.take();
+}
+
+void ShapeWriter::write_records(BitWriter& w, unsigned fb, unsigned lb) const {
     w.ubits(fb, 4);
     w.ubits(lb, 4);
     for (const auto& op : ops_) {
@@ -217,9 +229,7 @@ std::vector<std::uint8_t> ShapeWriter::finish() const {
         }
     }
     w.ubits(0, 6);  // end of shape
-    std::uint16_t code = version_ == 1 ? kDefineShape : version_ == 2 ? kDefineShape2
-                       : version_ == 3 ? kDefineShape3 : kDefineShape4;
-    return tag(code, w.take());
+    w.align();
 }
 
 }  // namespace tavrin::swf::writer
