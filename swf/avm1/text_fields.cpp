@@ -20,22 +20,34 @@ void Vm::update_bound_text() {
     }
 }
 
-void Vm::show_variable(DisplayObject& field, DisplayObject& owner) {
-    Object* self = clip_object(owner);
-    if (!self) return;
+// The scope of a script on the field's timeline.
+Vm::Activation Vm::owner_activation(Object* self, DisplayObject& owner) {
     Activation act;
     act.this_obj = self;
     act.scope = {self};
     act.base = owner.self;
     act.target = owner.self;
     act.registers = &global_registers_;
-    Value v = get_variable(field.edit_text->variable, act);
-    if (is_undefined(v)) return;
-    set_field_text(field, to_string(v, version_));
+    return act;
 }
 
-void Vm::set_field_text(DisplayObject& field, std::string text) {
+void Vm::show_variable(DisplayObject& field, DisplayObject& owner) {
+    Object* self = clip_object(owner);
+    if (!self) return;
+    Activation act = owner_activation(self, owner);
+    Value v = get_variable(field.edit_text->variable, act);
+    if (!is_undefined(v)) set_field_text(field, to_string(v, version_), false);
+}
+
+// Setting the text of a bound field sets its variable too.
+void Vm::set_field_text(DisplayObject& field, std::string text, bool from_script) {
     if (text.size() > limits_.max_string_bytes) text.resize(limits_.max_string_bytes);
+    if (from_script && !field.edit_text->variable.empty() && field.parent) {
+        if (Object* self = clip_object(*field.parent)) {
+            Activation act = owner_activation(self, *field.parent);
+            set_variable(field.edit_text->variable, make_string(text), act);
+        }
+    }
     if (text == field.text) return;
     field.text = std::move(text);
     stage_.mark_dirty();

@@ -96,7 +96,8 @@ private:
     bool get_clip_member(DisplayObject& d, const std::string& name, Value& out);
     bool set_clip_member(DisplayObject& d, const std::string& name, const Value& v);
     void show_variable(DisplayObject& field, DisplayObject& owner);
-    void set_field_text(DisplayObject& field, std::string text);
+    Activation owner_activation(Object* self, DisplayObject& owner);
+    void set_field_text(DisplayObject& field, std::string text, bool from_script);
 
     // Stack
     void push(Value v);

@@ -56,7 +56,7 @@ bool Vm::get_clip_member(DisplayObject& d, const std::string& name, Value& out) 
 
 bool Vm::set_clip_member(DisplayObject& d, const std::string& name, const Value& v) {
     if (d.edit_text && name == "text") {
-        set_field_text(d, to_string(v, version_));
+        set_field_text(d, to_string(v, version_), true);
         return true;
     }
     int index = property_index(name);

@@ -80,8 +80,7 @@ void apply_shadow(std::uint32_t* argb, int width, int height, int stride_px, con
     const double strength = std::clamp(f.strength, 0.0, 255.0);
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x)
-            alpha[y * w + x] = static_cast<std::uint8_t>(
-                std::min(255.0, (argb[static_cast<std::size_t>(y) * stride_px + x] >> 24) * strength));
+            alpha[y * w + x] = static_cast<std::uint8_t>(argb[static_cast<std::size_t>(y) * stride_px + x] >> 24);
     // The format's blur is the width of the box; its radius is half that.
     auto radius = [scale](double blur) { return static_cast<int>(std::clamp(std::lround(blur * scale / 2), 0L, 255L)); };
     blur_alpha(alpha.data(), width, height, width, radius(f.blur_x), radius(f.blur_y), std::clamp(f.passes, 1, 3));
@@ -91,6 +90,8 @@ void apply_shadow(std::uint32_t* argb, int width, int height, int stride_px, con
         for (int x = 0; x < width; ++x) {
             int sx = x - dx, sy = y - dy;
             unsigned s = sx >= 0 && sy >= 0 && sx < width && sy < height ? alpha[sy * w + sx] : 0;
+            // The strength spreads the blurred shadow before its colour's alpha.
+            s = static_cast<unsigned>(std::min(255.0, s * strength));
             s = (s * f.color.a + 127) / 255;
             std::uint32_t& p = argb[static_cast<std::size_t>(y) * stride_px + x];
             // The content over the shadow: the shadow shows by (1 - content alpha).

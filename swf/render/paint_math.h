@@ -29,8 +29,8 @@ std::vector<std::uint32_t> transformed_pixels(const Bitmap& bm, const ColorTrans
 void blur_alpha(std::uint8_t* alpha, int width, int height, int stride, int radius_x, int radius_y, int passes);
 
 // A drop shadow or glow (a shadow at distance 0) drawn under premultiplied
-// ARGB32 pixels (`stride_px` a row): their alpha times the strength,
-// blurred, offset and coloured. `scale` is output pixels per stage pixel.
+// ARGB32 pixels (`stride_px` a row): their alpha blurred, times the
+// strength, offset and coloured. `scale` is output pixels per stage pixel.
 // Inner shadows are not drawn; knockout leaves only the shadow.
 void apply_shadow(std::uint32_t* argb, int width, int height, int stride_px, const Filter& f, double scale);
 
