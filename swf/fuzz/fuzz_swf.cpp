@@ -20,6 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     limits.max_objects = 10'000;
     limits.max_string_bytes = 64u << 10;
     limits.max_render_segments = 200'000;
+    limits.max_bitmap_pixels = 1u << 20;
     tavrin::swf::Limits plain_limits = limits;
     plain_limits.max_render_cache_bytes = 0;
     tavrin::swf::Clock clock{[] { return std::int64_t{1'700'000'000'123}; }, [](std::int64_t) { return 3600; }};

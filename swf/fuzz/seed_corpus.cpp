@@ -1,11 +1,13 @@
 // Writes seed movies for the fuzzer into a folder: the clock and small
-// movies that exercise shapes, sprites, timelines and scripts.
+// movies that exercise shapes, sprites, timelines and scripts, and the
+// drawing feature movies (bitmaps, fonts and texts, masks, filters).
 #include <cstdio>
 #include <fstream>
 #include <string>
 
 #include "tools/action_writer.h"
 #include "tools/clock_movie.h"
+#include "tools/feature_movies.h"
 #include "tools/swf_writer.h"
 
 using namespace tavrin::swf;
@@ -115,5 +117,6 @@ int main(int argc, char** argv) {
     save(dir, "shapes.swf", shapes_movie());
     save(dir, "timeline.swf", timeline_movie());
     save(dir, "script.swf", script_movie());
+    for (const auto& m : feature_movies()) save(dir, m.name + ".swf", m.bytes);
     return 0;
 }

@@ -65,12 +65,13 @@ void decode_jpeg_into(Bitmap& bm, const Bytes& jpeg, std::span<const std::uint8_
     bm.pixels = std::move(img->pixels);
     if (alpha_z.empty()) return;
     // DefineBitsJPEG3: one alpha byte per pixel, zlib-compressed. Missing
-    // alpha bytes leave the pixels opaque.
+    // alpha bytes leave the pixels opaque. The authoring tool stores the
+    // colours already multiplied by the alpha.
     Bytes alpha(bm.pixels.size(), 0xFF);
     if (!inflate_bounded(alpha_z, alpha)) std::fill(alpha.begin(), alpha.end(), 0xFF);
     for (std::size_t i = 0; i < bm.pixels.size(); ++i) {
         std::uint32_t p = bm.pixels[i];
-        bm.pixels[i] = premultiply(alpha[i], (p >> 16) & 255, (p >> 8) & 255, p & 255);
+        bm.pixels[i] = clamp_premultiplied(alpha[i], (p >> 16) & 255, (p >> 8) & 255, p & 255);
     }
 }
 

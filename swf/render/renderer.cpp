@@ -136,9 +136,9 @@ private:
         cairo_save(cr_);
         set_matrix(cr_, m);
         cairo_scale(cr_, 20, 20);
-        // Placed bitmaps are not smoothed: each pixel stays a square.
+        // Placed bitmaps are smoothed; their edge pixels do not fade out.
         cairo_set_source_surface(cr_, surface.get(), 0, 0);
-        cairo_pattern_set_filter(cairo_get_source(cr_), CAIRO_FILTER_NEAREST);
+        cairo_pattern_set_filter(cairo_get_source(cr_), CAIRO_FILTER_GOOD);
         cairo_pattern_set_extend(cairo_get_source(cr_), CAIRO_EXTEND_PAD);
         cairo_rectangle(cr_, 0, 0, bm.width, bm.height);
         cairo_fill(cr_);

@@ -53,9 +53,11 @@ TEST(SwfBitmap, LosslessFormatsDecode) {
         SCOPED_TRACE(c.what);
         Image img = draw(shown(c.tag));
         auto with = [&](Rgba col) { col.a = c.alpha; return col; };
-        EXPECT_TRUE(pixel_is(img, 5, 5, with(kRed)));
-        EXPECT_TRUE(pixel_is(img, 15, 5, with(kGreen)));
-        EXPECT_TRUE(pixel_is(img, 5, 15, with(kBlue)));
+        // Placed bitmaps are smoothed: these pixels lie between a pixel's
+        // centre and the bitmap's edge, where only that pixel counts.
+        EXPECT_TRUE(pixel_is(img, 4, 4, with(kRed)));
+        EXPECT_TRUE(pixel_is(img, 15, 4, with(kGreen)));
+        EXPECT_TRUE(pixel_is(img, 4, 15, with(kBlue)));
         EXPECT_TRUE(pixel_is(img, 15, 15, with(kYellow)));
         EXPECT_TRUE(pixel_is(img, 25, 25, kClear));
     }
@@ -97,7 +99,10 @@ TEST(SwfBitmap, JpegTagsDecode) {
         {"DefineBits with JPEGTables", {jpeg_tables(split.tables), define_bits(1, split.image)}, 255},
         {"DefineBitsJPEG2", {define_bits_jpeg2(1, jpeg)}, 255},
         {"DefineBitsJPEG2 with a leading end marker", {define_bits_jpeg2(1, marked)}, 255},
-        {"DefineBitsJPEG3", {define_bits_jpeg3(1, jpeg, solid_picture(16, 16, {0, 0, 0, 100}))}, 100},
+        {"DefineBitsJPEG3",
+         {define_bits_jpeg3(1, encode_jpeg(premultiplied(solid_picture(16, 16, {200, 60, 40, 100})), 95),
+                            solid_picture(16, 16, {0, 0, 0, 100}))},
+         100},
     };
     for (auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -135,7 +140,7 @@ TEST(SwfBitmap, ColourTransformAppliesToBitmaps) {
     p.matrix = Matrix{10, 0, 0, 10, 0, 0};
     p.color = ColorTransform{0, 1, 1, 0.5, 255, 0, 0, 0};
     Image img = draw(movie(100, 100, {define_bits_lossless(1, quad(), false), place_object(p)}, 8));
-    EXPECT_TRUE(pixel_is(img, 15, 5, {255, 200, 60, 128}));
+    EXPECT_TRUE(pixel_is(img, 15, 4, {255, 200, 60, 128}));
 }
 
 TEST(SwfBitmap, UndecodableBitmapsLeaveTheRestDrawn) {

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Compares our rendering of SWF movies with another player's, pixel by
-# pixel: Ruffle (npm @ruffle-rs/ruffle) in Debian's headless Chromium, with
+# pixel: Ruffle (npm @ruffle-rs/ruffle) in Debian's headless Chromium
+# (driven by ruffle-shot.mjs, which waits for Ruffle to draw), with
 # the page's clock frozen at fixed instants in UTC. Prints a table of the
 # RMSE per movie and instant and writes side-by-side pictures (ours left)
 # into the work folder.
@@ -97,10 +98,8 @@ for entry in "${PLAN[@]}"; do
     IFS=: read -r h m s <<<"$hms"
     t=$(( (20000 * 86400 + 10#$h * 3600 + 10#$m * 60 + 10#$s) * 1000 + 250 ))
     name="${movie%.swf}-${h}${m}${s}"
-    TZ=UTC timeout 120 chromium --headless=new --no-sandbox --disable-gpu --hide-scrollbars \
-      --window-size=400,400 --virtual-time-budget=8000 --screenshot="$WORK/$name-ruffle-full.png" \
-      "http://127.0.0.1:$PORT/page.html?t=$t&movie=$movie" >/dev/null 2>&1
-    convert "$WORK/$name-ruffle-full.png" -crop 400x400+0+0 +repage "$WORK/$name-ruffle.png"
+    timeout 200 node --experimental-websocket "$ROOT/swf/tools/ruffle-shot.mjs" \
+      "http://127.0.0.1:$PORT/page.html?t=$t&movie=$movie" "$WORK/$name-ruffle.png" 3000 2>/dev/null
     "$BUILD/swf/swf_snapshot" "$WORK/movies/$movie" "$WORK/$name-ours.pam" 400 "$t"
     convert "$WORK/$name-ours.pam" -background '#808080' -flatten "$WORK/$name-ours.png"
     convert "$WORK/$name-ours.png" "$WORK/$name-ruffle.png" +append "$WORK/$name-side.png"

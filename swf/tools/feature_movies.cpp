@@ -89,7 +89,10 @@ std::vector<std::uint8_t> bitmap_jpeg() {
     m.add(jpeg_tables(split.tables));
     m.add(define_bits(1, split.image));
     m.add(define_bits_jpeg2(2, jpeg));
-    m.add(define_bits_jpeg3(3, jpeg, pattern(64, 64, true)));
+    Picture with_alpha = soft(64, 64);
+    Picture alpha = pattern(64, 64, true);
+    for (std::size_t i = 0; i < with_alpha.pixels.size(); ++i) with_alpha.pixels[i].a = alpha.pixels[i].a;
+    m.add(define_bits_jpeg3(3, encode_jpeg(premultiplied(with_alpha), 90), alpha));
     m.add(rect(10, 20, 20, 180, 180, bitmap_fill(1, scaled(50, 50, 20, 20), false, true)));
     m.add(rect(11, 220, 20, 380, 180, bitmap_fill(2, scaled(50, 50, 220, 20), false, true)));
     m.add(rect(12, 0, 200, 400, 400, solid({40, 40, 120, 255})));

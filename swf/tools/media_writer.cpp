@@ -61,6 +61,11 @@ std::vector<std::uint8_t> define_bits_lossless_palette(std::uint16_t id, const P
     return tag(kDefineBitsLossless2, w.take());
 }
 
+Picture premultiplied(Picture p) {
+    for (auto& c : p.pixels) c = {premul(c.r, c.a), premul(c.g, c.a), premul(c.b, c.a), c.a};
+    return p;
+}
+
 SplitJpeg split_jpeg(const std::vector<std::uint8_t>& jpeg) {
     SplitJpeg out;
     out.tables = {0xFF, 0xD8};

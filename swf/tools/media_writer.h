@@ -21,6 +21,9 @@ std::vector<std::uint8_t> define_bits_lossless(std::uint16_t id, const Picture& 
 // DefineBitsLossless2 with a colour table (format 3).
 std::vector<std::uint8_t> define_bits_lossless_palette(std::uint16_t id, const Picture& p);
 
+// The picture's colours multiplied by its alpha, alpha kept.
+Picture premultiplied(Picture p);
+
 // JPEG data of a picture (alpha dropped); empty in a build without libjpeg.
 std::vector<std::uint8_t> encode_jpeg(const Picture& p, int quality);
 // A JPEG stream split into its tables (for JPEGTables) and the image
@@ -33,7 +36,8 @@ SplitJpeg split_jpeg(const std::vector<std::uint8_t>& jpeg);
 std::vector<std::uint8_t> jpeg_tables(const std::vector<std::uint8_t>& tables);
 std::vector<std::uint8_t> define_bits(std::uint16_t id, const std::vector<std::uint8_t>& image);
 std::vector<std::uint8_t> define_bits_jpeg2(std::uint16_t id, const std::vector<std::uint8_t>& jpeg);
-// DefineBitsJPEG3: the picture's alpha goes beside the JPEG data.
+// DefineBitsJPEG3: the picture's alpha goes beside the JPEG data, whose
+// colours must already be multiplied by it (see premultiplied()).
 std::vector<std::uint8_t> define_bits_jpeg3(std::uint16_t id, const std::vector<std::uint8_t>& jpeg, const Picture& p);
 
 // A bitmap fill: `m` maps bitmap pixels into the shape (20 units a pixel
