@@ -1,7 +1,6 @@
 #include "tavrin/swf/player.h"
 
 #include <chrono>
-#include <ctime>
 #include <fstream>
 #include <iterator>
 
@@ -9,6 +8,7 @@
 #include "display/stage.h"
 #include "parser/movie_parser.h"
 #include "render/render_cache.h"
+#include "tavrin/core/local_time.h"
 
 namespace tavrin::swf {
 
@@ -18,12 +18,7 @@ Clock Clock::system() {
         using namespace std::chrono;
         return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
     };
-    c.local_offset_s = [](std::int64_t utc_ms) {
-        std::time_t t = static_cast<std::time_t>(utc_ms / 1000);
-        std::tm local{};
-        if (!localtime_r(&t, &local)) return 0;
-        return static_cast<int>(local.tm_gmtoff);
-    };
+    c.local_offset_s = [](std::int64_t utc_ms) { return core::local_offset_s(utc_ms); };
     return c;
 }
 

@@ -8,7 +8,8 @@
 #include <span>
 #include <string>
 
-#include "tavrin/platform/expected.h"
+#include "tavrin/core/expected.h"
+#include "tavrin/core/little_endian.h"
 #include "tavrin/platform/platform.h"
 
 namespace tavrin::assets::detail {
@@ -20,14 +21,8 @@ inline bool fits(Bytes data, std::size_t offset, std::size_t count) {
     return offset <= data.size() && count <= data.size() - offset;
 }
 // Little-endian reads; the caller has checked `fits`.
-inline std::uint16_t u16(Bytes d, std::size_t at) {
-    return static_cast<std::uint16_t>(d[at] | (d[at + 1] << 8));
-}
-inline std::uint32_t u32(Bytes d, std::size_t at) {
-    return static_cast<std::uint32_t>(d[at]) | (static_cast<std::uint32_t>(d[at + 1]) << 8) |
-           (static_cast<std::uint32_t>(d[at + 2]) << 16) |
-           (static_cast<std::uint32_t>(d[at + 3]) << 24);
-}
+inline std::uint16_t u16(Bytes d, std::size_t at) { return core::le16(d.data() + at); }
+inline std::uint32_t u32(Bytes d, std::size_t at) { return core::le32(d.data() + at); }
 inline std::int32_t i32(Bytes d, std::size_t at) { return static_cast<std::int32_t>(u32(d, at)); }
 
 inline Error fail(const char* what, const std::string& why) {

@@ -1,7 +1,9 @@
 #include "tavrin/forms/application.h"
 
 #include <algorithm>
-#include <cstdio>
+#include <string>
+
+#include "tavrin/core/check.h"
 
 #include "tavrin/forms/form.h"
 #include "tavrin/forms/runtime_error.h"
@@ -18,13 +20,20 @@ float ScreenObject::Height() const { return static_cast<float>(platform_.screen_
 
 Application::Application(platform::Platform& platform) : Screen(platform), platform_(platform) {
     g_app = this;
+    platform::set_current(&platform_);
 }
 
 Application::~Application() {
-    if (g_app == this) g_app = nullptr;
+    if (g_app == this) {
+        g_app = nullptr;
+        platform::set_current(nullptr);
+    }
 }
 
-Application& Application::instance() { return *g_app; }
+Application& Application::instance() {
+    TAVRIN_CHECK(g_app, "no application");
+    return *g_app;
+}
 
 std::string Application::Path() const { return platform_.program_folder(); }
 bool Application::PrevInstance() const { return platform_.other_instance_running(); }
@@ -49,11 +58,13 @@ void Application::end(int status) {
 }
 
 void Application::report_unhandled(const std::exception& e) {
+    std::string text;
     if (auto* rt = dynamic_cast<const RuntimeError*>(&e)) {
-        std::fprintf(stderr, "Run-time error '%d': %s\n", rt->number(), rt->what());
+        text = "Run-time error '" + std::to_string(rt->number()) + "':\n\n" + rt->what();
     } else {
-        std::fprintf(stderr, "Run-time error: %s\n", e.what());
+        text = std::string("Run-time error:\n\n") + e.what();
     }
+    platform_.report_error(text);
     end(1);
 }
 

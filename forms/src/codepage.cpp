@@ -3,6 +3,8 @@
 #include <array>
 #include <cstdint>
 
+#include "tavrin/core/utf8.h"
+
 namespace tavrin::forms {
 namespace {
 
@@ -27,39 +29,6 @@ constexpr std::array<char32_t, 128> kHighHalf = {
 };
 
 
-// Reads one UTF-8 sequence at `pos` and moves past it; nullopt when malformed
-// (bad lead or continuation byte, overlong form, surrogate, beyond U+10FFFF).
-std::optional<char32_t> next_code_point(std::string_view s, std::size_t& pos) {
-  const auto lead = static_cast<std::uint8_t>(s[pos]);
-  int extra = 0;
-  char32_t c = 0;
-  if (lead < 0x80) {
-    ++pos;
-    return lead;
-  } else if ((lead & 0xE0) == 0xC0) {
-    extra = 1;
-    c = lead & 0x1F;
-  } else if ((lead & 0xF0) == 0xE0) {
-    extra = 2;
-    c = lead & 0x0F;
-  } else if ((lead & 0xF8) == 0xF0) {
-    extra = 3;
-    c = lead & 0x07;
-  } else {
-    return std::nullopt;
-  }
-  if (pos + extra >= s.size()) return std::nullopt;
-  for (int i = 1; i <= extra; ++i) {
-    const auto b = static_cast<std::uint8_t>(s[pos + i]);
-    if ((b & 0xC0) != 0x80) return std::nullopt;
-    c = (c << 6) | (b & 0x3F);
-  }
-  static constexpr char32_t kSmallest[] = {0, 0x80, 0x800, 0x10000};
-  if (c < kSmallest[extra] || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return std::nullopt;
-  pos += extra + 1;
-  return c;
-}
-
 std::optional<char> to_byte(char32_t c) {
   if (c < 0x80) return static_cast<char>(c);
   for (std::size_t i = 0; i < kHighHalf.size(); ++i) {
@@ -70,26 +39,12 @@ std::optional<char> to_byte(char32_t c) {
 
 }  // namespace
 
-void append_utf8(std::string& out, char32_t c) {
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    // The table holds nothing beyond the Basic Multilingual Plane.
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
-}
-
 std::string cp1256_to_utf8(std::string_view bytes) {
   std::string out;
   out.reserve(bytes.size() * 2);
   for (const char ch : bytes) {
     const auto b = static_cast<std::uint8_t>(ch);
-    append_utf8(out, b < 0x80 ? char32_t{b} : kHighHalf[b - 0x80]);
+    core::append_utf8(out, b < 0x80 ? char32_t{b} : kHighHalf[b - 0x80]);
   }
   return out;
 }
@@ -99,7 +54,7 @@ std::optional<std::string> utf8_to_cp1256(std::string_view utf8) {
   out.reserve(utf8.size());
   std::size_t pos = 0;
   while (pos < utf8.size()) {
-    const auto c = next_code_point(utf8, pos);
+    const auto c = core::next_code_point(utf8, pos);
     if (!c) return std::nullopt;
     const auto byte = to_byte(*c);
     if (!byte) return std::nullopt;

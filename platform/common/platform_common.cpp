@@ -1,7 +1,7 @@
 #include <algorithm>
 #include <atomic>
-#include <cassert>
 
+#include "tavrin/core/check.h"
 #include "tavrin/platform/platform.h"
 
 namespace tavrin::platform {
@@ -31,7 +31,7 @@ std::uint64_t Image::next_id() {
 }
 
 Platform& current() {
-    assert(g_current && "no platform set");
+    TAVRIN_CHECK(g_current, "no platform set");
     return *g_current;
 }
 

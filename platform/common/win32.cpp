@@ -10,32 +10,32 @@ HWND FindWindowA(const char* /*class_name*/, const char* title) {
     return title ? current().find_window(title) : 0;
 }
 
-int ShowCursor(BOOL show) { return current().show_cursor(show != FALSE); }
+int ShowCursor(BOOL show) { return current().show_cursor(show != kFalse); }
 
 BOOL GetClientRect(HWND window, RECT* rect) {
     auto r = current().client_rect(window);
-    if (!r || !rect) return FALSE;
+    if (!r || !rect) return kFalse;
     rect->left = 0;
     rect->top = 0;
     rect->right = r->w;
     rect->bottom = r->h;
-    return TRUE;
+    return kTrue;
 }
 
 std::int32_t GetWindowLongA(HWND window, int index) {
-    if (index == GWL_STYLE) return static_cast<std::int32_t>(current().window_style(window));
+    if (index == kGwlStyle) return static_cast<std::int32_t>(current().window_style(window));
     return 0;
 }
 
 std::int32_t SetWindowLongA(HWND window, int index, std::int32_t value) {
     auto& p = current();
-    if (index == GWL_STYLE) {
+    if (index == kGwlStyle) {
         auto old = static_cast<std::int32_t>(p.window_style(window));
         p.set_window_style(window, static_cast<std::uint32_t>(value));
         return old;
     }
-    if (index == GWL_HWNDPARENT) {
-        p.set_owner(window, static_cast<HWND>(static_cast<std::uint32_t>(value)));
+    if (index == kGwlHwndParent) {
+        p.set_owner(window, static_cast<HWND>(value));
     }
     return 0;
 }
@@ -46,8 +46,8 @@ HWND SetParent(HWND child, HWND new_parent) {
 }
 
 BOOL SetWindowPos(HWND window, HWND /*insert_after*/, int x, int y, int cx, int cy, unsigned flags) {
-    current().set_window_pos(window, {x, y, cx, cy}, (flags & SWP_SHOWWINDOW) != 0);
-    return TRUE;
+    current().set_window_pos(window, {x, y, cx, cy}, (flags & kSwpShowWindow) != 0);
+    return kTrue;
 }
 
 int AddFontResourceA(const char* file_name) {

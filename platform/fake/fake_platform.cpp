@@ -224,4 +224,6 @@ Expected<void> FakePlatform::open_web_address(const std::string& address) {
 
 std::unique_ptr<AudioPlayer> FakePlatform::create_audio_player() { return std::make_unique<ScriptedAudio>(audio); }
 
+void FakePlatform::report_error(std::string_view message) { errors_reported.emplace_back(message); }
+
 }  // namespace tavrin::platform

@@ -11,10 +11,6 @@ namespace {
 PixelSize at_least_one(PixelSize s) { return {std::max(1, s.w), std::max(1, s.h)}; }
 }  // namespace
 
-void set_source(cairo_t* cr, Rgb c) {
-    cairo_set_source_rgb(cr, red_of(c) / 255.0, green_of(c) / 255.0, blue_of(c) / 255.0);
-}
-
 BackBuffer::BackBuffer(Display* dpy, Window w, Visual* visual, PixelSize size, Rgb background)
     : size_(at_least_one(size)), background_(background) {
     image_ = cairo_image_surface_create(CAIRO_FORMAT_RGB24, size_.w, size_.h);

@@ -7,6 +7,8 @@
 #include <X11/Xlib.h>
 #include <cairo.h>
 
+#include "cairo/cairo_painter.h"
+
 
 namespace tavrin::platform::x11 {
 
@@ -32,7 +34,6 @@ private:
     Rgb background_;
 };
 
-// Sets the cairo source to a colour of the program.
-void set_source(cairo_t* cr, Rgb color);
+using cairo::set_source;
 
 }  // namespace tavrin::platform::x11

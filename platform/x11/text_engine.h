@@ -9,20 +9,21 @@
 #include <string>
 #include <vector>
 
+#include "cairo/cairo_painter.h"
 #include "tavrin/platform/platform.h"
 
 namespace tavrin::platform::x11 {
 
-class TextEngine final {
+class TextEngine final : public cairo::TextDrawer {
 public:
     TextEngine();
-    ~TextEngine();
+    ~TextEngine() override;
     TextEngine(const TextEngine&) = delete;
     TextEngine& operator=(const TextEngine&) = delete;
 
     // Draws the text top-aligned in the box, clipped to it.
     // Laid-out text is kept for the next paint (see layout_for).
-    void draw(cairo_t* cr, const TextBlock& text, const PixelRect& box);
+    void draw(cairo_t* cr, const TextBlock& text, const PixelRect& box) override;
     PixelSize measure(const TextBlock& text, int wrap_width);
     // Number of faces the file adds; 0 when it is missing or holds no font.
     int add_font_file(const std::string& path);

@@ -12,11 +12,13 @@
 
 #include "back_buffer.h"
 #include "cursor_set.h"
-#include "image_cache.h"
+#include "cairo/image_cache.h"
 #include "text_engine.h"
 #include "x11_connection.h"
 
 namespace tavrin::platform::x11 {
+
+using cairo::ImageCache;
 
 // What the backend keeps about each window it created.
 struct WindowState {
@@ -72,6 +74,7 @@ public:
     Expected<void> open_web_address(const std::string& address) override;
 
     std::unique_ptr<AudioPlayer> create_audio_player() override;
+    void report_error(std::string_view message) override;
 
     // For the backend's own tests.
     Display* display() const { return conn_->display(); }

@@ -6,6 +6,9 @@
 
 #include <atomic>
 #include <cstdio>
+#include <string_view>
+
+#include "tavrin/core/utf8.h"
 
 namespace tavrin::platform::x11 {
 
@@ -100,21 +103,6 @@ void set_cardinals(Display* dpy, Window w, Atom property, Atom type, const std::
                     reinterpret_cast<const unsigned char*>(values.data()), static_cast<int>(values.size()));
 }
 
-namespace {
-std::string latin1_to_utf8(const unsigned char* s, unsigned long n) {
-    std::string out;
-    for (unsigned long i = 0; i < n; ++i) {
-        unsigned char c = s[i];
-        if (c < 0x80) {
-            out += static_cast<char>(c);
-        } else {
-            out += static_cast<char>(0xC0 | (c >> 6));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        }
-    }
-    return out;
-}
-}  // namespace
 
 std::optional<std::string> text_property(Display* dpy, Window w, Atom property, Atom utf8) {
     Atom type = None;
@@ -129,7 +117,7 @@ std::optional<std::string> text_property(Display* dpy, Window w, Atom property, 
         // STRING is Latin-1; UTF8_STRING and COMPOUND_TEXT are taken as bytes
         // (an ASCII title reads the same in all of them).
         if (type == XA_STRING)
-            out = latin1_to_utf8(data, count);
+            out = core::latin1_to_utf8(std::string_view(reinterpret_cast<const char*>(data), count));
         else if (type == utf8 || type != None)
             out = std::string(reinterpret_cast<const char*>(data), count);
     }

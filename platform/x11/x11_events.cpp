@@ -9,9 +9,11 @@
 #include <cerrno>
 
 #include "keymap.h"
-#include "process_info.h"
+#include "posix/process_info.h"
 
 namespace tavrin::platform::x11 {
+
+using posix::monotonic_ms;
 
 namespace {
 

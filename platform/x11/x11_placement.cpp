@@ -7,9 +7,11 @@
 
 #include <algorithm>
 
-#include "process_info.h"
+#include "posix/process_info.h"
 
 namespace tavrin::platform::x11 {
+
+using posix::monotonic_ms;
 
 namespace {
 PixelSize x_size(PixelSize s) { return {std::max(1, s.w), std::max(1, s.h)}; }

@@ -2,9 +2,11 @@
 
 #include <cstdlib>
 
-#include "cairo_painter.h"
-#include "gst_audio_player.h"
-#include "process_info.h"
+#include "cairo/cairo_painter.h"
+#include "gst/gst_audio_player.h"
+#include "posix/process_info.h"
+#include "tavrin/core/local_time.h"
+#include "tavrin/platform/native.h"
 #include "x11_backend.h"
 
 namespace tavrin::platform {
@@ -35,9 +37,9 @@ X11Platform::~X11Platform() {
     XSync(dpy, False);
 }
 
-std::int64_t X11Platform::now_ms() { return monotonic_ms(); }
-std::int64_t X11Platform::wall_time_ms() { return wall_clock_ms(); }
-int X11Platform::local_offset_s(std::int64_t wall_ms) { return utc_offset_s(wall_ms); }
+std::int64_t X11Platform::now_ms() { return posix::monotonic_ms(); }
+std::int64_t X11Platform::wall_time_ms() { return posix::wall_clock_ms(); }
+int X11Platform::local_offset_s(std::int64_t wall_ms) { return core::local_offset_s(wall_ms); }
 
 PixelSize X11Platform::screen_size() {
     Display* dpy = conn_->display();
@@ -51,7 +53,7 @@ void X11Platform::paint(WindowHandle w, const PixelRect& dirty, const std::funct
     PixelRect area = intersect(dirty, {0, 0, size.w, size.h});
     if (area.empty()) return;
     {
-        CairoPainter painter(win->buffer->surface(), area, images_, text_);
+        cairo::CairoPainter painter(win->buffer->surface(), area, images_, text_);
         if (draw) draw(painter);
     }
     win->buffer->present(area);
@@ -62,18 +64,20 @@ PixelSize X11Platform::measure_text(const TextBlock& text, int wrap_width) { ret
 
 int X11Platform::add_font_resource(const std::string& path) { return text_.add_font_file(path); }
 
-std::string X11Platform::program_folder() { return executable_folder(); }
+std::string X11Platform::program_folder() { return posix::executable_folder(); }
 
-bool X11Platform::other_instance_running() { return same_program_running(); }
+bool X11Platform::other_instance_running() { return posix::same_program_running(); }
 
 Expected<void> X11Platform::open_web_address(const std::string& address) {
     // A bare host name is a web address, as the system's web-link handler
     // takes it; xdg-open would look for a file of that name. With a scheme
     // in front, nothing in the address can pass for an option either.
-    if (address.find("://") == std::string::npos) return spawn_detached("xdg-open", "http://" + address);
-    return spawn_detached("xdg-open", address);
+    if (address.find("://") == std::string::npos) return posix::spawn_detached("xdg-open", "http://" + address);
+    return posix::spawn_detached("xdg-open", address);
 }
 
-std::unique_ptr<AudioPlayer> X11Platform::create_audio_player() { return std::make_unique<GstAudioPlayer>(); }
+std::unique_ptr<AudioPlayer> X11Platform::create_audio_player() { return std::make_unique<gst::GstAudioPlayer>(); }
+
+void X11Platform::report_error(std::string_view message) { report_native_error(message); }
 
 }  // namespace tavrin::platform::x11

@@ -1,10 +1,10 @@
 // In the full-screen mode the screen saver goes away at the first click,
 // key, button or real movement of the mouse, and gives the pointer back.
 #include <cmath>
-#include <limits>
 
 #include "frm_cover.h"
 #include "startup/run_mode.h"
+#include "tavrin/core/checked_int.h"
 #include "tavrin/platform/win32.h"
 
 namespace tavrin::saver {
@@ -30,10 +30,7 @@ namespace {
 // Rounds halves to even and stores the value when it fits; a value that
 // does not fit leaves the stored one as it was.
 void StoreRounded(std::int32_t& stored, float v) {
-    double r = std::nearbyint(static_cast<double>(v));
-    if (r >= std::numeric_limits<std::int32_t>::min() && r <= std::numeric_limits<std::int32_t>::max()) {
-        stored = static_cast<std::int32_t>(r);
-    }
+    if (auto r = core::to_int32(std::nearbyint(static_cast<double>(v)))) stored = *r;
 }
 
 }  // namespace
@@ -60,7 +57,7 @@ void FrmCover::MovementRule(StoredPosition& stored, float x, float y) {
 }
 
 void FrmCover::Form_Unload(int&) {
-    if (RunMode == RunModeFullScreen) win32::ShowCursor(win32::TRUE);
+    if (RunMode == RunModeFullScreen) win32::ShowCursor(win32::kTrue);
 }
 
 }  // namespace tavrin::saver

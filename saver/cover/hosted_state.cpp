@@ -1,9 +1,10 @@
 #include "hosted_state.h"
 
-#include "tavrin/forms/codepage.h"
-
 #include <array>
-#include <cstring>
+#include <bit>
+
+#include "tavrin/core/little_endian.h"
+#include "tavrin/core/utf8.h"
 
 namespace tavrin::saver {
 
@@ -17,17 +18,21 @@ constexpr std::array<const char*, 17> kFlashNames = {
 class Reader final {
 public:
     explicit Reader(std::span<const std::uint8_t> s) : s_(s) {}
-    bool u16(std::uint16_t& v) { return take(&v, 2); }
-    bool u32(std::uint32_t& v) { return take(&v, 4); }
+    bool u16(std::uint16_t& v) {
+        std::span<const std::uint8_t> b;
+        if (!bytes(2, b)) return false;
+        v = core::le16(b.data());
+        return true;
+    }
+    bool u32(std::uint32_t& v) {
+        std::span<const std::uint8_t> b;
+        if (!bytes(4, b)) return false;
+        v = core::le32(b.data());
+        return true;
+    }
     bool bytes(std::size_t n, std::span<const std::uint8_t>& out) {
         if (n > s_.size() - at_) return false;
         out = s_.subspan(at_, n);
-        at_ += n;
-        return true;
-    }
-    bool take(void* v, std::size_t n) {
-        if (n > s_.size() - at_) return false;
-        std::memcpy(v, s_.data() + at_, n);  // the streams are little-endian, as is this machine
         at_ += n;
         return true;
     }
@@ -36,16 +41,6 @@ private:
     std::span<const std::uint8_t> s_;
     std::size_t at_ = 0;
 };
-
-std::string utf16le_to_utf8(std::span<const std::uint8_t> b) {
-    std::string out;
-    for (std::size_t i = 0; i + 1 < b.size(); i += 2) {
-        char32_t c = b[i] | (b[i + 1] << 8);
-        if (c == 0) break;
-        forms::append_utf8(out, c);
-    }
-    return out;
-}
 
 }  // namespace
 
@@ -76,7 +71,7 @@ Expected<FlashSettings> parse_flash_state(std::span<const std::uint8_t> stream) 
             std::uint32_t n = 0;
             std::span<const std::uint8_t> text;
             if (!r.u32(n) || !r.bytes(n, text)) return Error{std::string("bad text for ") + name};
-            s.values[name] = utf16le_to_utf8(text);
+            s.values[name] = core::utf16le_to_utf8(text.data(), text.size());
         } else if (tag == 11) {
             std::uint16_t b = 0;
             if (!r.u16(b)) return Error{std::string("bad boolean for ") + name};
@@ -102,7 +97,7 @@ Expected<MediaSettings> parse_media_state(std::span<const std::uint8_t> stream) 
     }
     // Words 17 and 18 hold the recording's length as a double, high word last.
     std::uint64_t bits = (static_cast<std::uint64_t>(words[17]) << 32) | words[16];
-    std::memcpy(&s.duration_s, &bits, sizeof s.duration_s);
+    s.duration_s = std::bit_cast<double>(bits);
     return s;
 }
 

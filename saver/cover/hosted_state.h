@@ -7,7 +7,7 @@
 #include <string>
 #include <variant>
 
-#include "tavrin/platform/expected.h"
+#include "tavrin/core/expected.h"
 
 namespace tavrin::saver {
 

@@ -1,11 +1,10 @@
 // The recitation synchronizer: starts the audio on its first tick, then
 // follows its position through the script's cue times and shows each verse,
 // under the chapter title, as the reciter reaches it.
-#include <cmath>
-#include <limits>
 
 #include "cover/frm_cover.h"
 #include "recitation/cue.h"
+#include "tavrin/core/checked_int.h"
 #include "tavrin/forms/runtime_error.h"
 
 namespace tavrin::saver {
@@ -18,12 +17,9 @@ constexpr const char* kTatweel = "ـ";
 // The position in whole seconds: plus a half, truncated toward zero. A
 // position that is not a number, or too large, is an overflow.
 std::int32_t WholeSeconds(double position) {
-    double p = std::trunc(position + 0.5);
-    if (!std::isfinite(p) || p < std::numeric_limits<std::int32_t>::min() ||
-        p > std::numeric_limits<std::int32_t>::max()) {
-        throw forms::RuntimeError(forms::err::Overflow, "Overflow");
-    }
-    return static_cast<std::int32_t>(p);
+    auto whole = core::to_int32(position + 0.5);
+    if (!whole) throw forms::RuntimeError(forms::err::Overflow, "Overflow");
+    return *whole;
 }
 
 // Moves a list on by one row, or stops the ticker when it is on its last row

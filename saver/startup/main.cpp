@@ -1,43 +1,34 @@
 // The process: the platform, the application, Main, then the event loop
 // until the last form is unloaded.
-#include <cstdio>
+#include <memory>
 #include <string>
 
 #include "saver/program.h"
 #include "startup/run_mode.h"
 #include "startup/sub_main.h"
 #include "tavrin/forms/application.h"
-#include "tavrin/platform/x11_platform.h"
+#include "tavrin/platform/native.h"
 
 int main(int argc, char** argv) {
-    using namespace tavrin;
-    auto created = platform::create_x11_platform();
+    auto created = tavrin::platform::create_native_platform();
     if (!created) {
-        std::fprintf(stderr, "Tavrin Screen Saver: %s\n", created.error().message.c_str());
+        tavrin::platform::report_native_error("Tavrin Screen Saver: " + created.error().message);
         return 1;
     }
-    std::unique_ptr<platform::Platform> plat = std::move(created.value());
-    platform::set_current(plat.get());
-
-    std::string args;
-    for (int i = 1; i < argc; ++i) {
-        if (i > 1) args += ' ';
-        args += argv[i];
-    }
-    saver::set_command_line(args);
+    std::unique_ptr<tavrin::platform::Platform> plat = std::move(created.value());
+    tavrin::saver::set_command_line(tavrin::platform::native_arguments(argc, argv));
 
     int status = 0;
     {
-        forms::Application app(*plat);
+        tavrin::forms::Application app(*plat);
         try {
-            saver::Main();
+            tavrin::saver::Main();
             status = app.ended() ? app.exit_status() : app.run();
         } catch (const std::exception& e) {
             app.report_unhandled(e);
             status = app.exit_status();
         }
-        saver::release_forms();
+        tavrin::saver::release_forms();
     }
-    platform::set_current(nullptr);
     return status;
 }

@@ -35,21 +35,21 @@ void EndPreview(const char* why, const std::string& args) {
 }  // namespace
 
 void StartPreview(const std::string& normalized) {
-    using namespace win32;
     auto number = GetTrailingNumber(normalized);
     if (!number) return EndPreview("the preview switch names no host window", normalized);
-    HWND host = *number;
+    win32::HWND host = *number;
 
-    RECT rect;
-    if (!GetClientRect(host, &rect)) return EndPreview("the preview host window does not exist", normalized);
+    win32::RECT rect;
+    if (!win32::GetClientRect(host, &rect)) return EndPreview("the preview host window does not exist", normalized);
 
     FrmCover& cover = frmCover();
     cover.Caption = "Preview";
-    HWND self = cover.hWnd();
-    SetWindowLongA(self, GWL_STYLE, GetWindowLongA(self, GWL_STYLE) | WS_CHILD);
-    SetParent(self, host);
-    SetWindowLongA(self, GWL_HWNDPARENT, static_cast<std::int32_t>(host));
-    SetWindowPos(self, 0, 0, 0, rect.right, rect.bottom, SWP_NOZORDER | SWP_NOACTIVATE | SWP_SHOWWINDOW);
+    win32::HWND self = cover.hWnd();
+    win32::SetWindowLongA(self, win32::kGwlStyle, win32::GetWindowLongA(self, win32::kGwlStyle) | win32::kWsChild);
+    win32::SetParent(self, host);
+    win32::SetWindowLongA(self, win32::kGwlHwndParent, static_cast<std::int32_t>(host));
+    win32::SetWindowPos(self, 0, 0, 0, rect.right, rect.bottom,
+                        win32::kSwpNoZOrder | win32::kSwpNoActivate | win32::kSwpShowWindow);
 }
 
 }  // namespace tavrin::saver

@@ -54,7 +54,7 @@ void Main() {
             if (forms::Application::instance().ended()) return;
             frmCover().WindowState = forms::FormWindowState::Maximized;
             frmCover().Show();
-            win32::ShowCursor(win32::FALSE);
+            win32::ShowCursor(win32::kFalse);
             break;
         case RunModePreview:
             StartPreview(args);

@@ -2,6 +2,7 @@
 #include <cmath>
 
 #include "avm1/activation.h"
+#include "tavrin/core/little_endian.h"
 
 namespace tavrin::swf::avm1 {
 namespace {
@@ -34,7 +35,7 @@ Value Vm::run(const Code& code, std::size_t start, std::size_t end, Activation& 
                 fail("bad bytecode: action 0x" + std::to_string(op) + " is cut off");
                 break;
             }
-            std::size_t len = bytes[pc + 1] | (bytes[pc + 2] << 8);
+            std::size_t len = core::le16(&bytes[pc + 1]);
             if (len > end - pc - 3) {
                 fail("bad bytecode: action at byte " + std::to_string(pc) + " runs past its block");
                 break;

@@ -4,15 +4,9 @@
 #include <cstring>
 
 #include "parser/movie_parser.h"
+#include "tavrin/core/little_endian.h"
 
 namespace tavrin::swf {
-namespace {
-
-std::uint32_t le32(const std::uint8_t* p) {
-    return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
-}
-
-}  // namespace
 
 tavrin::Expected<std::size_t> inflate_bounded(std::span<const std::uint8_t> in, std::span<std::uint8_t> out) {
     z_stream zs{};
@@ -38,7 +32,7 @@ tavrin::Expected<std::vector<std::uint8_t>> decompress_swf(std::span<const std::
     if (file[0] == 'Z' && file[1] == 'W' && file[2] == 'S')
         return tavrin::Error{"LZMA-compressed SWF files are not supported"};
     if (!fws && !cws) return tavrin::Error{"not a SWF file: bad signature"};
-    std::size_t declared = le32(file.data() + 4);
+    std::size_t declared = core::le32(file.data() + 4);
     if (declared > limits.max_file_bytes)
         return tavrin::Error{"SWF declares " + std::to_string(declared) + " bytes, more than the limit of " +
                              std::to_string(limits.max_file_bytes)};

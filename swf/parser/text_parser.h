@@ -3,7 +3,7 @@
 #include <span>
 
 #include "parser/types.h"
-#include "tavrin/platform/expected.h"
+#include "tavrin/core/expected.h"
 #include "tavrin/swf/limits.h"
 
 namespace tavrin::swf {

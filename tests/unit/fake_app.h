@@ -12,8 +12,7 @@ namespace tavrin::testing {
 
 class FakeApp : public ::testing::Test {
 public:
-    FakeApp() : app(fake) { platform::set_current(&fake); }
-    ~FakeApp() override { platform::set_current(nullptr); }
+    FakeApp() : app(fake) {}
 
     // Moves time on by `ms`, stopping at every timer that falls due.
     void advance(std::int64_t ms) {

@@ -197,9 +197,10 @@ TEST_F(FormsRuntime, TheLoopEndsWhenTheLastFormIsUnloaded) {
 
 TEST_F(FormsRuntime, AnUnhandledRunTimeErrorEndsTheProgram) {
     form.tick.on_timer = [] { throw forms::RuntimeError(5, "Invalid procedure call"); };
-    ::testing::internal::CaptureStderr();
     EXPECT_EQ(app.run(), 1);
-    EXPECT_NE(::testing::internal::GetCapturedStderr().find("Run-time error '5'"), std::string::npos);
+    ASSERT_EQ(fake.errors_reported.size(), 1u);
+    EXPECT_NE(fake.errors_reported[0].find("Run-time error '5'"), std::string::npos);
+    EXPECT_NE(fake.errors_reported[0].find("Invalid procedure call"), std::string::npos);
 }
 
 }  // namespace

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "tavrin/platform/expected.h"
+#include "tavrin/core/expected.h"
 
 namespace tavrin::fit {
 

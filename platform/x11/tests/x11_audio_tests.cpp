@@ -9,12 +9,13 @@
 #include <fstream>
 #include <thread>
 
-#include "gst_audio_player.h"
+#include "gst/gst_audio_player.h"
 
 namespace tavrin::platform::x11 {
 namespace {
 
 namespace fs = std::filesystem;
+using gst::GstAudioPlayer;
 using namespace std::chrono_literals;
 
 class AudioTest : public ::testing::Test {

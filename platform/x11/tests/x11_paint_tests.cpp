@@ -3,10 +3,14 @@
 
 #include <cairo.h>
 
-#include "cairo_painter.h"
+#include "cairo/cairo_painter.h"
+#include "text_engine.h"
 
 namespace tavrin::platform::x11::testing {
 namespace {
+
+using cairo::CairoPainter;
+using cairo::ImageCache;
 
 class PaintTest : public X11Test {
 protected:

@@ -14,12 +14,16 @@
 #include <thread>
 
 #include "keymap.h"
-#include "process_info.h"
+#include "posix/process_info.h"
 
 namespace tavrin::platform::x11 {
 namespace {
 
 namespace fs = std::filesystem;
+using posix::executable_folder;
+using posix::process_program_name;
+using posix::spawn_detached;
+using posix::wall_clock_ms;
 
 TEST(Keymap, VirtualKeysAndCharacters) {
     struct Case {
@@ -40,17 +44,7 @@ TEST(Keymap, VirtualKeysAndCharacters) {
     }
 }
 
-TEST(Clock, LocalOffsetFollowsTheZone) {
-    const char* old = std::getenv("TZ");
-    const std::string saved = old ? old : "";
-    setenv("TZ", "XYZ-3", 1);  // POSIX zone three hours east of UTC
-    tzset();
-    EXPECT_EQ(utc_offset_s(wall_clock_ms()), 3 * 3600);
-    setenv("TZ", "UTC0", 1);
-    tzset();
-    EXPECT_EQ(utc_offset_s(wall_clock_ms()), 0);
-    if (old) setenv("TZ", saved.c_str(), 1); else unsetenv("TZ");
-    tzset();
+TEST(Clock, WallClockIsTheSystemClock) {
     const auto now = std::chrono::system_clock::now().time_since_epoch();
     EXPECT_NEAR(static_cast<double>(wall_clock_ms()),
                 static_cast<double>(std::chrono::duration_cast<std::chrono::milliseconds>(now).count()), 1000.0);

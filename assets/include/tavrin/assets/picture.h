@@ -7,7 +7,7 @@
 #include <span>
 #include <vector>
 
-#include "tavrin/platform/expected.h"
+#include "tavrin/core/expected.h"
 #include "tavrin/platform/platform.h"
 
 namespace tavrin::assets {

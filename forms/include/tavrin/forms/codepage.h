@@ -17,7 +17,4 @@ std::string cp1256_to_utf8(std::string_view bytes);
 // character that has no windows-1256 byte, or is not valid UTF-8.
 std::optional<std::string> utf8_to_cp1256(std::string_view utf8);
 
-// Appends one character of the Basic Multilingual Plane as UTF-8.
-void append_utf8(std::string& out, char32_t c);
-
 }  // namespace tavrin::forms

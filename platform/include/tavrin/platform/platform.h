@@ -1,7 +1,8 @@
 #pragma once
 // The one narrow interface between the program and the machine it runs on.
 // Everything above it (forms runtime, screen saver, media components) speaks
-// only these types; the X11 backend and the test fake implement it.
+// only these types; the native backends (X11, Win32) and the test fake
+// implement it.
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -9,12 +10,13 @@
 #include <string_view>
 #include <vector>
 
-#include "tavrin/platform/expected.h"
+#include "tavrin/core/expected.h"
 
 namespace tavrin::platform {
 
-// A window handle. 0 means "no window". On X11 it is the X window id, which
-// is also what a preview host passes on the command line.
+// A window handle. 0 means "no window". On X11 it is the X window id, on
+// Windows the HWND's value; either is what a preview host passes on the
+// command line.
 using WindowHandle = std::int64_t;
 
 // Colours as the program stores them: red in the low byte, then green, then
@@ -214,9 +216,15 @@ public:
 
     // Media.
     virtual std::unique_ptr<AudioPlayer> create_audio_player() = 0;
+
+    // Tells the user about an unhandled run-time error, which ends the
+    // program, the way programs of this system do.
+    virtual void report_error(std::string_view message) = 0;
 };
 
-// The platform the program runs on; set once at start-up (or by a test).
+// The platform the program runs on, for the window-system calls the program
+// makes by name (win32.h). The forms runtime's Application sets it for its
+// life; nothing else does.
 Platform& current();
 void set_current(Platform* p);
 

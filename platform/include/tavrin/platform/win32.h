@@ -1,7 +1,12 @@
 #pragma once
 // The handful of window-system calls the screen saver makes by name, with
 // the argument conventions the program was written against. They act on the
-// current platform.
+// current platform, whichever backend that is.
+//
+// <windows.h> defines TRUE, GWL_STYLE, WS_CHILD, SWP_NOZORDER and the rest
+// as macros, so the constants here carry a k prefix: this header and the
+// system's can meet in one translation unit without either being rewritten
+// by the other's macros.
 #include <cstdint>
 
 #include "tavrin/platform/platform.h"
@@ -10,25 +15,27 @@ namespace tavrin::win32 {
 
 using HWND = platform::WindowHandle;
 using BOOL = int;
-constexpr BOOL TRUE = 1;
-constexpr BOOL FALSE = 0;
+constexpr BOOL kTrue = 1;
+constexpr BOOL kFalse = 0;
 
 struct RECT {
     std::int32_t left = 0, top = 0, right = 0, bottom = 0;
 };
 
-constexpr int GWL_STYLE = -16;
-constexpr int GWL_HWNDPARENT = -8;
-constexpr std::int32_t WS_CHILD = 0x40000000;
-constexpr unsigned SWP_NOZORDER = 0x0004;
-constexpr unsigned SWP_NOACTIVATE = 0x0010;
-constexpr unsigned SWP_SHOWWINDOW = 0x0040;
+constexpr int kGwlStyle = -16;
+constexpr int kGwlHwndParent = -8;
+constexpr std::int32_t kWsChild = 0x40000000;
+constexpr unsigned kSwpNoZOrder = 0x0004;
+constexpr unsigned kSwpNoActivate = 0x0010;
+constexpr unsigned kSwpShowWindow = 0x0040;
 
 // With no class name: the top-level window whose title is exactly `title`.
 HWND FindWindowA(const char* class_name, const char* title);
 int ShowCursor(BOOL show);
 BOOL GetClientRect(HWND window, RECT* rect);
 std::int32_t GetWindowLongA(HWND window, int index);
+// A window handle stored through the 32-bit call is sign-extended, as the
+// system does with handle values.
 std::int32_t SetWindowLongA(HWND window, int index, std::int32_t value);
 HWND SetParent(HWND child, HWND new_parent);
 BOOL SetWindowPos(HWND window, HWND insert_after, int x, int y, int cx, int cy, unsigned flags);

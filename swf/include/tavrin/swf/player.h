@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "tavrin/platform/expected.h"
+#include "tavrin/core/expected.h"
 #include "tavrin/swf/limits.h"
 
 namespace tavrin::swf {

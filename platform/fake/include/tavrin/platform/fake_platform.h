@@ -63,6 +63,7 @@ public:
     int fonts_per_file = 1;
     std::vector<std::string> fonts_added;
     std::vector<std::string> web_addresses;
+    std::vector<std::string> errors_reported;
     bool web_fails = false;
     int cursor_count = 0;
     std::map<WindowHandle, FakeWindow> windows;
@@ -104,6 +105,7 @@ public:
     bool other_instance_running() override { return another_instance; }
     Expected<void> open_web_address(const std::string& address) override;
     std::unique_ptr<AudioPlayer> create_audio_player() override;
+    void report_error(std::string_view message) override;
 
 private:
     void resize(FakeWindow& w, WindowHandle h, PixelRect r);

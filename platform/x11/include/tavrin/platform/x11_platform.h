@@ -4,7 +4,7 @@
 // shows through this header.
 #include <memory>
 
-#include "tavrin/platform/expected.h"
+#include "tavrin/core/expected.h"
 #include "tavrin/platform/platform.h"
 
 namespace tavrin::platform {

@@ -1,12 +1,14 @@
-#include "cairo_painter.h"
+#include "cairo/cairo_painter.h"
 
 #include <algorithm>
 
-#include "back_buffer.h"
+namespace tavrin::platform::cairo {
 
-namespace tavrin::platform::x11 {
+void set_source(cairo_t* cr, Rgb c) {
+    cairo_set_source_rgb(cr, red_of(c) / 255.0, green_of(c) / 255.0, blue_of(c) / 255.0);
+}
 
-CairoPainter::CairoPainter(cairo_surface_t* target, const PixelRect& dirty, ImageCache& images, TextEngine& text)
+CairoPainter::CairoPainter(cairo_surface_t* target, const PixelRect& dirty, ImageCache& images, TextDrawer& text)
     : cr_(cairo_create(target)), images_(images), text_(text) {
     cairo_rectangle(cr_, dirty.x, dirty.y, dirty.w, dirty.h);
     cairo_clip(cr_);
@@ -86,4 +88,4 @@ void CairoPainter::pop_clip() {
     --clip_depth_;
 }
 
-}  // namespace tavrin::platform::x11
+}  // namespace tavrin::platform::cairo

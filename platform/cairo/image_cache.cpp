@@ -1,8 +1,8 @@
-#include "image_cache.h"
+#include "cairo/image_cache.h"
 
 #include <algorithm>
 
-namespace tavrin::platform::x11 {
+namespace tavrin::platform::cairo {
 
 namespace {
 
@@ -92,4 +92,4 @@ cairo_surface_t* ImageCache::scaled(const Image& image, int w, int h) {
     return dst;
 }
 
-}  // namespace tavrin::platform::x11
+}  // namespace tavrin::platform::cairo

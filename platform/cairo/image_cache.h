@@ -11,7 +11,7 @@
 
 #include "tavrin/platform/platform.h"
 
-namespace tavrin::platform::x11 {
+namespace tavrin::platform::cairo {
 
 class ImageCache final {
 public:
@@ -39,4 +39,4 @@ private:
     std::uint64_t tick_ = 0;
 };
 
-}  // namespace tavrin::platform::x11
+}  // namespace tavrin::platform::cairo

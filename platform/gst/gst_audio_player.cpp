@@ -1,4 +1,4 @@
-#include "gst_audio_player.h"
+#include "gst/gst_audio_player.h"
 
 #include <unistd.h>
 #include <sys/stat.h>
@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <mutex>
 
-namespace tavrin::platform::x11 {
+namespace tavrin::platform::gst {
 
 namespace {
 
@@ -182,4 +182,4 @@ Expected<double> GstAudioPlayer::current_position() {
     return last_position_;
 }
 
-}  // namespace tavrin::platform::x11
+}  // namespace tavrin::platform::gst

@@ -1,18 +1,29 @@
 #pragma once
 // The Painter handed to the program during a paint: cairo drawing into a
-// window's back buffer, clipped to the dirty rectangle.
+// window's back buffer, clipped to the dirty rectangle. Shared by the
+// backends that draw with cairo; each brings its own text engine.
 #include <cairo.h>
 
-#include "image_cache.h"
+#include "cairo/image_cache.h"
 #include "tavrin/platform/platform.h"
-#include "text_engine.h"
 
-namespace tavrin::platform::x11 {
+namespace tavrin::platform::cairo {
+
+// Lays out and draws label text with the backend's own text engine.
+class TextDrawer {
+public:
+    virtual ~TextDrawer() = default;
+    // Draws the text top-aligned in the box, clipped to it.
+    virtual void draw(cairo_t* cr, const TextBlock& text, const PixelRect& box) = 0;
+};
+
+// Sets the cairo source to a colour of the program.
+void set_source(cairo_t* cr, Rgb color);
 
 class CairoPainter final : public Painter {
 public:
     // Drawing is limited to `dirty` for the painter's whole life.
-    CairoPainter(cairo_surface_t* target, const PixelRect& dirty, ImageCache& images, TextEngine& text);
+    CairoPainter(cairo_surface_t* target, const PixelRect& dirty, ImageCache& images, TextDrawer& text);
     ~CairoPainter() override;
     CairoPainter(const CairoPainter&) = delete;
     CairoPainter& operator=(const CairoPainter&) = delete;
@@ -28,8 +39,8 @@ private:
     void draw_scaled(const Image& image, const PixelRect& dest, cairo_filter_t filter);
     cairo_t* cr_;
     ImageCache& images_;
-    TextEngine& text_;
+    TextDrawer& text_;
     int clip_depth_ = 0;
 };
 
-}  // namespace tavrin::platform::x11
+}  // namespace tavrin::platform::cairo

@@ -8,7 +8,7 @@
 
 #include "tavrin/platform/platform.h"
 
-namespace tavrin::platform::x11 {
+namespace tavrin::platform::gst {
 
 class GstAudioPlayer final : public AudioPlayer {
 public:
@@ -37,4 +37,4 @@ private:
     double last_position_ = 0.0;
 };
 
-}  // namespace tavrin::platform::x11
+}  // namespace tavrin::platform::gst

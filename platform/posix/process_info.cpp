@@ -1,4 +1,4 @@
-#include "process_info.h"
+#include "posix/process_info.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -11,7 +11,7 @@
 #include <fstream>
 #include <iterator>
 
-namespace tavrin::platform::x11 {
+namespace tavrin::platform::posix {
 
 namespace {
 
@@ -52,13 +52,6 @@ char process_state(const std::string& proc_dir) {
 
 std::int64_t monotonic_ms() { return clock_ms(CLOCK_MONOTONIC); }
 std::int64_t wall_clock_ms() { return clock_ms(CLOCK_REALTIME); }
-
-int utc_offset_s(std::int64_t wall_ms) {
-    time_t t = static_cast<time_t>(wall_ms / 1000);
-    tm local{};
-    if (!localtime_r(&t, &local)) return 0;
-    return static_cast<int>(local.tm_gmtoff);
-}
 
 std::string executable_folder() {
     std::string exe = read_link("/proc/self/exe");
@@ -145,4 +138,4 @@ Expected<void> spawn_detached(const std::string& program, const std::string& arg
     return {};
 }
 
-}  // namespace tavrin::platform::x11
+}  // namespace tavrin::platform::posix

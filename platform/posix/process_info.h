@@ -3,13 +3,12 @@
 #include <cstdint>
 #include <string>
 
-#include "tavrin/platform/expected.h"
+#include "tavrin/core/expected.h"
 
-namespace tavrin::platform::x11 {
+namespace tavrin::platform::posix {
 
 std::int64_t monotonic_ms();
 std::int64_t wall_clock_ms();
-int utc_offset_s(std::int64_t wall_ms);
 
 // The folder of the running program file, without a trailing slash.
 std::string executable_folder();
@@ -23,4 +22,4 @@ std::string process_program_name(const std::string& proc_dir);
 // for and leaves no zombie. Fails when the program cannot be started.
 Expected<void> spawn_detached(const std::string& program, const std::string& argument);
 
-}  // namespace tavrin::platform::x11
+}  // namespace tavrin::platform::posix
