@@ -9,6 +9,11 @@
 
 #include "tavrin/swf/player.h"
 
+// Device text goes through cairo's own text, which loads fontconfig's
+// configuration and caches once per process and keeps them: not a leak of
+// the player's.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     tavrin::swf::Limits limits;
     limits.max_file_bytes = 8u << 20;
