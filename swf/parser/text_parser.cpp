@@ -9,6 +9,12 @@
 namespace tavrin::swf {
 namespace {
 
+void index_codes(Font& font) {
+    font.glyph_of_code.clear();
+    for (std::size_t i = 0; i < font.codes.size() && i < font.glyphs.size(); ++i)
+        font.glyph_of_code.emplace(font.codes[i], static_cast<std::uint32_t>(i));
+}
+
 // Glyph i runs from its offset to the next one (or to `end`); offsets
 // count from the start of the offset table.
 tavrin::Expected<bool> read_glyphs(std::span<const std::uint8_t> table, const std::vector<std::size_t>& offsets,
@@ -72,6 +78,7 @@ tavrin::Expected<std::shared_ptr<Font>> parse_font2(Reader& r, const Limits& lim
     for (std::size_t i = 0; i < n; ++i) font->codes.push_back(wide_codes ? codes.u16() : codes.u8());
     if (codes.failed()) font->codes.assign(n, 0);
     if (flags & 0x80) read_layout(codes, n, *font);
+    index_codes(*font);
     return font;
 }
 
@@ -110,6 +117,7 @@ void apply_font_info(std::span<const std::uint8_t> body, int version, Font& font
     std::vector<std::uint16_t> codes;
     for (std::size_t i = 0; i < font.glyphs.size(); ++i) codes.push_back(wide ? r.u16() : r.u8());
     if (!r.failed()) font.codes = std::move(codes);
+    index_codes(font);
 }
 
 tavrin::Expected<std::shared_ptr<const StaticText>> parse_define_text(std::span<const std::uint8_t> body, int version) {

@@ -172,6 +172,7 @@ struct Font final {
     bool bold = false, italic = false;
     std::vector<std::shared_ptr<const Shape>> glyphs;
     std::vector<std::uint16_t> codes;  // character code of each glyph
+    std::map<std::uint16_t, std::uint32_t> glyph_of_code;  // the first glyph with each code
     std::vector<double> advances;      // EM units; empty without layout
     double ascent = 0, descent = 0, leading = 0;
     double em() const { return version >= 3 ? 20480.0 : 1024.0; }

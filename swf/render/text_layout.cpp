@@ -86,9 +86,9 @@ double advance(const Font& font, std::size_t index, double scale) {
 }
 
 std::ptrdiff_t glyph_for(const Font& font, std::uint32_t code) {
-    for (std::size_t i = 0; i < font.codes.size() && i < font.glyphs.size(); ++i)
-        if (font.codes[i] == code) return static_cast<std::ptrdiff_t>(i);
-    return -1;
+    if (code > 0xFFFF) return -1;
+    auto it = font.glyph_of_code.find(static_cast<std::uint16_t>(code));
+    return it == font.glyph_of_code.end() ? -1 : static_cast<std::ptrdiff_t>(it->second);
 }
 
 class FieldLayout final {
@@ -104,13 +104,19 @@ public:
 
     TextLayout run(const std::vector<std::uint32_t>& text) {
         std::vector<std::uint32_t> line;
+        double line_width = 0;  // kept as the line grows, so that wrapping stays linear
         for (std::uint32_t c : text) {
             if (c == '\n' || c == '\r') {
                 finish_line(line);
+                line_width = 0;
                 continue;
             }
             line.push_back(f_.password ? '*' : c);
-            if (f_.word_wrap && width(line) > right_ - left_) wrap(line);
+            line_width += char_width(line.back());
+            if (f_.word_wrap && line_width > right_ - left_) {
+                wrap(line);
+                line_width = width(line);
+            }
         }
         finish_line(line);
         return std::move(out_);

@@ -3,6 +3,8 @@
 // leave the rest of the movie drawn.
 #include <zlib.h>
 
+#include <algorithm>
+
 #include "tests/fixtures.h"
 #include "tools/media_writer.h"
 
@@ -89,8 +91,11 @@ TEST(SwfBitmap, JpegTagsDecode) {
     if (jpeg.empty()) GTEST_SKIP() << "built without libjpeg";
     auto split = split_jpeg(jpeg);
     // Older tools put an end-of-image marker before the image's start.
-    std::vector<std::uint8_t> marked{0xFF, 0xD9, 0xFF, 0xD8};
-    marked.insert(marked.end(), jpeg.begin(), jpeg.end());
+    std::vector<std::uint8_t> marked(jpeg.size() + 4);
+    std::copy(jpeg.begin(), jpeg.end(), marked.begin() + 4);
+    marked[0] = marked[2] = 0xFF;
+    marked[1] = 0xD9;
+    marked[3] = 0xD8;
     struct Case {
         const char* what;
         std::vector<std::vector<std::uint8_t>> tags;
