@@ -18,3 +18,6 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
 # Tests built for Windows run under Wine.
 set(CMAKE_CROSSCOMPILING_EMULATOR wine)
+
+# The program file must import only system DLLs: zlib from its static library.
+set(ZLIB_USE_STATIC_LIBS ON)

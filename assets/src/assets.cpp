@@ -3,9 +3,17 @@
 // assets/CMakeLists.txt), which defines a begin and an end symbol for each.
 #include "tavrin/assets/assets.h"
 
+// PE files have no symbol visibility; there every symbol stays inside the
+// program anyway.
+#ifdef _WIN32
+#define TAVRIN_ASSET_HIDDEN
+#else
+#define TAVRIN_ASSET_HIDDEN __attribute__((visibility("hidden")))
+#endif
+
 #define TAVRIN_ASSET(name)                                                             \
-    extern "C" __attribute__((visibility("hidden"))) const std::uint8_t tavrin_asset_##name[]; \
-    extern "C" __attribute__((visibility("hidden"))) const std::uint8_t tavrin_asset_##name##_end[]; \
+    extern "C" TAVRIN_ASSET_HIDDEN const std::uint8_t tavrin_asset_##name[];           \
+    extern "C" TAVRIN_ASSET_HIDDEN const std::uint8_t tavrin_asset_##name##_end[];     \
     namespace {                                                                        \
     std::span<const std::uint8_t> span_##name() {                                     \
         return {tavrin_asset_##name, static_cast<std::size_t>(tavrin_asset_##name##_end - \

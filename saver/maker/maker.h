@@ -11,8 +11,30 @@ inline constexpr std::string_view kCreditLine =
     "Tavrin Screen Saver project - free software - online, 2026";
 
 // The band behind the credit line: four spaces each side of a short text
-// naming the tool the program is built with.
-inline constexpr std::string_view kBandText = "    Compiled with GNU C++ 12.2    ";
+// naming the compiler that really built this file, read from the compiler's
+// own version macros.
+#define TAVRIN_MAKER_STR2(x) #x
+#define TAVRIN_MAKER_STR(x) TAVRIN_MAKER_STR2(x)
+#if defined(__clang__)
+#define TAVRIN_MAKER_COMPILER "Clang " TAVRIN_MAKER_STR(__clang_major__) "." TAVRIN_MAKER_STR(__clang_minor__)
+#elif defined(__MINGW64__) && defined(__GNUC__)
+#define TAVRIN_MAKER_COMPILER "MinGW-w64 GNU C++ " TAVRIN_MAKER_STR(__GNUC__) "." TAVRIN_MAKER_STR(__GNUC_MINOR__)
+#elif defined(__GNUC__)
+#define TAVRIN_MAKER_COMPILER "GNU C++ " TAVRIN_MAKER_STR(__GNUC__) "." TAVRIN_MAKER_STR(__GNUC_MINOR__)
+#elif defined(_MSC_VER)
+#define TAVRIN_MAKER_COMPILER "Microsoft C++ " TAVRIN_MAKER_STR(_MSC_VER)
+#else
+#define TAVRIN_MAKER_COMPILER "C++"
+#endif
+inline constexpr std::string_view kBandText = "    Compiled with " TAVRIN_MAKER_COMPILER "    ";
+
+// What the program file says about itself in its version resource.
+inline constexpr std::string_view kProductName = "Tavrin Screen Saver";
+inline constexpr std::string_view kCompanyName = "Tavrin Screen Saver project";
+inline constexpr std::string_view kFileDescription = "Tavrin Screen Saver";
+inline constexpr std::string_view kCopyright = "Free software, 2026";
+inline constexpr std::string_view kVersionText = "1.02";
+inline constexpr int kVersion[4] = {1, 2, 0, 0};
 
 // The project's web address: with its scheme as the settings dialog shows
 // it, and as the bare host name the web link command is given. The project

@@ -128,7 +128,11 @@ class Run:
         self.trace = Trace(trace_path)
         extra = {"TAVRIN_TRACE": trace_path}
         extra.update(env or {})
-        self.proc = x.spawn([copy.path] + list(args), env=extra, cwd=cwd or copy.folder)
+        self.proc = self.spawn([copy.path] + list(args), extra, cwd or copy.folder)
+
+    def spawn(self, args, env, cwd):
+        """Starts the program (the Windows tests start it under Wine)."""
+        return self.x.spawn(args, env=env, cwd=cwd)
 
     @property
     def pid(self):

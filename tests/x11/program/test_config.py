@@ -34,15 +34,20 @@ class SettingsDialog(SaverTest):
         g = self.x.geometry(window)
         return run, window, g
 
+    def client_area(self, g):
+        """Where the dialog's client area lies on the screen, (x, y, width,
+        height), given its window's geometry: here the window is all client."""
+        return g.abs_x, g.abs_y, g.width, g.height
+
     def test_the_settings_switches_show_the_dialog_with_its_controls(self):
         for args in (["/c"], ["/C:328"], ["/cx"]):
             with self.subTest(args=args):
                 run, window, g = self.open_dialog(*args)
-                centred = ((self.width - SIZE[0]) // 2, (self.height - SIZE[1]) // 2)
-                self.assertEqual((g.width, g.height), SIZE)
+                centred = ((self.width - g.width) // 2, (self.height - g.height) // 2)
+                ox, oy, width, height = self.client_area(g)
+                self.assertEqual((width, height), SIZE)
                 self.assertTrue(abs(g.abs_x - centred[0]) <= 1 and abs(g.abs_y - centred[1]) <= 1, g)
                 self.assertEqual(title(self.x, window), "")
-                ox, oy = g.abs_x, g.abs_y
                 dialog = (ox, oy, ox + SIZE[0], oy + SIZE[1])
                 link, contact, ok = (shifted(b, ox, oy) for b in (LINK, CONTACT, OK_BUTTON))
 

@@ -1,0 +1,85 @@
+#include "batch_file.h"
+
+#include <windows.h>
+#include <shellapi.h>
+
+#include <string>
+
+namespace tavrin::installer {
+namespace {
+
+constexpr std::wstring_view kInstallCommand = L"rundll32.exe desk.cpl,InstallScreenSaver %l /";
+constexpr std::wstring_view kSystemFolder = L"\\System32";
+constexpr std::wstring_view kScreenSaverFile = L"\\Tavrin Screen Saver.scr";
+constexpr std::wstring_view kBatchName = L"\\screen.bat";
+constexpr std::wstring_view kLineEnd = L"\r\n";
+
+// The first `count` characters of `text`, never cutting a surrogate pair.
+std::wstring_view FirstCharacters(std::wstring_view text, size_t count) {
+  size_t units = 0;
+  for (size_t taken = 0; taken < count && units < text.size(); ++taken) {
+    const bool pair = IS_HIGH_SURROGATE(text[units]) && units + 1 < text.size() &&
+                      IS_LOW_SURROGATE(text[units + 1]);
+    units += pair ? 2 : 1;
+  }
+  return text.substr(0, units);
+}
+
+std::string ToAnsiCodePage(std::wstring_view text) {
+  if (text.empty()) return {};
+  const int size = static_cast<int>(text.size());
+  const int bytes = WideCharToMultiByte(CP_ACP, 0, text.data(), size, nullptr, 0, nullptr, nullptr);
+  std::string out(static_cast<size_t>(bytes), '\0');
+  WideCharToMultiByte(CP_ACP, 0, text.data(), size, out.data(), bytes, nullptr, nullptr);
+  return out;
+}
+
+Failure FailureOf(std::wstring what, const std::wstring& path) {
+  return Failure{std::move(what), path, GetLastError()};
+}
+
+}  // namespace
+
+std::wstring BatchText(std::wstring_view windir) {
+  std::wstring text(FirstCharacters(windir, 2));
+  text += kLineEnd;
+  text += kInstallCommand;
+  text += windir;
+  text += kSystemFolder;
+  text += kScreenSaverFile;
+  text += kLineEnd;
+  return text;
+}
+
+std::wstring BatchPath(std::wstring_view temp) {
+  std::wstring path(temp);
+  path += kBatchName;
+  return path;
+}
+
+std::optional<Failure> WriteBatchFile(const std::wstring& path, std::wstring_view text) {
+  HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return FailureOf(L"could not create the batch file", path);
+  const std::string bytes = ToAnsiCodePage(text);
+  DWORD written = 0;
+  const BOOL wrote = WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+  std::optional<Failure> failure;
+  if (!wrote || written != bytes.size()) failure = FailureOf(L"could not write the batch file", path);
+  if (!CloseHandle(file) && !failure) failure = FailureOf(L"could not write the batch file", path);
+  return failure;
+}
+
+std::optional<Failure> StartHidden(const std::wstring& path) {
+  SHELLEXECUTEINFOW info{};
+  info.cbSize = sizeof info;
+  // NOASYNC: the program ends right after this call, so the start must be
+  // complete when it returns. FLAG_NO_UI: a failure is reported by us, once.
+  info.fMask = SEE_MASK_NOASYNC | SEE_MASK_FLAG_NO_UI;
+  info.lpFile = path.c_str();
+  info.nShow = SW_HIDE;
+  if (!ShellExecuteExW(&info)) return FailureOf(L"could not start the batch file", path);
+  return std::nullopt;
+}
+
+}  // namespace tavrin::installer

@@ -1,0 +1,44 @@
+#pragma once
+// The recitation player on DirectShow: a filter graph that renders the file
+// to the default sound device. Without a sound device the file is decoded
+// into a null renderer instead, which runs against the graph's reference
+// clock, so the position still follows time and the verses move on.
+#include <string>
+
+#include "tavrin/platform/platform.h"
+
+struct IGraphBuilder;
+struct IMediaControl;
+struct IMediaPosition;
+
+namespace tavrin::platform::win32 {
+
+class DirectShowAudioPlayer final : public AudioPlayer {
+public:
+    DirectShowAudioPlayer() = default;
+    ~DirectShowAudioPlayer() override;
+    DirectShowAudioPlayer(const DirectShowAudioPlayer&) = delete;
+    DirectShowAudioPlayer& operator=(const DirectShowAudioPlayer&) = delete;
+
+    void set_file(const std::string& path) override;
+    Expected<void> run() override;
+    Expected<double> current_position() override;
+
+    // True when the file plays into the null renderer (no sound device).
+    bool silent() const { return silent_; }
+
+private:
+    Expected<void> build_graph();
+    bool render_silently(const std::wstring& path);
+    void release();
+
+    std::string path_;
+    IGraphBuilder* graph_ = nullptr;
+    IMediaControl* control_ = nullptr;
+    IMediaPosition* position_ = nullptr;
+    bool playing_ = false;
+    bool silent_ = false;
+    double last_position_ = 0.0;
+};
+
+}  // namespace tavrin::platform::win32

@@ -1,0 +1,100 @@
+#pragma once
+// The Win32 implementation of the platform interface. Private to the
+// backend and its tests; the program sees only native.h.
+#include <windows.h>
+
+#include <deque>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "back_buffer.h"
+#include "cairo/image_cache.h"
+#include "hb_text.h"
+#include "tavrin/platform/platform.h"
+
+namespace tavrin::platform::win32 {
+
+// What the backend keeps about each window it created.
+struct WindowState {
+    HWND hwnd = nullptr;
+    PixelSize size;
+    Rgb background = 0;
+    bool cover = false;     // shown maximized without a border: topmost, takes the input
+    std::uint32_t style = 0;  // the style word as the program last wrote it
+    bool style_written = false;
+    HCURSOR cursor = nullptr;  // null: the arrow
+    HICON big_icon = nullptr, small_icon = nullptr;
+    std::unique_ptr<BackBuffer> buffer;
+};
+
+class Win32Platform final : public Platform {
+public:
+    Win32Platform();
+    ~Win32Platform() override;
+
+    std::int64_t now_ms() override;
+    std::int64_t wall_time_ms() override;
+    int local_offset_s(std::int64_t wall_ms) override;
+
+    bool next_event(Event& out, int timeout_ms) override;
+
+    PixelSize screen_size() override;
+    WindowHandle create_window(const WindowSpec& spec) override;
+    void destroy_window(WindowHandle w) override;
+    void set_title(WindowHandle w, std::string_view title) override;
+    void show_window(WindowHandle w, ShowState state) override;
+    void hide_window(WindowHandle w) override;
+    PixelRect window_rect(WindowHandle w) override;
+    bool is_window(WindowHandle w) override;
+    Expected<PixelRect> client_rect(WindowHandle w) override;
+    WindowHandle find_window(std::string_view title) override;
+    std::uint32_t window_style(WindowHandle w) override;
+    void set_window_style(WindowHandle w, std::uint32_t style) override;
+    void set_parent(WindowHandle child, WindowHandle parent) override;
+    void set_owner(WindowHandle w, WindowHandle owner) override;
+    void set_window_pos(WindowHandle w, const PixelRect& r, bool show) override;
+    void set_window_cursor(WindowHandle w, const Cursor* cursor) override;
+    int show_cursor(bool show) override;
+
+    void paint(WindowHandle w, const PixelRect& dirty, const std::function<void(Painter&)>& draw) override;
+    PixelSize measure_text(const TextBlock& text, int wrap_width) override;
+    int add_font_resource(const std::string& path) override;
+
+    std::string program_folder() override;
+    bool other_instance_running() override;
+    Expected<void> open_web_address(const std::string& address) override;
+
+    std::unique_ptr<AudioPlayer> create_audio_player() override;
+    void report_error(std::string_view message) override;
+
+    // The window procedure's way in.
+    LRESULT on_message(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
+
+private:
+    WindowState* find(HWND hwnd);
+    WindowState* find(WindowHandle w);
+    void set_size(WindowState& win, PixelSize size);
+    void enter_cover(WindowState& win);
+    void on_paint(WindowState& win);
+    void forget(HWND hwnd);
+    void push(const Event& e) { queue_.push_back(e); }
+
+    std::map<HWND, std::unique_ptr<WindowState>> windows_;
+    std::map<WindowHandle, HCURSOR> cursors_;
+    std::deque<Event> queue_;
+    cairo::ImageCache images_;
+    TextEngine text_;
+    char16_t pending_high_ = 0;
+    LARGE_INTEGER frequency_{};
+    bool destroying_ = false;
+};
+
+// The window class all of the program's windows share.
+extern const wchar_t kWindowClass[];
+
+// The program's name as a message box title: its file name without the
+// extension.
+std::wstring program_title();
+
+}  // namespace tavrin::platform::win32
