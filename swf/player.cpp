@@ -54,9 +54,12 @@ tavrin::Expected<std::unique_ptr<Player>> Player::load_bytes(std::vector<std::ui
     auto movie = parse_movie(bytes, limits);
     if (!movie) return movie.error();
     auto impl = std::make_unique<Impl>(std::move(movie.value()), std::move(clock), limits);
-    for (const auto& [id, ch] : impl->movie.dictionary)
+    for (const auto& [id, ch] : impl->movie.dictionary) {
         if (auto* shape = std::get_if<std::shared_ptr<const Shape>>(&ch))
             impl->geometry.emplace(shape->get(), build_geometry(*shape));
+        if (auto* font = std::get_if<std::shared_ptr<const Font>>(&ch))
+            for (const auto& glyph : (*font)->glyphs) impl->geometry.emplace(glyph.get(), build_geometry(glyph));
+    }
     return std::unique_ptr<Player>(new Player(std::move(impl)));
 }
 
@@ -87,6 +90,7 @@ tavrin::Expected<bool> Player::advance_frame() {
     p.started = true;
     if (p.vm.error().empty()) p.stage.run_frame();
     if (p.stage.error().empty()) p.vm.run_queued_actions();
+    if (p.stage.error().empty() && p.vm.error().empty()) p.vm.update_bound_text();
     std::string err = !p.stage.error().empty() ? p.stage.error() : p.vm.error();
     if (!err.empty()) {
         p.error = "movie stopped: " + err;

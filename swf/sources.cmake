@@ -9,6 +9,8 @@ set(TAVRIN_SWF_SOURCES
   parser/decompress.cpp
   parser/movie_parser.cpp
   parser/file_bytes.cpp
+  parser/bitmap_parser.cpp
+  parser/text_parser.cpp
   display/display_object.cpp
   display/stage.cpp
   display/frame_budget.cpp
@@ -25,12 +27,20 @@ set(TAVRIN_SWF_SOURCES
   avm1/builtins_string.cpp
   avm1/builtins_number.cpp
   avm1/units.cpp
+  avm1/text_fields.cpp
   render/shape_geometry.cpp
+  render/text_layout.cpp
   render/draw_list.cpp
+  render/stroke_geometry.cpp
+  render/paint_math.cpp
   render/renderer.cpp
   render/render_cache.cpp
   player.cpp
 )
+# The JPEG decoder: parser/jpeg_decoder.cpp with libjpeg, else
+# parser/jpeg_none.cpp (JPEG bitmaps are then drawn as nothing).
+set(TAVRIN_SWF_JPEG_SOURCE parser/jpeg_decoder.cpp)
+set(TAVRIN_SWF_NO_JPEG_SOURCE parser/jpeg_none.cpp)
 set(TAVRIN_SWF_WRITER_SOURCES
   tools/swf_writer.cpp
   tools/shape_writer.cpp
@@ -38,4 +48,10 @@ set(TAVRIN_SWF_WRITER_SOURCES
   tools/clock_movie.cpp
   tools/stress_movies.cpp
   tools/script_movies.cpp
+  tools/media_writer.cpp
+  tools/text_writer.cpp
+  tools/feature_movies.cpp
+  tools/text_movies.cpp
 )
+set(TAVRIN_SWF_WRITER_JPEG_SOURCE tools/jpeg_writer.cpp)
+set(TAVRIN_SWF_WRITER_NO_JPEG_SOURCE tools/jpeg_writer_none.cpp)

@@ -41,6 +41,8 @@ public:
     Value set_interval(std::span<const Value> args);
     Value clear_interval(std::span<const Value> args);
     void collect_garbage(bool force = false);
+    // Shows the values of the variables that text fields are bound to.
+    void update_bound_text();
     const std::string& error() const { return error_; }
 
     // Used by the built-in objects.
@@ -117,6 +119,9 @@ private:
     DisplayObject* target_of(const Value& v, Activation& act);
     bool get_clip_member(DisplayObject& d, const std::string& name, Value& out);
     bool set_clip_member(DisplayObject& d, const std::string& name, const Value& v);
+    void show_variable(DisplayObject& field, DisplayObject& owner);
+    Activation owner_activation(Object* self, DisplayObject& owner);
+    void set_field_text(DisplayObject& field, std::string text, bool from_script);
 
     // Stack
     void push(Value v);

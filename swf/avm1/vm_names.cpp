@@ -33,6 +33,10 @@ std::string Vm::key(const std::string& name) const {
 }
 
 bool Vm::get_clip_member(DisplayObject& d, const std::string& name, Value& out) {
+    if (d.edit_text && name == "text") {
+        out = make_string(d.text);
+        return true;
+    }
     if (name.empty() || name[0] != '_') return false;
     int index = property_index(name);
     if (index >= 0) {
@@ -52,6 +56,10 @@ bool Vm::get_clip_member(DisplayObject& d, const std::string& name, Value& out) 
 }
 
 bool Vm::set_clip_member(DisplayObject& d, const std::string& name, const Value& v) {
+    if (d.edit_text && name == "text") {
+        set_field_text(d, to_string(v, version_), true);
+        return true;
+    }
     int index = property_index(name);
     if (index < 0) return false;
     set_property(d, index, v);
@@ -68,7 +76,7 @@ bool Vm::lookup(Object* o, const std::string& name, Value& out, int) {
             return true;
         }
         if (d) {
-            if (auto child = d->child_named(name, stage_.case_sensitive()); child && child->is_clip()) {
+            if (auto child = d->child_named(name, stage_.case_sensitive()); child && (child->is_clip() || child->edit_text)) {
                 out = clip_value(*child);
                 return true;
             }

@@ -1,6 +1,7 @@
 // Actions that drive timelines and the display properties of clips.
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "avm1/activation.h"
 
@@ -15,8 +16,13 @@ Rect bounds_of(const DisplayObject& d, const Matrix& m, int depth) {
         out.y_min = std::min<std::int32_t>(out.y_min, static_cast<std::int32_t>(std::floor(y)));
         out.y_max = std::max<std::int32_t>(out.y_max, static_cast<std::int32_t>(std::ceil(y)));
     };
-    if (d.shape) {
-        const Rect& b = d.shape->bounds;
+    std::optional<Rect> own;
+    if (d.shape) own = d.shape->bounds;
+    if (d.bitmap) own = Rect{0, d.bitmap->width * 20, 0, d.bitmap->height * 20};
+    if (d.static_text) own = d.static_text->bounds;
+    if (d.edit_text) own = d.edit_text->bounds;
+    if (own) {
+        const Rect& b = *own;
         for (double x : {double(b.x_min), double(b.x_max)})
             for (double y : {double(b.y_min), double(b.y_max)})
                 add(std::clamp(m.a * x + m.c * y + m.tx, -1e9, 1e9), std::clamp(m.b * x + m.d * y + m.ty, -1e9, 1e9));

@@ -5,6 +5,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "parser/types.h"
 
@@ -41,6 +42,10 @@ public:
     std::shared_ptr<const Shape> shape;
     std::shared_ptr<const Sprite> sprite;  // keeps `timeline` alive for sprite instances
     const Timeline* timeline = nullptr;
+    std::shared_ptr<const Bitmap> bitmap;
+    std::shared_ptr<const StaticText> static_text;
+    std::shared_ptr<const EditText> edit_text;
+    std::string text;                      // an edit text's current text
 
     // Placement
     Matrix matrix;
@@ -49,6 +54,8 @@ public:
     bool visible = true;
     bool is_mask = false;
     ClipActions clip_actions;  // onClipEvent handlers, clips only
+    int clip_depth = 0;                    // a mask hides all but what it covers up to this depth
+    std::vector<Filter> filters;
     double rotation = 0, xscale = 1, yscale = 1;  // degrees, 1.0 = 100 %
     bool script_transform = false;  // a script moved it: timeline moves no longer apply
     bool script_color = false;

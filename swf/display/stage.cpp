@@ -121,6 +121,22 @@ void Stage::detach(const std::shared_ptr<DisplayObject>& child) {
     }
 }
 
+// Bitmaps and texts are placed like shapes, without a timeline; a font
+// placed by mistake becomes an empty instance. False for a sprite.
+bool Stage::fill_leaf(DisplayObject& obj, const Character& ch) {
+    if (auto* b = std::get_if<std::shared_ptr<const Bitmap>>(&ch)) {
+        obj.bitmap = *b;
+    } else if (auto* t = std::get_if<std::shared_ptr<const StaticText>>(&ch)) {
+        obj.static_text = *t;
+    } else if (auto* e = std::get_if<std::shared_ptr<const EditText>>(&ch)) {
+        obj.edit_text = *e;
+        obj.text = (*e)->text;
+    } else {
+        return std::holds_alternative<std::shared_ptr<const Font>>(ch);
+    }
+    return true;
+}
+
 std::shared_ptr<DisplayObject> Stage::instantiate(DisplayObject& parent, std::uint16_t id, int depth) {
     auto it = movie_.dictionary.find(id);
     if (it == movie_.dictionary.end()) return nullptr;
@@ -136,7 +152,7 @@ std::shared_ptr<DisplayObject> Stage::instantiate(DisplayObject& parent, std::ui
     obj->born_tick = tick_;
     if (auto* shape = std::get_if<std::shared_ptr<const Shape>>(&it->second)) {
         obj->shape = *shape;
-    } else {
+    } else if (!fill_leaf(*obj, it->second)) {
         if (parent.nesting() + 1 > limits_.max_display_depth) {
             fail("movie clips nested deeper than " + std::to_string(limits_.max_display_depth));
             return nullptr;
@@ -158,7 +174,15 @@ void Stage::apply_placement(DisplayObject& obj, const PlaceObject& p) {
     }
     if (p.ratio && obj.ratio != *p.ratio) obj.ratio = *p.ratio;
     if (p.name) obj.name = *p.name;
-    if (p.clip_depth) obj.is_mask = true;
+    if (p.clip_depth && (!obj.is_mask || obj.clip_depth != *p.clip_depth)) {
+        obj.is_mask = true;
+        obj.clip_depth = *p.clip_depth;
+        dirty_ = true;
+    }
+    if (!p.filters.empty() && obj.filters != p.filters) {
+        obj.filters = p.filters;
+        dirty_ = true;
+    }
     if (p.visible && obj.visible != *p.visible) {
         obj.visible = *p.visible;
         dirty_ = true;
@@ -236,6 +260,7 @@ void Stage::rewind(DisplayObject& clip, int frame) {
             if (p->ratio) cur.ratio = p->ratio;
             if (p->name) cur.name = p->name;
             if (p->clip_depth) cur.clip_depth = p->clip_depth;
+            if (!p->filters.empty()) cur.filters = p->filters;
             if (p->visible) cur.visible = p->visible;
         }
     }

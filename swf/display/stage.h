@@ -66,6 +66,7 @@ private:
     void apply_tag(DisplayObject& clip, const ControlTag& tag, bool run_actions);
     void place(DisplayObject& clip, const PlaceObject& p);
     void apply_placement(DisplayObject& obj, const PlaceObject& p);
+    static bool fill_leaf(DisplayObject& obj, const Character& ch);
     std::shared_ptr<DisplayObject> instantiate(DisplayObject& parent, std::uint16_t id, int depth);
     void rewind(DisplayObject& clip, int frame);
     void remove(DisplayObject& clip, int depth);

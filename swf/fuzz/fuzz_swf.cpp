@@ -20,6 +20,11 @@
 
 #include "tavrin/swf/player.h"
 
+// Device text goes through cairo's own text, which loads fontconfig's
+// configuration and caches once per process and keeps them: not a leak of
+// the player's.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+
 namespace {
 
 tavrin::swf::Limits limits_for(std::size_t size) {
@@ -36,6 +41,7 @@ tavrin::swf::Limits limits_for(std::size_t size) {
     limits.max_work_bytes_per_frame = 4u << 20;
     limits.max_intervals = 100;
     limits.max_render_segments = 200'000;
+    limits.max_bitmap_pixels = 1u << 20;
     return limits;
 }
 

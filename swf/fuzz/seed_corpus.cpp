@@ -1,5 +1,6 @@
 // Writes seed movies for the fuzzer into a folder: the clock and small
-// movies that exercise shapes, sprites, timelines and scripts.
+// movies that exercise shapes, sprites, timelines and scripts, and the
+// drawing feature movies (bitmaps, fonts and texts, masks, filters).
 #include <cstdio>
 #include <fstream>
 #include <string>
@@ -7,6 +8,7 @@
 #include "tools/action_writer.h"
 #include "tools/clock_movie.h"
 #include "tools/stress_movies.h"
+#include "tools/feature_movies.h"
 #include "tools/swf_writer.h"
 
 using namespace tavrin::swf;
@@ -146,5 +148,6 @@ int main(int argc, char** argv) {
     save(dir, "script.swf", script_movie());
     save(dir, "events.swf", events_movie());
     save(dir, "copy-heavy.swf", make_copy_heavy_movie(2'000));
+    for (const auto& m : feature_movies()) save(dir, m.name + ".swf", m.bytes);
     return 0;
 }

@@ -7,10 +7,7 @@
 #include "tavrin/core/little_endian.h"
 
 namespace tavrin::swf {
-namespace {
 
-// Inflates at most `out.size()` bytes; a stream that would produce more is
-// cut there, so a decompression bomb costs no more than the declared length.
 tavrin::Expected<std::size_t> inflate_bounded(std::span<const std::uint8_t> in, std::span<std::uint8_t> out) {
     z_stream zs{};
     if (inflateInit(&zs) != Z_OK) return tavrin::Error{"zlib could not start"};
@@ -26,8 +23,6 @@ tavrin::Expected<std::size_t> inflate_bounded(std::span<const std::uint8_t> in, 
         return tavrin::Error{"compressed SWF data is corrupt"};
     return produced;
 }
-
-}  // namespace
 
 tavrin::Expected<std::vector<std::uint8_t>> decompress_swf(std::span<const std::uint8_t> file,
                                                            const Limits& limits) {

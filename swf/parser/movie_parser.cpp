@@ -2,19 +2,24 @@
 
 #include <algorithm>
 
+#include "parser/bitmap_parser.h"
 #include "parser/place_parser.h"
 #include "parser/reader.h"
 #include "parser/records.h"
 #include "parser/shape_parser.h"
+#include "parser/text_parser.h"
 
 namespace tavrin::swf {
 namespace {
 
 enum TagCode : std::uint16_t {
     kEnd = 0, kShowFrame = 1, kDefineShape = 2, kPlaceObject = 4, kRemoveObject = 5,
-    kSetBackgroundColor = 9, kDoAction = 12, kDefineShape2 = 22, kPlaceObject2 = 26,
-    kRemoveObject2 = 28, kDefineShape3 = 32, kDefineSprite = 39, kFrameLabel = 43,
-    kPlaceObject3 = 70, kDefineShape4 = 83,
+    kDefineBits = 6, kJpegTables = 8, kSetBackgroundColor = 9, kDefineFont = 10, kDefineText = 11,
+    kDoAction = 12, kDefineFontInfo = 13, kDefineBitsLossless = 20, kDefineBitsJpeg2 = 21,
+    kDefineShape2 = 22, kPlaceObject2 = 26, kRemoveObject2 = 28, kDefineShape3 = 32, kDefineText2 = 33,
+    kDefineBitsJpeg3 = 35, kDefineBitsLossless2 = 36, kDefineEditText = 37, kDefineSprite = 39,
+    kFrameLabel = 43, kDefineFont2 = 48, kDefineFontInfo2 = 62, kPlaceObject3 = 70, kDefineFont3 = 75,
+    kDefineShape4 = 83,
 };
 
 struct Tag final {
@@ -25,7 +30,8 @@ struct Tag final {
 
 class MovieParser final {
 public:
-    MovieParser(const Limits& limits) : limits_(limits), record_budget_(limits.max_shape_records) {}
+    MovieParser(const Limits& limits)
+        : limits_(limits), record_budget_(limits.max_shape_records), pixel_budget_(limits.max_bitmap_pixels) {}
     tavrin::Expected<Movie> parse(std::span<const std::uint8_t> file);
 
 private:
@@ -33,6 +39,10 @@ private:
     tavrin::Expected<Timeline> parse_timeline(Reader& r, bool is_root);
     tavrin::Expected<bool> control_tag(const Tag& tag, Frame& frame);
     tavrin::Expected<bool> define_tag(const Tag& tag);
+    tavrin::Expected<bool> define_sprite(const Tag& tag);
+    bool define_bitmap(const Tag& tag);
+    tavrin::Expected<bool> define_text(const Tag& tag);
+    std::shared_ptr<const Bitmap> bitmap(std::uint16_t id) const;
     static tavrin::Error at(const Tag& tag, const std::string& what) {
         return tavrin::Error{"tag " + std::to_string(tag.code) + " at byte " + std::to_string(tag.offset) +
                              ": " + what};
@@ -40,6 +50,9 @@ private:
 
     const Limits& limits_;
     std::size_t record_budget_;
+    std::size_t pixel_budget_;
+    std::vector<std::uint8_t> jpeg_tables_;
+    std::map<std::uint16_t, std::shared_ptr<Font>> fonts_;  // still open to DefineFontInfo
     std::size_t tag_count_ = 0;
     std::size_t base_ = 0;  // offset of the tag stream in the file, for messages
     Movie movie_;
@@ -94,22 +107,92 @@ tavrin::Expected<bool> MovieParser::control_tag(const Tag& tag, Frame& frame) {
     }
 }
 
+std::shared_ptr<const Bitmap> MovieParser::bitmap(std::uint16_t id) const {
+    auto it = movie_.dictionary.find(id);
+    if (it == movie_.dictionary.end()) return nullptr;
+    auto* b = std::get_if<std::shared_ptr<const Bitmap>>(&it->second);
+    return b ? *b : nullptr;
+}
+
 tavrin::Expected<bool> MovieParser::define_tag(const Tag& tag) {
-    int shape_version = tag.code == kDefineShape ? 1 : tag.code == kDefineShape2 ? 2
-                      : tag.code == kDefineShape3 ? 3 : tag.code == kDefineShape4 ? 4 : 0;
-    if (shape_version == 0 && tag.code != kDefineSprite && tag.code != kSetBackgroundColor) return false;
-    if (movie_.dictionary.size() >= limits_.max_characters) return at(tag, "too many characters");
+    if (tag.code == kJpegTables) {
+        jpeg_tables_.assign(tag.body.begin(), tag.body.end());
+        return true;
+    }
     if (tag.code == kSetBackgroundColor) {
         Reader r(tag.body);
         movie_.background = read_rgb(r);
         return true;
     }
+    int shape_version = tag.code == kDefineShape ? 1 : tag.code == kDefineShape2 ? 2
+                      : tag.code == kDefineShape3 ? 3 : tag.code == kDefineShape4 ? 4 : 0;
+    if (movie_.dictionary.size() >= limits_.max_characters) return at(tag, "too many characters");
     if (shape_version) {
-        auto shape = parse_define_shape(tag.body, shape_version, limits_, record_budget_);
+        BitmapLookup lookup = [this](std::uint16_t id) { return bitmap(id); };
+        auto shape = parse_define_shape(tag.body, shape_version, limits_, record_budget_, &lookup);
         if (!shape) return at(tag, shape.error().message);
         movie_.dictionary[shape.value()->id] = shape.value();
         return true;
     }
+    if (tag.code == kDefineSprite) return define_sprite(tag);
+    if (define_bitmap(tag)) return true;
+    return define_text(tag);
+}
+
+bool MovieParser::define_bitmap(const Tag& tag) {
+    BitmapTag kind;
+    switch (tag.code) {
+        case kDefineBits: kind = BitmapTag::bits; break;
+        case kDefineBitsJpeg2: kind = BitmapTag::jpeg2; break;
+        case kDefineBitsJpeg3: kind = BitmapTag::jpeg3; break;
+        case kDefineBitsLossless: kind = BitmapTag::lossless; break;
+        case kDefineBitsLossless2: kind = BitmapTag::lossless2; break;
+        default: return false;
+    }
+    // A bitmap that cannot be decoded stays in the dictionary without
+    // pixels, so that what uses it is still placed (and draws nothing).
+    auto bm = parse_define_bits(tag.body, kind, jpeg_tables_, pixel_budget_);
+    if (bm) movie_.dictionary[bm.value()->id] = bm.value();
+    return true;
+}
+
+// Fonts and texts that cannot be read are left out of the dictionary
+// rather than failing the movie: the rest of the clock still plays. Only
+// the file's shape record budget running out stops the load.
+tavrin::Expected<bool> MovieParser::define_text(const Tag& tag) {
+    switch (tag.code) {
+        case kDefineFont: case kDefineFont2: case kDefineFont3: {
+            int v = tag.code == kDefineFont ? 1 : tag.code == kDefineFont2 ? 2 : 3;
+            auto font = parse_define_font(tag.body, v, limits_, record_budget_);
+            if (!font && record_budget_ == 0) return at(tag, font.error().message);
+            if (!font) return true;
+            fonts_[font.value()->id] = font.value();
+            movie_.dictionary[font.value()->id] = std::shared_ptr<const Font>(font.value());
+            return true;
+        }
+        case kDefineFontInfo: case kDefineFontInfo2: {
+            auto id = font_info_id(tag.body);
+            if (!id) return true;
+            if (auto it = fonts_.find(id.value()); it != fonts_.end())
+                apply_font_info(tag.body, tag.code == kDefineFontInfo ? 1 : 2, *it->second);
+            return true;
+        }
+        case kDefineText: case kDefineText2: {
+            auto text = parse_define_text(tag.body, tag.code == kDefineText ? 1 : 2);
+            if (text) movie_.dictionary[text.value()->id] = text.value();
+            return true;
+        }
+        case kDefineEditText: {
+            auto text = parse_define_edit_text(tag.body);
+            if (text) movie_.dictionary[text.value()->id] = text.value();
+            return true;
+        }
+        default:
+            return false;
+    }
+}
+
+tavrin::Expected<bool> MovieParser::define_sprite(const Tag& tag) {
     Reader r(tag.body);
     auto sprite = std::make_shared<Sprite>();
     sprite->id = r.u16();

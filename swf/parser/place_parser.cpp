@@ -6,15 +6,35 @@
 namespace tavrin::swf {
 namespace {
 
-// Filters are not drawn, but PlaceObject3 keeps its visibility flag after
-// them, so their sizes have to be known.
-bool skip_filters(Reader& r) {
+double fixed16(Reader& r) { return r.s32() / 65536.0; }
+
+// Drop shadow and glow are kept; the other filters are skipped by size
+// (PlaceObject3 keeps its visibility flag after them).
+Filter read_shadow(Reader& r, bool glow) {
+    Filter f;
+    f.kind = glow ? Filter::Kind::glow : Filter::Kind::drop_shadow;
+    f.color = read_rgba(r);
+    f.blur_x = fixed16(r);
+    f.blur_y = fixed16(r);
+    if (!glow) {
+        f.angle = fixed16(r);
+        f.distance = fixed16(r);
+    }
+    f.strength = r.fixed8();
+    std::uint8_t flags = r.u8();
+    f.inner = flags & 0x80;
+    f.knockout = flags & 0x40;
+    f.passes = flags & 0x1F;
+    return f;
+}
+
+bool read_filters(Reader& r, std::vector<Filter>& out) {
     unsigned n = r.u8();
     for (unsigned i = 0; i < n && !r.failed(); ++i) {
         switch (r.u8()) {
-            case 0: r.skip(23); break;   // drop shadow
+            case 0: out.push_back(read_shadow(r, false)); break;
             case 1: r.skip(9); break;    // blur
-            case 2: r.skip(15); break;   // glow
+            case 2: out.push_back(read_shadow(r, true)); break;
             case 3: r.skip(27); break;   // bevel
             case 4: case 7: {            // gradient glow / bevel
                 unsigned colors = r.u8();
@@ -60,7 +80,10 @@ tavrin::Expected<PlaceObject> parse_place_object(std::span<const std::uint8_t> b
     if (f & 0x40) p.clip_depth = r.u16();
     if (r.failed()) return tavrin::Error{"PlaceObject" + std::to_string(tag_version) + " is truncated"};
     if (tag_version == 3) {
-        if ((f2 & 0x01) && !skip_filters(r)) return p;
+        if ((f2 & 0x01) && !read_filters(r, p.filters)) {
+            p.filters.clear();
+            return p;
+        }
         if (f2 & 0x02) r.u8();  // blend mode
         if (f2 & 0x04) r.u8();  // bitmap cache
         if (f2 & 0x20) {

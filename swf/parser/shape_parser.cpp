@@ -9,10 +9,11 @@ namespace {
 
 class ShapeParser final {
 public:
-    ShapeParser(Reader& r, int version, const Limits& limits, std::size_t& budget)
-        : r_(r), version_(version), limits_(limits), budget_(budget) {}
+    ShapeParser(Reader& r, int version, const Limits& limits, std::size_t& budget, const BitmapLookup* bitmaps)
+        : r_(r), version_(version), limits_(limits), budget_(budget), bitmaps_(bitmaps ? *bitmaps : BitmapLookup{}) {}
 
     tavrin::Expected<std::shared_ptr<const Shape>> parse();
+    tavrin::Expected<std::shared_ptr<const Shape>> parse_glyph();
 
 private:
     bool read_fill(FillStyle& f);
@@ -28,6 +29,7 @@ private:
     int version_;
     const Limits& limits_;
     std::size_t& budget_;
+    BitmapLookup bitmaps_;
     unsigned fill_bits_ = 0, line_bits_ = 0;
     std::int64_t x_ = 0, y_ = 0;
     std::string error_;
@@ -50,7 +52,7 @@ std::size_t ShapeParser::count(bool extended_allowed) {
 bool ShapeParser::read_gradient(FillStyle& f) {
     f.matrix = read_matrix(r_);
     unsigned spread = r_.ubits(2);
-    r_.ubits(2);  // interpolation mode: linear RGB is drawn as normal RGB
+    f.linear_rgb = r_.ubits(2) == 1;
     unsigned n = r_.ubits(4);
     f.spread = spread == 1 ? Spread::reflect : spread == 2 ? Spread::repeat : Spread::pad;
     for (unsigned i = 0; i < n && !r_.failed(); ++i) {
@@ -80,10 +82,12 @@ bool ShapeParser::read_fill(FillStyle& f) {
             f.kind = FillKind::focal;
             return read_gradient(f);
         case 0x40: case 0x41: case 0x42: case 0x43:
-            // Bitmaps are not drawn; the fill is read so the records after it stay in step.
             f.kind = FillKind::bitmap;
-            r_.u16();
+            f.repeat = (type & 1) == 0;
+            f.smooth = (type & 2) == 0;
+            f.bitmap_id = r_.u16();
             f.matrix = read_matrix(r_);
+            if (bitmaps_) f.bitmap = bitmaps_(f.bitmap_id);
             return !r_.failed();
         default:
             error_ = "unknown fill style type " + std::to_string(type);
@@ -102,9 +106,9 @@ bool ShapeParser::read_line(LineStyle& l) {
     bool has_fill = r_.flag();
     r_.ubits(3);  // no-h-scale, no-v-scale, pixel hinting
     r_.ubits(5);
-    r_.ubits(1);  // no-close
+    l.no_close = r_.flag();
     r_.ubits(2);  // end cap: drawn like the start cap
-    l.round_caps = start_cap == 0;
+    l.cap = start_cap == 1 ? Cap::none : start_cap == 2 ? Cap::square : Cap::round;
     if (l.join == 2) l.miter_limit = std::max(1.0, r_.fixed8());
     if (has_fill) {
         FillStyle f;
@@ -238,14 +242,42 @@ tavrin::Expected<std::shared_ptr<const Shape>> ShapeParser::parse() {
     return std::shared_ptr<const Shape>(std::move(shape));
 }
 
+// A glyph is a SHAPE without styles, filled in the text's colour: here
+// one opaque black fill, which the text's colour transform turns into it.
+tavrin::Expected<std::shared_ptr<const Shape>> ShapeParser::parse_glyph() {
+    auto shape = std::make_shared<Shape>();
+    shape->style_sets.emplace_back();
+    shape->style_sets[0].fills.push_back(FillStyle{});
+    fill_bits_ = r_.ubits(4);
+    line_bits_ = r_.ubits(4);
+    if (!read_records(*shape) && !error_.empty()) return tavrin::Error{"glyph: " + error_};
+    for (const auto& rec : shape->records) {
+        int x = rec.x, y = rec.y;
+        if (shape->bounds == Rect{}) shape->bounds = {x, x, y, y};
+        shape->bounds.x_min = std::min(shape->bounds.x_min, x);
+        shape->bounds.x_max = std::max(shape->bounds.x_max, x);
+        shape->bounds.y_min = std::min(shape->bounds.y_min, y);
+        shape->bounds.y_max = std::max(shape->bounds.y_max, y);
+    }
+    return std::shared_ptr<const Shape>(std::move(shape));
+}
+
 }  // namespace
 
 tavrin::Expected<std::shared_ptr<const Shape>> parse_define_shape(std::span<const std::uint8_t> body,
                                                                   int version, const Limits& limits,
-                                                                  std::size_t& record_budget) {
+                                                                  std::size_t& record_budget,
+                                                                  const BitmapLookup* bitmaps) {
     Reader r(body);
-    ShapeParser p(r, version, limits, record_budget);
+    ShapeParser p(r, version, limits, record_budget, bitmaps);
     return p.parse();
+}
+
+tavrin::Expected<std::shared_ptr<const Shape>> parse_glyph_shape(std::span<const std::uint8_t> body,
+                                                                 const Limits& limits, std::size_t& record_budget) {
+    Reader r(body);
+    ShapeParser p(r, 1, limits, record_budget, nullptr);
+    return p.parse_glyph();
 }
 
 }  // namespace tavrin::swf

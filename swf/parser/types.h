@@ -46,22 +46,39 @@ struct GradientStop final {
 enum class FillKind : std::uint8_t { solid, linear, radial, focal, bitmap };
 enum class Spread : std::uint8_t { pad, reflect, repeat };
 
+// A decoded bitmap: premultiplied ARGB32 rows, `width` pixels each. An
+// empty `pixels` means the data could not be decoded (or was over the
+// limit); such a bitmap is drawn as nothing.
+struct Bitmap final {
+    std::uint16_t id = 0;
+    int width = 0, height = 0;
+    std::vector<std::uint32_t> pixels;
+    bool decoded() const { return !pixels.empty(); }
+};
+
 struct FillStyle final {
     FillKind kind = FillKind::solid;
     Rgba color;                        // solid
-    Matrix matrix;                     // gradient square -> shape space
+    Matrix matrix;                     // gradient square or bitmap pixels -> shape space
     Spread spread = Spread::pad;
+    bool linear_rgb = false;           // gradient interpolated in linear light
     std::vector<GradientStop> stops;
     double focal = 0;                  // -1..1 along the x axis
+    std::uint16_t bitmap_id = 0;
+    std::shared_ptr<const Bitmap> bitmap;  // null when the id names no bitmap
+    bool repeat = true, smooth = true; // bitmap fills
 };
+
+enum class Cap : std::uint8_t { round, none, square };
 
 struct LineStyle final {
     std::uint16_t width = 0;           // twips
     Rgba color;
     std::optional<FillStyle> fill;     // LINESTYLE2 with a fill instead of a colour
-    bool round_caps = true;
+    Cap cap = Cap::round;
     std::uint8_t join = 0;             // 0 round, 1 bevel, 2 miter
-    double miter_limit = 3;
+    double miter_limit = 3;            // in line widths, from the join point to the tip
+    bool no_close = false;             // a path ending where it starts keeps its caps
 };
 
 struct StyleSet final {
@@ -105,6 +122,18 @@ struct ClipAction final {
     std::shared_ptr<const std::vector<std::uint8_t>> code;
 };
 using ClipActions = std::shared_ptr<const std::vector<ClipAction>>;
+// The filters of PlaceObject3 that are drawn: drop shadow and glow (a
+// glow is a shadow at distance 0).
+struct Filter final {
+    enum class Kind : std::uint8_t { drop_shadow, glow } kind = Kind::drop_shadow;
+    Rgba color;
+    double blur_x = 0, blur_y = 0;     // pixels
+    double angle = 0, distance = 0;    // radians, pixels
+    double strength = 1;
+    int passes = 1;                    // blur passes (quality)
+    bool inner = false, knockout = false;
+    bool operator==(const Filter&) const = default;
+};
 
 struct PlaceObject final {
     std::uint16_t depth = 0;
@@ -114,9 +143,10 @@ struct PlaceObject final {
     std::optional<ColorTransform> color;
     std::optional<std::uint16_t> ratio;
     std::optional<std::string> name;
-    std::optional<std::uint16_t> clip_depth;  // a mask layer: not drawn
+    std::optional<std::uint16_t> clip_depth;  // a mask over the depths up to this one
     std::optional<bool> visible;       // PlaceObject3
     ClipActions clip_actions;          // null when there are none
+    std::vector<Filter> filters;       // PlaceObject3
 };
 
 struct RemoveObject final {
@@ -147,7 +177,64 @@ struct Sprite final {
     Timeline timeline;
 };
 
-using Character = std::variant<std::shared_ptr<const Shape>, std::shared_ptr<const Sprite>>;
+// A font's glyphs are shapes in an EM square of 1024 units (20480 for
+// DefineFont3), drawn in the text's colour. A font without glyphs is a
+// device font: its text is drawn with a sans face.
+struct Font final {
+    std::uint16_t id = 0;
+    int version = 1;
+    std::string name;
+    bool bold = false, italic = false;
+    std::vector<std::shared_ptr<const Shape>> glyphs;
+    std::vector<std::uint16_t> codes;  // character code of each glyph
+    std::map<std::uint16_t, std::uint32_t> glyph_of_code;  // the first glyph with each code
+    std::vector<double> advances;      // EM units; empty without layout
+    double ascent = 0, descent = 0, leading = 0;
+    double em() const { return version >= 3 ? 20480.0 : 1024.0; }
+};
+
+struct TextGlyph final {
+    std::uint32_t index = 0;
+    std::int32_t advance = 0;          // twips
+};
+
+struct TextRecord final {
+    std::uint16_t font_id = 0;
+    Rgba color;
+    double x = 0, y = 0;               // baseline start, twips
+    double height = 0;                 // twips
+    std::vector<TextGlyph> glyphs;
+};
+
+// DefineText and DefineText2: glyphs laid out by the authoring tool.
+struct StaticText final {
+    std::uint16_t id = 0;
+    Rect bounds;
+    Matrix matrix;
+    std::vector<TextRecord> records;
+};
+
+enum class Align : std::uint8_t { left, right, center, justify };
+
+// DefineEditText: a text box laid out by the player.
+struct EditText final {
+    std::uint16_t id = 0;
+    Rect bounds;
+    std::uint16_t font_id = 0;         // 0: none (drawn with the device font)
+    double height = 240;               // twips
+    Rgba color{0, 0, 0, 255};
+    Align align = Align::left;
+    double left_margin = 0, right_margin = 0, indent = 0, leading = 0;
+    bool word_wrap = false, multiline = false, password = false, html = false;
+    bool border = false, use_outlines = false;
+    std::size_t max_length = 0;        // 0: none
+    std::string variable;
+    std::string text;                  // initial text
+};
+
+using Character = std::variant<std::shared_ptr<const Shape>, std::shared_ptr<const Sprite>,
+                               std::shared_ptr<const Bitmap>, std::shared_ptr<const Font>,
+                               std::shared_ptr<const StaticText>, std::shared_ptr<const EditText>>;
 
 struct Movie final {
     int version = 0;

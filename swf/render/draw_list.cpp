@@ -1,6 +1,7 @@
 #include "render/draw_list.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 namespace tavrin::swf {
@@ -8,6 +9,10 @@ namespace {
 
 // Deeper nesting than this is not drawn (the loader already refuses most).
 constexpr int kMaxDrawnLevel = 64;
+// Each open mask or filter holds two pictures of the output's size while
+// it is drawn; past this many open at once, masks are dropped (what they
+// mask is drawn unmasked) and filters are not drawn.
+constexpr int kMaxGroups = 6;
 
 bool same_bits(const double* a, const double* b, std::size_t n) {
     return std::memcmp(a, b, n * sizeof(double)) == 0;
@@ -25,28 +30,122 @@ bool same_color(const ColorTransform& x, const ColorTransform& y) {
     return same_bits(a, b, 8);
 }
 
-void add_children(const DisplayObject& parent, const Matrix& m, const ColorTransform& cx, int level,
-                  std::vector<DrawNode>& out) {
-    if (level > kMaxDrawnLevel) return;
-    for (const auto& [depth, child] : parent.children) {
-        if (!child->visible || child->is_mask) continue;
-        DrawNode n;
-        n.level = level;
-        n.shape = child->shape.get();
-        n.local = child->matrix;
-        n.local_color = child->color;
-        n.matrix = m * child->matrix;
-        n.color = cx * child->color;
-        out.push_back(n);
-        if (child->is_clip()) add_children(*child, n.matrix, n.color, level + 1, out);
+// A glyph is black; this colour transform paints it in the text's colour.
+ColorTransform tint(Rgba c) { return {0, 0, 0, 0, double(c.r), double(c.g), double(c.b), double(c.a)}; }
+
+// Everything drawn into a mask counts by its coverage alone.
+const ColorTransform kOpaque{1, 1, 1, 0, 0, 0, 0, 255};
+
+class Flattener final {
+public:
+    Flattener(const Movie& movie, double stage_scale, std::vector<DrawNode>& out)
+        : movie_(movie), stage_scale_(stage_scale), out_(out) {}
+
+    void children(const DisplayObject& parent, const Matrix& m, const ColorTransform& cx, int level) {
+        if (level > kMaxDrawnLevel) return;
+        std::vector<int> masks;  // clip depths of the open masks, innermost last
+        for (const auto& [depth, child] : parent.children) {
+            while (!masks.empty() && depth > masks.back()) close(Kind::mask_end, level, masks);
+            if (!child->visible) continue;
+            if (!child->is_mask) {
+                object(*child, m, cx, level);
+                continue;
+            }
+            if (child->clip_depth <= depth || groups_ >= kMaxGroups) continue;
+            open(Kind::mask_begin, level);
+            object(*child, m, kOpaque * cx, level);
+            push(marker(Kind::mask_content, level));
+            masks.push_back(child->clip_depth);
+        }
+        while (!masks.empty()) close(Kind::mask_end, level, masks);
     }
-}
+
+private:
+    using Kind = DrawNode::Kind;
+
+    DrawNode marker(Kind k, int level) const {
+        DrawNode n;
+        n.kind = k;
+        n.level = level;
+        return n;
+    }
+    void push(DrawNode n) {
+        n.nested = groups_ > 0;
+        out_.push_back(std::move(n));
+    }
+    void open(Kind k, int level) {
+        push(marker(k, level));
+        ++groups_;
+    }
+    void close(Kind k, int level, std::vector<int>& masks) {
+        push(marker(k, level));
+        --groups_;
+        masks.pop_back();
+    }
+
+    void object(const DisplayObject& obj, const Matrix& m, const ColorTransform& cx, int level) {
+        DrawNode n;
+        n.kind = obj.shape ? Kind::shape : obj.bitmap ? Kind::bitmap : Kind::clip;
+        n.level = level;
+        n.shape = obj.shape.get();
+        n.bitmap = obj.bitmap.get();
+        n.local = obj.matrix;
+        n.local_color = obj.color;
+        n.matrix = m * obj.matrix;
+        n.color = cx * obj.color;
+        bool filtered = !obj.filters.empty() && groups_ < kMaxGroups;
+        if (filtered) {
+            n.filters = &obj.filters;
+            n.filter_scale = stage_scale_;
+        }
+        push(n);
+        if (filtered) ++groups_;
+        if (obj.is_clip()) children(obj, n.matrix, n.color, level + 1);
+        if (obj.static_text) text(layout_static_text(*obj.static_text, movie_), n, m, cx, level);
+        if (obj.edit_text) text(layout_edit_text(*obj.edit_text, obj.text, movie_), n, m, cx, level);
+        if (filtered) {
+            --groups_;
+            push(marker(Kind::group_end, level));
+        }
+    }
+
+    // Glyphs are shapes at the text's level, their own placement composed
+    // into the text's local one; device text runs keep the text's placement.
+    void text(const TextLayout& layout, const DrawNode& owner, const Matrix& m, const ColorTransform& cx, int level) {
+        for (const auto& g : layout.glyphs) {
+            DrawNode n;
+            n.kind = Kind::shape;
+            n.level = level;
+            n.shape = g.glyph;
+            n.local = owner.local * g.matrix;
+            n.local_color = owner.local_color * tint(g.color);
+            n.matrix = m * n.local;
+            n.color = cx * n.local_color;
+            push(n);
+        }
+        for (const auto& t : layout.device) {
+            DrawNode n = owner;
+            n.kind = Kind::device_text;
+            n.filters = nullptr;
+            n.text = std::make_shared<const DeviceText>(t);
+            push(n);
+        }
+    }
+
+    const Movie& movie_;
+    double stage_scale_;
+    std::vector<DrawNode>& out_;
+    int groups_ = 0;
+};
 
 }  // namespace
 
 bool same_node(const DrawNode& a, const DrawNode& b) {
-    return a.level == b.level && a.shape == b.shape && same_matrix(a.local, b.local) &&
-           same_color(a.local_color, b.local_color);
+    if (a.kind != b.kind || a.level != b.level || a.shape != b.shape || a.bitmap != b.bitmap || a.nested != b.nested ||
+        !same_matrix(a.local, b.local) || !same_color(a.local_color, b.local_color))
+        return false;
+    if ((a.filters != nullptr) != (b.filters != nullptr) || (a.filters && *a.filters != *b.filters)) return false;
+    return !a.text || !b.text ? a.text == b.text : *a.text == *b.text;
 }
 
 std::optional<Matrix> stage_transform(const Stage& stage, int width, int height) {
@@ -63,7 +162,8 @@ std::optional<Matrix> stage_transform(const Stage& stage, int width, int height)
 
 std::vector<DrawNode> flatten(const Stage& stage, const Matrix& base) {
     std::vector<DrawNode> out;
-    add_children(stage.root(), base, ColorTransform{}, 0, out);
+    // The stage transform maps twips to output pixels; filters are in stage pixels.
+    Flattener(stage.movie(), 20 * std::sqrt(std::fabs(base.a * base.d - base.b * base.c)), out).children(stage.root(), base, ColorTransform{}, 0);
     return out;
 }
 

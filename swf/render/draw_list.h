@@ -4,20 +4,34 @@
 // where it lands (its placement composed with its parents' and the stage's
 // scaling for one output size).
 #include <cstddef>
+#include <memory>
 #include <optional>
 #include <vector>
 
 #include "display/stage.h"
 #include "parser/types.h"
+#include "render/text_layout.h"
 
 namespace tavrin::swf {
 
 struct DrawNode final {
+    // shape: a shape or glyph; clip: only carries a placement to its
+    // children. A mask is drawn between mask_begin and mask_content, the
+    // objects it masks between mask_content and mask_end. A node with
+    // filters opens a group that group_end closes, holding it and its
+    // children.
+    enum class Kind : std::uint8_t { shape, clip, bitmap, device_text, mask_begin, mask_content, mask_end, group_end };
+    Kind kind = Kind::clip;
     // What is drawn: nesting level under the root, the shape (or none for
     // a clip, which only carries a placement to its children), the node's
     // own matrix and colour transform.
     int level = 0;
     const Shape* shape = nullptr;
+    const Bitmap* bitmap = nullptr;
+    std::shared_ptr<const DeviceText> text;
+    const std::vector<Filter>* filters = nullptr;  // non-empty when set
+    double filter_scale = 1;           // output pixels per stage pixel, for filters
+    bool nested = false;               // inside a mask or filter group
     Matrix local;
     ColorTransform local_color;
     // Where: composed with every parent's and the stage's transforms.
@@ -36,7 +50,10 @@ bool same_node(const DrawNode& a, const DrawNode& b);
 std::optional<Matrix> stage_transform(const Stage& stage, int width, int height);
 
 // The visible nodes in drawing order: by depth, each clip before its
-// children; hidden objects and masks are left out with what is inside them.
+// children; hidden objects are left out with what is inside them. Masks
+// hide all but what they cover of the objects above them up to their clip
+// depth; a mask that covers no depth above its own masks nothing and is
+// not drawn.
 std::vector<DrawNode> flatten(const Stage& stage, const Matrix& base);
 
 }  // namespace tavrin::swf

@@ -13,6 +13,13 @@ std::size_t first_difference(const std::vector<DrawNode>& a, const std::vector<D
     return n;
 }
 
+// Inside a mask or filter group the output holds only what was drawn
+// before the group: a picture is taken at the group's start instead.
+std::size_t outside_groups(const std::vector<DrawNode>& nodes, std::size_t i) {
+    while (i > 0 && i < nodes.size() && nodes[i].nested) --i;
+    return i;
+}
+
 }  // namespace
 
 void RenderCache::render(const Stage& stage, const GeometryCache& geometry, const RenderTarget& t,
@@ -31,7 +38,7 @@ void RenderCache::render(const Stage& stage, const GeometryCache& geometry, cons
     // The next picture is taken where this change starts. A first render,
     // or one where nothing changed, tells nothing about where changes
     // happen: the boundary stays (at the top at first).
-    std::size_t next = changed < n ? changed : std::min(boundary_, n);
+    std::size_t next = outside_groups(nodes, changed < n ? changed : std::min(boundary_, n));
     bool fits = static_cast<std::size_t>(t.width) * t.height * sizeof(std::uint32_t) <=
                 limits.max_render_cache_bytes;
     bool save_at_next = fits && next > 0 && !(known && next == boundary_);

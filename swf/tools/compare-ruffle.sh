@@ -1,11 +1,26 @@
 #!/usr/bin/env bash
-# Compares our rendering of Clock.swf with another player's, pixel by pixel:
-# Ruffle (npm @ruffle-rs/ruffle) in Debian's headless Chromium, with the
-# page's clock frozen at fixed instants in UTC. Prints the RMSE per instant
-# and writes side-by-side pictures (ours left) into the work folder.
-#   swf/tools/compare-ruffle.sh [MAX_RMSE]   (default 0.03, as a fraction)
+# Compares our rendering of SWF movies with another player's, pixel by
+# pixel: Ruffle (npm @ruffle-rs/ruffle) in Debian's headless Chromium
+# (driven by ruffle-shot.mjs, which waits for Ruffle to draw), with
+# the page's clock frozen at fixed instants in UTC. Prints a table of the
+# RMSE per movie and instant and writes side-by-side pictures (ours left)
+# into the work folder.
+#   swf/tools/compare-ruffle.sh [--max-rmse R] [--features] [MOVIE.swf ...]
+# With no movie named: Clock.swf at four instants. --features adds the
+# drawing feature movies that `swfgen features` writes, at one instant.
+# R is a fraction (default 0.03); the script fails when a movie is above it.
 set -euo pipefail
-MAX_RMSE="${1:-0.03}"
+MAX_RMSE=0.03
+FEATURES=0
+MOVIES=()
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --max-rmse) MAX_RMSE="$2"; shift 2 ;;
+    --features) FEATURES=1; shift ;;
+    [0-9]*) MAX_RMSE="$1"; shift ;;  # the older form: the limit alone
+    *) MOVIES+=("$1"); shift ;;
+  esac
+done
 ROOT="$(cd "$(dirname "$0")/../.." && pwd)"
 BUILD="${BUILD_DIR:-$ROOT/build-swf}"
 WORK="${RUFFLE_WORK_DIR:-$ROOT/build-ruffle}"
@@ -15,19 +30,39 @@ if ! command -v chromium >/dev/null; then
   SUDO=""; [ "$(id -u)" -ne 0 ] && SUDO="sudo"
   DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends chromium
 fi
-mkdir -p "$WORK"
+mkdir -p "$WORK/movies"
 if [ ! -f "$WORK/node_modules/@ruffle-rs/ruffle/ruffle.js" ]; then
   (cd "$WORK" && npm install --no-audit --no-fund --silent "@ruffle-rs/ruffle@$RUFFLE_VERSION")
 fi
 [ -f "$BUILD/build.ninja" ] || cmake -S "$ROOT" -B "$BUILD" -G Ninja >/dev/null
-cmake --build "$BUILD" --target swf_snapshot clock_swf -j2 >/dev/null
-cp "$BUILD/stage/Clock.swf" "$WORK/Clock.swf"
+cmake --build "$BUILD" --target swf_snapshot swfgen clock_swf -j2 >/dev/null
 ln -sfn "$WORK/node_modules/@ruffle-rs/ruffle" "$WORK/ruffle"
+
+# Each entry: movie file in $WORK/movies, then the instants (h:m:s UTC) to show it at.
+PLAN=()
+if [ ${#MOVIES[@]} -eq 0 ]; then
+  cp "$BUILD/stage/Clock.swf" "$WORK/movies/Clock.swf"
+  PLAN+=("Clock.swf 10:08:37 03:00:40 18:15:30 23:59:59")
+fi
+for m in "${MOVIES[@]}"; do
+  cp "$m" "$WORK/movies/$(basename "$m")"
+  PLAN+=("$(basename "$m") 10:08:37")
+done
+if [ "$FEATURES" = 1 ]; then
+  "$BUILD/swf/swfgen" features "$WORK/movies"
+  for f in "$WORK"/movies/*.swf; do
+    n=$(basename "$f")
+    [ "$n" = Clock.swf ] && continue
+    printf '%s\n' "${MOVIES[@]}" | grep -qx ".*/$n" && continue
+    PLAN+=("$n 10:08:37")
+  done
+fi
 
 cat > "$WORK/page.html" <<'HTML'
 <!doctype html><html><head><style>html,body{margin:0;padding:0;background:#808080;overflow:hidden}</style>
 <script>
-const FIXED = Number(new URLSearchParams(location.search).get('t'));
+const params = new URLSearchParams(location.search);
+const FIXED = Number(params.get('t'));
 const RealDate = Date;
 class FixedDate extends RealDate {
   constructor(...a) { if (a.length === 0) super(FIXED); else super(...a); }
@@ -44,7 +79,8 @@ window.RufflePlayer = { config: { autoplay: "on", unmuteOverlay: "hidden", splas
 const player = window.RufflePlayer.newest().createPlayer();
 player.style.width = '400px'; player.style.height = '400px';
 document.getElementById('c').appendChild(player);
-player.ruffle().load({ url: "Clock.swf", wmode: "transparent", scale: "noBorder", backgroundColor: null });
+player.ruffle().load({ url: "movies/" + params.get('movie'), wmode: "transparent", scale: "noBorder",
+                       backgroundColor: null });
 </script></body></html>
 HTML
 
@@ -55,20 +91,22 @@ trap 'kill "$SERVER" 2>/dev/null || true' EXIT
 sleep 1
 
 status=0
-for hms in 10:08:37 03:00:40 18:15:30 23:59:59; do
-  IFS=: read -r h m s <<<"$hms"
-  t=$(( (20000 * 86400 + 10#$h * 3600 + 10#$m * 60 + 10#$s) * 1000 + 250 ))
-  name="clock-${h}${m}${s}"
-  TZ=UTC timeout 120 chromium --headless=new --no-sandbox --disable-gpu --hide-scrollbars \
-    --window-size=400,400 --virtual-time-budget=8000 --screenshot="$WORK/$name-ruffle-full.png" \
-    "http://127.0.0.1:$PORT/page.html?t=$t" >/dev/null 2>&1
-  convert "$WORK/$name-ruffle-full.png" -crop 400x400+0+0 +repage "$WORK/$name-ruffle.png"
-  "$BUILD/swf/swf_snapshot" "$WORK/Clock.swf" "$WORK/$name-ours.pam" 400 "$t"
-  convert "$WORK/$name-ours.pam" -background '#808080' -flatten "$WORK/$name-ours.png"
-  convert "$WORK/$name-ours.png" "$WORK/$name-ruffle.png" +append "$WORK/$name-side.png"
-  rmse=$(compare -metric RMSE "$WORK/$name-ours.png" "$WORK/$name-ruffle.png" null: 2>&1 | sed "s/.*(\(.*\))/\1/" || true)
-  verdict=ok
-  if awk -v r="$rmse" -v m="$MAX_RMSE" 'BEGIN{exit !(r > m)}'; then verdict=DIFFERENT; status=1; fi
-  echo "$hms UTC: RMSE $rmse ($verdict)  $WORK/$name-side.png"
+printf '%-28s %-9s %-9s %s\n' movie "UTC" RMSE verdict
+for entry in "${PLAN[@]}"; do
+  read -r movie instants <<<"$entry"
+  for hms in $instants; do
+    IFS=: read -r h m s <<<"$hms"
+    t=$(( (20000 * 86400 + 10#$h * 3600 + 10#$m * 60 + 10#$s) * 1000 + 250 ))
+    name="${movie%.swf}-${h}${m}${s}"
+    timeout 200 node --experimental-websocket "$ROOT/swf/tools/ruffle-shot.mjs" \
+      "http://127.0.0.1:$PORT/page.html?t=$t&movie=$movie" "$WORK/$name-ruffle.png" 3000 2>/dev/null
+    "$BUILD/swf/swf_snapshot" "$WORK/movies/$movie" "$WORK/$name-ours.pam" 400 "$t"
+    convert "$WORK/$name-ours.pam" -background '#808080' -flatten "$WORK/$name-ours.png"
+    convert "$WORK/$name-ours.png" "$WORK/$name-ruffle.png" +append "$WORK/$name-side.png"
+    rmse=$(compare -metric RMSE "$WORK/$name-ours.png" "$WORK/$name-ruffle.png" null: 2>&1 | sed "s/.*(\(.*\))/\1/" || true)
+    verdict=ok
+    if awk -v r="$rmse" -v m="$MAX_RMSE" 'BEGIN{exit !(r > m)}'; then verdict=DIFFERENT; status=1; fi
+    printf '%-28s %-9s %-9s %s  %s\n' "$movie" "$hms" "$rmse" "$verdict" "$WORK/$name-side.png"
+  done
 done
 exit $status

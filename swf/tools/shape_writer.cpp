@@ -109,11 +109,15 @@ void ShapeWriter::write_fill(BitWriter& w, const FillStyle& f) const {
         case FillKind::linear: w.u8(0x10); break;
         case FillKind::radial: w.u8(0x12); break;
         case FillKind::focal: w.u8(0x13); break;
-        case FillKind::bitmap: w.u8(0x41); w.u16(0xFFFF); w.matrix(f.matrix); return;
+        case FillKind::bitmap:
+            w.u8(static_cast<std::uint8_t>(0x40 | (f.repeat ? 0 : 1) | (f.smooth ? 0 : 2)));
+            w.u16(f.bitmap_id);
+            w.matrix(f.matrix);
+            return;
     }
     w.matrix(f.matrix);
     w.ubits(static_cast<std::uint32_t>(f.spread), 2);
-    w.ubits(0, 2);
+    w.ubits(f.linear_rgb ? 1 : 0, 2);
     w.ubits(static_cast<std::uint32_t>(f.stops.size()), 4);
     for (const auto& s : f.stops) {
         w.u8(s.ratio);
@@ -133,12 +137,12 @@ void ShapeWriter::write_styles(BitWriter& w, const StyleSet& s) const {
     for (const auto& l : s.lines) {
         w.u16(l.width);
         if (version_ >= 4) {
-            w.ubits(l.round_caps ? 0 : 1, 2);
+            w.ubits(static_cast<std::uint32_t>(l.cap), 2);
             w.ubits(l.join, 2);
             w.ubits(0, 8);
             w.ubits(0, 1);
-            w.ubits(0, 1);
-            w.ubits(l.round_caps ? 0 : 1, 2);
+            w.ubits(l.no_close ? 1 : 0, 1);
+            w.ubits(static_cast<std::uint32_t>(l.cap), 2);
             if (l.join == 2) w.u16(static_cast<std::uint16_t>(std::lround(l.miter_limit * 256)));
             w.rgba(l.color);
         } else if (version_ >= 3) {
@@ -159,7 +163,19 @@ std::vector<std::uint8_t> ShapeWriter::finish() const {
         w.u8(nonzero_ ? 0x04 : 0);
     }
     write_styles(w, sets_[0]);
-    unsigned fb = index_bits(sets_[0].fills.size()), lb = index_bits(sets_[0].lines.size());
+    write_records(w, index_bits(sets_[0].fills.size()), index_bits(sets_[0].lines.size()));
+    std::uint16_t code = version_ == 1 ? kDefineShape : version_ == 2 ? kDefineShape2
+                       : version_ == 3 ? kDefineShape3 : kDefineShape4;
+    return tag(code, w.take());
+}
+
+std::vector<std::uint8_t> ShapeWriter::glyph() const {
+    BitWriter w;
+    write_records(w, 1, 0);
+    return w.take();
+}
+
+void ShapeWriter::write_records(BitWriter& w, unsigned fb, unsigned lb) const {
     w.ubits(fb, 4);
     w.ubits(lb, 4);
     for (const auto& op : ops_) {
@@ -213,9 +229,7 @@ std::vector<std::uint8_t> ShapeWriter::finish() const {
         }
     }
     w.ubits(0, 6);  // end of shape
-    std::uint16_t code = version_ == 1 ? kDefineShape : version_ == 2 ? kDefineShape2
-                       : version_ == 3 ? kDefineShape3 : kDefineShape4;
-    return tag(code, w.take());
+    w.align();
 }
 
 }  // namespace tavrin::swf::writer

@@ -124,19 +124,43 @@ std::vector<std::uint8_t> tag(std::uint16_t code, const std::vector<std::uint8_t
     return w.take();
 }
 
+namespace {
+void fixed16(BitWriter& w, double v) { w.u32(static_cast<std::uint32_t>(static_cast<std::int32_t>(std::lround(v * 65536)))); }
+
+void write_filter(BitWriter& w, const Filter& f) {
+    bool glow = f.kind == Filter::Kind::glow;
+    w.u8(glow ? 2 : 0);
+    w.rgba(f.color);
+    fixed16(w, f.blur_x);
+    fixed16(w, f.blur_y);
+    if (!glow) {
+        fixed16(w, f.angle);
+        fixed16(w, f.distance);
+    }
+    w.u16(static_cast<std::uint16_t>(std::lround(f.strength * 256)));
+    w.u8(static_cast<std::uint8_t>((f.inner ? 0x80 : 0) | (f.knockout ? 0x40 : 0) | 0x20 | (f.passes & 0x1F)));
+}
+}  // namespace
+
 std::vector<std::uint8_t> place_object(const Place& p) {
     BitWriter w;
+    bool v3 = p.visible || !p.filters.empty();
     std::uint8_t f = (p.move ? 0x01 : 0) | (p.character ? 0x02 : 0) | (p.matrix ? 0x04 : 0) |
-                     (p.color ? 0x08 : 0) | (p.ratio ? 0x10 : 0) | (p.name ? 0x20 : 0) |
+                     (p.color ? 0x08 : 0) | (p.ratio ? 0x10 : 0) | (p.name ? 0x20 : 0) | (p.clip_depth ? 0x40 : 0) |
                      (p.clip_events.empty() ? 0 : 0x80);
     w.u8(f);
-    if (p.visible) w.u8(0x20);
+    if (v3) w.u8(static_cast<std::uint8_t>((p.visible ? 0x20 : 0) | (p.filters.empty() ? 0 : 0x01)));
     w.u16(p.depth);
     if (p.character) w.u16(*p.character);
     if (p.matrix) w.matrix(*p.matrix);
     if (p.color) w.cxform(*p.color, true);
     if (p.ratio) w.u16(*p.ratio);
     if (p.name) w.cstring(*p.name);
+    if (p.clip_depth) w.u16(*p.clip_depth);
+    if (!p.filters.empty()) {
+        w.u8(static_cast<std::uint8_t>(p.filters.size()));
+        for (const auto& filter : p.filters) write_filter(w, filter);
+    }
     if (p.visible) w.u8(*p.visible ? 1 : 0);
     if (!p.clip_events.empty()) {
         std::uint32_t all = 0;
@@ -150,7 +174,7 @@ std::vector<std::uint8_t> place_object(const Place& p) {
         }
         w.u32(0);
     }
-    return tag(p.visible ? kPlaceObject3 : kPlaceObject2, w.take());
+    return tag(v3 ? kPlaceObject3 : kPlaceObject2, w.take());
 }
 
 std::vector<std::uint8_t> remove_object(std::uint16_t depth) {

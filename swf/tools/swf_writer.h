@@ -40,9 +40,12 @@ std::vector<std::uint8_t> tag(std::uint16_t code, const std::vector<std::uint8_t
 
 enum Tags : std::uint16_t {
     kEnd = 0, kShowFrame = 1, kDefineShape = 2, kPlaceObject = 4, kRemoveObject = 5,
-    kSetBackgroundColor = 9, kDoAction = 12, kDefineShape2 = 22, kPlaceObject2 = 26,
-    kRemoveObject2 = 28, kDefineShape3 = 32, kDefineSprite = 39, kFrameLabel = 43,
-    kFileAttributes = 69, kPlaceObject3 = 70, kDefineShape4 = 83,
+    kDefineBits = 6, kJpegTables = 8, kSetBackgroundColor = 9, kDefineFont = 10, kDefineText = 11,
+    kDoAction = 12, kDefineFontInfo = 13, kDefineBitsLossless = 20, kDefineBitsJpeg2 = 21,
+    kDefineShape2 = 22, kPlaceObject2 = 26, kRemoveObject2 = 28, kDefineShape3 = 32, kDefineText2 = 33,
+    kDefineBitsJpeg3 = 35, kDefineBitsLossless2 = 36, kDefineEditText = 37, kDefineSprite = 39,
+    kFrameLabel = 43, kDefineFont2 = 48, kFileAttributes = 69, kPlaceObject3 = 70, kDefineFont3 = 75,
+    kDefineShape4 = 83,
 };
 
 struct Place final {
@@ -53,10 +56,12 @@ struct Place final {
     std::optional<ColorTransform> color;
     std::optional<std::uint16_t> ratio;
     std::optional<std::string> name;
+    std::optional<std::uint16_t> clip_depth;
     std::optional<bool> visible;  // set: written as PlaceObject3
     // onClipEvent handlers: event bits (ClipAction::Event) and the code of
     // each, ending with End. Written with the 32-bit fields of SWF 6 on.
     std::vector<std::pair<std::uint32_t, std::vector<std::uint8_t>>> clip_events;
+    std::vector<Filter> filters;  // set: written as PlaceObject3
 };
 std::vector<std::uint8_t> place_object(const Place& p);
 std::vector<std::uint8_t> remove_object(std::uint16_t depth);
@@ -108,8 +113,11 @@ public:
     void polygon(const std::vector<std::pair<double, double>>& pts);
     void nonzero_winding(bool on) { nonzero_ = on; }
     std::vector<std::uint8_t> finish() const;
+    // The edge records alone, as a font's glyph (one fill, no styles).
+    std::vector<std::uint8_t> glyph() const;
 
 private:
+    void write_records(BitWriter& w, unsigned fill_bits, unsigned line_bits) const;
     struct Op final {
         enum class Kind { style, line, curve };
         explicit Op(Kind k) : kind(k) {}

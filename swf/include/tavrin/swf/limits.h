@@ -27,6 +27,9 @@ struct Limits final {
     int max_frame_ms = 30;                           // processor time of the playing thread
     int max_frame_wall_ms = 150;                     // and, on a busy machine, time by the clock
     std::size_t max_intervals = 1'000;               // setInterval timers alive at once
+    // Decoded bitmap pixels over the whole file; a bitmap past this is
+    // kept undecoded and drawn as nothing, like a corrupt one.
+    std::size_t max_bitmap_pixels = 16u << 20;
     std::size_t max_render_segments = 4'000'000;     // path segments drawn per render
     double max_shape_extent_px = 1 << 20;            // larger shapes are not drawn
     // A copy of the picture kept between renders, so that a repaint where

@@ -1,0 +1,47 @@
+#pragma once
+// Lays out texts into what the renderer draws: glyph shapes of embedded
+// fonts placed on their baselines, and runs of device text (fonts without
+// glyphs) drawn with a sans face. Plain data, no drawing.
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "parser/types.h"
+
+namespace tavrin::swf {
+
+// A run of text in a device font, in the text's own space (twips).
+struct DeviceText final {
+    std::string utf8;
+    double x = 0, y = 0;               // baseline start (left) or the edge `align` names
+    double size = 240;                 // twips
+    Rgba color;
+    Align align = Align::left;         // right: x is the right end; center: the middle
+    bool bold = false, italic = false;
+    bool operator==(const DeviceText&) const = default;
+};
+
+struct PlacedGlyph final {
+    const Shape* glyph = nullptr;
+    Matrix matrix;                     // glyph EM space -> text space
+    Rgba color;
+};
+
+struct TextLayout final {
+    std::vector<PlacedGlyph> glyphs;
+    std::vector<DeviceText> device;
+};
+
+// Texts longer than this are cut: a field bound to a runaway string
+// stays cheap to draw.
+inline constexpr std::size_t kMaxGlyphsPerText = 4096;
+
+TextLayout layout_static_text(const StaticText& text, const Movie& movie);
+TextLayout layout_edit_text(const EditText& field, const std::string& text, const Movie& movie);
+
+// The text a field shows for a value of HTML: tags dropped (line breaks
+// for <br> and paragraph ends), the common entities decoded.
+std::string html_to_text(const std::string& html);
+
+}  // namespace tavrin::swf

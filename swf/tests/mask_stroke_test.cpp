@@ -1,0 +1,194 @@
+// Masks (fixed and moving, through the kept picture), stroke caps, joins
+// and closed outlines, linear-light gradients and the shadow filters.
+#include <cmath>
+#include <numbers>
+
+#include "tests/fixtures.h"
+
+namespace tavrin::swf::testing {
+namespace {
+
+constexpr Rgba kRed{255, 0, 0, 255};
+constexpr Rgba kBlue{0, 0, 255, 255};
+constexpr Rgba kBlack{0, 0, 0, 255};
+constexpr Rgba kClear{0, 0, 0, 0};
+
+Image draw(const std::vector<std::uint8_t>& bytes, int frames = 1) {
+    auto p = load(bytes);
+    Image img(100, 100);
+    if (p) {
+        for (int i = 0; i < frames; ++i) EXPECT_TRUE(p->advance_frame().ok());
+        img.draw(*p);
+    }
+    return img;
+}
+
+std::vector<std::uint8_t> mask_at(std::uint16_t depth, std::uint16_t id, std::uint16_t clip_depth, Matrix m = {},
+                                  const char* name = nullptr) {
+    Place p;
+    p.depth = depth;
+    p.character = id;
+    p.clip_depth = clip_depth;
+    p.matrix = m;
+    if (name) p.name = name;
+    return place_object(p);
+}
+
+TEST(SwfMask, ShowsOnlyWhatItCoversUpToItsClipDepth) {
+    auto mask = rect_shape(1, 0, 0, 50, 100, {0, 0, 0, 40});  // its colour and alpha do not show
+    auto red = rect_shape(2, 0, 0, 100, 30, kRed);
+    auto blue = rect_shape(3, 0, 70, 100, 100, kBlue);
+    struct Case {
+        const char* what;
+        std::uint16_t clip_depth;
+        bool blue_masked;
+    } cases[] = {
+        {"masks depths 2 and 3", 3, true},
+        {"masks depth 2 only", 2, false},
+        {"masks itself: nothing", 1, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        bool masks = c.clip_depth > 1;
+        Image img = draw(movie(100, 100, {mask, red, blue, mask_at(1, 1, c.clip_depth), place(2, 2), place(3, 3)}));
+        EXPECT_TRUE(pixel_is(img, 25, 15, kRed));
+        EXPECT_TRUE(pixel_is(img, 75, 15, masks ? kClear : kRed));
+        EXPECT_TRUE(pixel_is(img, 75, 85, c.blue_masked ? kClear : kBlue));
+        EXPECT_TRUE(pixel_is(img, 25, 50, kClear));  // the mask itself is never drawn
+    }
+}
+
+TEST(SwfMask, MovingMaskRepaintsLikeAFullRender) {
+    // A mask clip that a script moves 10 px right each frame, over a red
+    // band, with a shape above it; one player keeps its picture between
+    // renders, the other draws everything each time.
+    TimelineWriter clip;
+    clip.add(place(1, 1));
+    clip.show_frame();
+    ActionWriter move;
+    move.push({"m", 0, "m", 0}).op(op::GetProperty).push({10}).op(op::Add2).op(op::SetProperty);
+    ActionWriter install;
+    install.push({"this"}).op(op::GetVariable).push({"onEnterFrame"}).define_function("", {}, move).op(op::SetMember);
+    auto bytes = movie(100, 100, {rect_shape(1, 0, 0, 20, 100, {}), rect_shape(2, 0, 40, 100, 60, kRed),
+                                  rect_shape(3, 80, 0, 100, 10, kBlue), define_sprite(4, clip),
+                                  mask_at(1, 4, 2, {}, "m"), place(2, 2), place(3, 3), do_action(install.bytes())});
+    Limits plain;
+    plain.max_render_cache_bytes = 0;
+    auto kept = load(bytes);
+    auto full = load(bytes, fixed_clock(0), plain);
+    ASSERT_TRUE(kept && full);
+    for (int frame = 0; frame < 5; ++frame) {
+        ASSERT_TRUE(kept->advance_frame().ok());
+        ASSERT_TRUE(full->advance_frame().ok());
+        Image a(100, 100), b(100, 100);
+        a.draw(*kept);
+        b.draw(*full);
+        int left = 10 * frame;  // the mask's left edge
+        EXPECT_TRUE(pixel_is(a, left + 10, 50, kRed)) << "frame " << frame;
+        EXPECT_TRUE(pixel_is(a, left + 30, 50, kClear)) << "frame " << frame;
+        EXPECT_TRUE(pixel_is(a, 90, 5, kBlue)) << "frame " << frame;
+        for (int y = 0; y < 100; ++y)
+            for (int x = 0; x < 100; ++x) ASSERT_TRUE(near(a.at(x, y), {std::uint8_t(b.at(x, y).r), std::uint8_t(b.at(x, y).g), std::uint8_t(b.at(x, y).b), std::uint8_t(b.at(x, y).a)}, 0)) << x << "," << y;
+    }
+}
+
+LineStyle line(double px, Cap cap, std::uint8_t join, double limit = 3) {
+    LineStyle l;
+    l.width = static_cast<std::uint16_t>(px * 20);
+    l.color = kBlack;
+    l.cap = cap;
+    l.join = join;
+    l.miter_limit = limit;
+    return l;
+}
+
+std::vector<std::uint8_t> stroked(const LineStyle& l, const std::vector<std::pair<double, double>>& pts_px, bool close) {
+    ShapeWriter s(1, 4);
+    s.styles(0, 0, s.add_line(l));
+    s.move_to(pts_px[0].first * 20, pts_px[0].second * 20);
+    for (std::size_t i = 1; i < pts_px.size(); ++i) s.line_to(pts_px[i].first * 20, pts_px[i].second * 20);
+    if (close) s.line_to(pts_px[0].first * 20, pts_px[0].second * 20);
+    return movie(100, 100, {s.finish(), place(1, 1)}, 8);
+}
+
+TEST(SwfStroke, SquareCapsReachHalfTheWidthPastTheEnds) {
+    Image square = draw(stroked(line(10, Cap::square, 0), {{20, 50}, {80, 50}}, false));
+    EXPECT_TRUE(pixel_is(square, 15, 45, kBlack));   // the cap's corner
+    EXPECT_TRUE(pixel_is(square, 13, 50, kClear));
+    Image round = draw(stroked(line(10, Cap::round, 0), {{20, 50}, {80, 50}}, false));
+    EXPECT_TRUE(pixel_is(round, 15, 45, kClear));
+}
+
+// Two 60 px edges meeting at (50.5, 20), the middle of a pixel column, with the given apex angle, opening
+// downwards; the miter's tip points up the y axis.
+std::vector<std::pair<double, double>> apex(double degrees) {
+    double h = degrees / 2 * std::numbers::pi / 180;
+    return {{50.5 - 60 * std::sin(h), 20 + 60 * std::cos(h)}, {50.5, 20}, {50.5 + 60 * std::sin(h), 20 + 60 * std::cos(h)}};
+}
+
+TEST(SwfStroke, MiterLimitCountsFromTheCornerAndCutsOffLongerTips) {
+    // Width 6: a 25 degree tip lies 3 / sin(12.5°) = 13.9 px out, within
+    // 2.4 widths (14.4 px); a 15 degree tip (23 px) is cut off at 14.4 px.
+    Image mitred = draw(stroked(line(6, Cap::none, 2, 2.4), apex(25), false));
+    EXPECT_TRUE(pixel_is(mitred, 50, 20 - 9, kBlack));
+    Image cut = draw(stroked(line(6, Cap::none, 2, 2.4), apex(15), false));
+    EXPECT_TRUE(pixel_is(cut, 50, 20 - 12, kBlack));
+    EXPECT_TRUE(pixel_is(cut, 50, 20 - 16, kClear));
+    Image bevel = draw(stroked(line(6, Cap::none, 1), apex(15), false));
+    EXPECT_TRUE(pixel_is(bevel, 50, 20 - 6, kClear));
+}
+
+TEST(SwfStroke, ClosedOutlineIsJoinedWhereItStarts) {
+    // A square outline starting at its top-left corner: with miter joins
+    // and no caps, that corner is mitred like the others.
+    Image img = draw(stroked(line(10, Cap::none, 2), {{30, 30}, {70, 30}, {70, 70}, {30, 70}}, true));
+    EXPECT_TRUE(pixel_is(img, 26, 26, kBlack));
+    EXPECT_TRUE(pixel_is(img, 73, 73, kBlack));
+    EXPECT_TRUE(pixel_is(img, 50, 50, kClear));
+}
+
+TEST(SwfGradient, LinearLightInterpolation) {
+    for (bool linear : {false, true}) {
+        ShapeWriter s(1, 4);
+        auto g = linear_gradient(gradient_box(50 * 20, 50 * 20, 100 * 20, 100 * 20), {{0, kRed}, {255, {0, 255, 0, 255}}});
+        g.linear_rgb = linear;
+        s.styles(0, s.add_fill(g), 0);
+        s.polygon({{0, 0}, {2000, 0}, {2000, 2000}, {0, 2000}});
+        Image img = draw(movie(100, 100, {s.finish(), place(1, 1)}, 8));
+        // Half way: (128, 128, 0) between sRGB values, (188, 188, 0) in linear light.
+        std::uint8_t mid = linear ? 188 : 128;
+        EXPECT_TRUE(pixel_is(img, 50, 50, {mid, mid, 0, 255}, 8)) << (linear ? "linear" : "sRGB");
+    }
+}
+
+TEST(SwfFilter, DropShadowAndGlowDrawAroundTheirObject) {
+    Filter shadow;
+    shadow.color = {0, 0, 0, 255};
+    shadow.distance = 10;  // to the right (angle 0), unblurred
+    Filter glow;
+    glow.kind = Filter::Kind::glow;
+    glow.color = {255, 200, 0, 255};
+    glow.blur_x = glow.blur_y = 8;
+    glow.strength = 2;
+    for (const auto& f : {shadow, glow}) {
+        Place p;
+        p.depth = 1;
+        p.character = 1;
+        p.matrix = Matrix{};
+        p.filters = {f};
+        Image img = draw(movie(100, 100, {rect_shape(1, 30, 30, 50, 50, kBlue), place_object(p)}, 8));
+        EXPECT_TRUE(pixel_is(img, 40, 40, kBlue));
+        if (f.kind == Filter::Kind::drop_shadow) {
+            EXPECT_TRUE(pixel_is(img, 55, 40, kBlack));
+            EXPECT_TRUE(pixel_is(img, 25, 40, kClear));
+        } else {
+            Pixel near_edge = img.at(52, 40);
+            EXPECT_GT(near_edge.a, 60);
+            EXPECT_GT(near_edge.r, 200);
+            EXPECT_TRUE(pixel_is(img, 80, 40, kClear));
+        }
+    }
+}
+
+}  // namespace
+}  // namespace tavrin::swf::testing
