@@ -17,8 +17,10 @@ fi
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:strict_init_order=1"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 export LSAN_OPTIONS="suppressions=$top/tests/sanitize/lsan.supp:print_suppressions=0"
+# Warnings are errors in the plain build only: with the sanitizers GCC
+# reports overlaps and sizes in library code that cannot happen.
 if [ ! -f "$build/CMakeCache.txt" ]; then
-  cmake -S "$top" -B "$build" "${gen[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTAVRIN_SANITIZE=ON -DTAVRIN_WERROR=ON
+  cmake -S "$top" -B "$build" "${gen[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTAVRIN_SANITIZE=ON
 fi
 cmake --build "$build" -j "$(nproc)" --target forms_tests saver_tests tavrin_scr clock_swf assets
 cd "$build"
