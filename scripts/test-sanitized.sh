@@ -24,4 +24,5 @@ if [ ! -f "$build/CMakeCache.txt" ]; then
 fi
 cmake --build "$build" -j "$(nproc)" --target forms_tests saver_tests tavrin_scr clock_swf assets
 cd "$build"
-ctest --output-on-failure -j 2 --timeout 600 -L 'unit|x11' "$@"
+# The package test needs the Debian package, which only the plain build makes.
+ctest --output-on-failure -j 2 --timeout 600 -L 'unit|x11' -LE package "$@"

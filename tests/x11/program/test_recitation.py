@@ -133,11 +133,14 @@ class AudioThatCannotBePlayed(SaverTest):
         time.sleep(1.0)
         after = read_ticker(Picture(x.screenshot()), x.width // 2)
         self.assertLessEqual(after.left, before.left - 8, "the credit line stands still")
-        # The synchronizer stopped for good at the failure: no later player
-        # call and no later caption.
-        failed = trace.find("interval Timer2", "^0$")[0][0]
-        later = [e for e in trace.entries() if e[0] > failed and (e[1].startswith("player") or e[1] == "caption Label2")]
-        self.assertEqual(later, [])
+        # The synchronizer stopped for good at the failure: after the line
+        # that stops its timer, no player call and no caption but the one
+        # fallback text. Lines are compared by their order in the trace; a
+        # slow run may write the fallback a millisecond after the stop.
+        entries = trace.entries()
+        failed = next(i for i, e in enumerate(entries) if e[1] == "interval Timer2" and e[2] == "0")
+        later = [e[1:] for e in entries[failed + 1:] if e[1].startswith("player") or e[1] == "caption Label2"]
+        self.assertEqual(later, [("caption Label2", NO_AUDIO)])
         self.assertTrue(run.running())
 
 
