@@ -7,6 +7,7 @@
 #   scripts/build-win.sh
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
+source "$(dirname "$0")/common.sh"
 out=${TAVRIN_WIN_BUILD_DIR:-$top/build-win}
 host_build=${TAVRIN_BUILD_DIR:-$top/build}
 t0=$SECONDS
@@ -22,12 +23,7 @@ else
   cmake --build "$host_build" --target swfgen -j2
 fi
 
-gen=()
-command -v ninja >/dev/null 2>&1 && gen=(-G Ninja)
-if command -v ccache >/dev/null 2>&1; then
-  gen+=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
-  export CCACHE_BASEDIR="$top" CCACHE_NOHASHDIR=true
-fi
+cmake_generator_args "$top"
 # Only the MinGW builds of the libraries: never the build machine's own.
 export PKG_CONFIG_LIBDIR=$out/deps/lib/pkgconfig PKG_CONFIG_PATH=
 if [ ! -f "$out/program/CMakeCache.txt" ]; then

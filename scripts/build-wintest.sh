@@ -5,13 +5,9 @@
 # under Wine.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
+source "$(dirname "$0")/common.sh"
 build=${TAVRIN_WINTEST_BUILD_DIR:-$top/build-wintest}
-gen=()
-command -v ninja >/dev/null 2>&1 && gen=(-G Ninja)
-if command -v ccache >/dev/null 2>&1; then
-  gen+=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
-  export CCACHE_BASEDIR="$top" CCACHE_NOHASHDIR=true
-fi
+cmake_generator_args "$top"
 if [ ! -f "$build/CMakeCache.txt" ]; then
   cmake -S "$top/tests/wine" -B "$build" "${gen[@]}" -DCMAKE_BUILD_TYPE=MinSizeRel \
     -DCMAKE_TOOLCHAIN_FILE="$top/cmake/mingw-w64-x86_64.cmake" \

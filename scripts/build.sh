@@ -3,15 +3,9 @@
 # The runnable program and its files end up in build/stage/.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
+source "$(dirname "$0")/common.sh"
 build=${TAVRIN_BUILD_DIR:-$top/build}
-gen=()
-command -v ninja >/dev/null 2>&1 && gen=(-G Ninja)
-# ccache, when present, shares compiled objects between checkouts of the tree
-# (paths below the top folder are hashed relative to it).
-if command -v ccache >/dev/null 2>&1; then
-  gen+=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
-  export CCACHE_BASEDIR="$top" CCACHE_NOHASHDIR=true
-fi
+cmake_generator_args "$top"
 if [ ! -f "$build/CMakeCache.txt" ]; then
   cmake -S "$top" -B "$build" "${gen[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo
 fi

@@ -19,15 +19,7 @@ PKGS=(
   ccache
   pulseaudio pulseaudio-utils
 )
-missing=()
 # Node.js may come from elsewhere with npm inside it; only ask Debian for it when absent.
 command -v npm >/dev/null 2>&1 || PKGS+=(nodejs npm)
-for p in "${PKGS[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
-done
-if [ ${#missing[@]} -gt 0 ]; then
-  SUDO=""; [ "$(id -u)" -ne 0 ] && SUDO="sudo"
-  export DEBIAN_FRONTEND=noninteractive
-  $SUDO apt-get update -qq
-  $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
-fi
+source "$(dirname "$0")/common.sh"
+install_missing_packages "${PKGS[@]}"

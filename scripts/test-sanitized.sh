@@ -6,13 +6,9 @@
 # (tests/sanitize/lsan.supp).
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
+source "$(dirname "$0")/common.sh"
 build=${TAVRIN_ASAN_BUILD_DIR:-$top/build-asan}
-gen=()
-command -v ninja >/dev/null 2>&1 && gen=(-G Ninja)
-if command -v ccache >/dev/null 2>&1; then
-  gen+=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
-  export CCACHE_BASEDIR="$top" CCACHE_NOHASHDIR=true
-fi
+cmake_generator_args "$top"
 # Test discovery runs the test programs while building: the options hold then too.
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:strict_init_order=1"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
