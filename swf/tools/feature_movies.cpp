@@ -230,8 +230,8 @@ std::vector<std::uint8_t> filters() {
 
 }  // namespace
 
-std::vector<FeatureMovie> feature_movies() {
-    std::vector<FeatureMovie> out{
+std::vector<NamedMovie> feature_movies() {
+    std::vector<NamedMovie> out{
         {"bitmap-fills", bitmap_fills()},   {"mask", mask_movie(false)},
         {"mask-moving", mask_movie(true)},  {"strokes", strokes()},
         {"gradient-linear-rgb", linear_rgb()}, {"filters", filters()},

@@ -6,16 +6,13 @@
 #include <string>
 #include <vector>
 
-namespace tavrin::swf::writer {
+#include "tools/swf_writer.h"
 
-struct FeatureMovie final {
-    std::string name;
-    std::vector<std::uint8_t> bytes;
-};
+namespace tavrin::swf::writer {
 
 // 400 x 400 pixel movies, SWF 8. Movies that read the clock do so once,
 // so a frozen clock gives one picture.
-std::vector<FeatureMovie> feature_movies();
+std::vector<NamedMovie> feature_movies();
 
 // The seven-segment digits and colon of the text movies' font (EM 1024,
 // baseline at 0, 600 units a character).

@@ -65,7 +65,7 @@ std::vector<std::uint8_t> finish(MovieWriter m, const ActionWriter& script) {
 
 // Hands turned by onClipEvent: load sets the scale, enterFrame turns the
 // hand to the seconds of the date, every frame.
-ScriptMovie clip_events() {
+NamedMovie clip_events() {
     ActionWriter load;
     load.push({"", 2, 60}).op(op::SetProperty);  // _xscale = 60 (index 2, "" = this clip)
     ActionWriter enter;
@@ -84,7 +84,7 @@ ScriptMovie clip_events() {
 
 // A hand that an interval turns to the minutes of the date, another that a
 // cleared interval never touches.
-ScriptMovie intervals() {
+NamedMovie intervals() {
     ActionWriter tick;
     tick.push({"hand", 10, 0, "Date"}).op(op::NewObject).push({0}).op(op::StackSwap).push({"getMinutes"})
         .op(op::CallMethod).push({6}).op(op::Multiply).op(op::SetProperty);
@@ -101,7 +101,7 @@ ScriptMovie intervals() {
 }
 
 // Four hands whose angles come out of String methods and conversions.
-ScriptMovie strings() {
+NamedMovie strings() {
     ActionWriter a;
     // h1._rotation = parseInt("0x1E") * 3                       -> 90
     a.push({"h1", 10, "0x1E", 1, "parseInt"}).op(op::CallFunction).push({3}).op(op::Multiply).op(op::SetProperty);
@@ -124,7 +124,7 @@ ScriptMovie strings() {
 
 // with (hand) { _rotation = 45; _yscale = 70 } leaves nothing on the stack:
 // the SetProperty after it uses the values pushed before it.
-ScriptMovie with_block() {
+NamedMovie with_block() {
     ActionWriter body;
     body.push({"_rotation", 45}).op(op::SetVariable).push({"_yscale", 70}).op(op::SetVariable);
     ActionWriter a;
@@ -134,7 +134,7 @@ ScriptMovie with_block() {
 
 // A square placed plain on frame 1, moved and tinted red on frame 2; frame 3
 // goes back to frame 1 and stops, where the square must be plain again.
-ScriptMovie backwards_goto() {
+NamedMovie backwards_goto() {
     MovieWriter m(7, kStage, kStage, 12);
     ShapeWriter sq(kSquare, 3);
     sq.styles(0, sq.add_fill(solid({40, 90, 200, 255})), 0);
@@ -165,7 +165,7 @@ ScriptMovie backwards_goto() {
 
 }  // namespace
 
-std::vector<ScriptMovie> script_movies() {
+std::vector<NamedMovie> script_movies() {
     return {clip_events(), intervals(), strings(), with_block(), backwards_goto()};
 }
 

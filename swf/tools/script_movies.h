@@ -7,14 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "tools/swf_writer.h"
+
 namespace tavrin::swf::writer {
 
-struct ScriptMovie final {
-    std::string name;
-    std::vector<std::uint8_t> bytes;
-};
-
 // 400 x 400 pixel movies, SWF 7.
-std::vector<ScriptMovie> script_movies();
+std::vector<NamedMovie> script_movies();
 
 }  // namespace tavrin::swf::writer

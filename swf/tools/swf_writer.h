@@ -11,6 +11,12 @@
 
 namespace tavrin::swf::writer {
 
+// A whole movie file and the name it is saved and reported under.
+struct NamedMovie final {
+    std::string name;
+    std::vector<std::uint8_t> bytes;
+};
+
 class BitWriter final {
 public:
     void ubits(std::uint32_t v, unsigned n);

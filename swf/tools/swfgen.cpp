@@ -21,8 +21,7 @@ bool save(const std::string& path, const std::vector<std::uint8_t>& bytes) {
     return static_cast<bool>(out);
 }
 
-template <typename Movies>
-int save_all(const char* self, const std::string& dir, const Movies& movies) {
+int save_all(const char* self, const std::string& dir, const std::vector<tavrin::swf::writer::NamedMovie>& movies) {
     for (const auto& m : movies) {
         std::string path = dir + "/" + m.name + ".swf";
         if (!save(path, m.bytes)) {
