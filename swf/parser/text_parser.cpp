@@ -44,13 +44,23 @@ tavrin::Expected<std::shared_ptr<Font>> parse_font1(Reader& r, const Limits& lim
     return font;
 }
 
-void read_layout(Reader& r, std::size_t n, Font& font) {
+void read_layout(Reader& r, std::size_t n, bool wide_codes, Font& font) {
     font.ascent = r.u16();
     font.descent = r.u16();
     font.leading = r.s16();
     for (std::size_t i = 0; i < n && !r.failed(); ++i) font.advances.push_back(r.s16());
-    if (r.failed()) font.advances.clear();
-    // Glyph bounds and kerning follow; text is laid out without them.
+    if (r.failed()) {
+        font.advances.clear();
+        return;
+    }
+    for (std::size_t i = 0; i < n && !r.failed(); ++i) read_rect(r);  // glyph bounds: unused
+    std::size_t pairs = r.u16();
+    for (std::size_t i = 0; i < pairs && !r.failed(); ++i) {
+        std::uint32_t left = wide_codes ? r.u16() : r.u8();
+        std::uint32_t right = wide_codes ? r.u16() : r.u8();
+        std::int16_t adjust = r.s16();
+        if (!r.failed()) font.kerning.emplace(left << 16 | right, adjust);
+    }
 }
 
 tavrin::Expected<std::shared_ptr<Font>> parse_font2(Reader& r, const Limits& limits, std::size_t& budget,
@@ -77,7 +87,7 @@ tavrin::Expected<std::shared_ptr<Font>> parse_font2(Reader& r, const Limits& lim
     Reader codes(table.subspan(code_offset));
     for (std::size_t i = 0; i < n; ++i) font->codes.push_back(wide_codes ? codes.u16() : codes.u8());
     if (codes.failed()) font->codes.assign(n, 0);
-    if (flags & 0x80) read_layout(codes, n, *font);
+    if (flags & 0x80) read_layout(codes, n, wide_codes, *font);
     index_codes(*font);
     return font;
 }

@@ -190,6 +190,7 @@ struct Font final {
     std::map<std::uint16_t, std::uint32_t> glyph_of_code;  // the first glyph with each code
     std::vector<double> advances;      // EM units; empty without layout
     double ascent = 0, descent = 0, leading = 0;
+    std::map<std::uint32_t, std::int16_t> kerning;  // EM units, by left code << 16 | right code
     double em() const { return version >= 3 ? 20480.0 : 1024.0; }
 };
 

@@ -111,9 +111,18 @@ private:
 
     // Glyphs are shapes at the text's level, their own placement composed
     // into the text's local one; device text runs keep the text's placement.
-    void text(const TextLayout& layout, const DrawNode& owner, const Matrix& m, const ColorTransform& cx, int level) {
+    void text(const TextLayout& layout, DrawNode owner, const Matrix& m, const ColorTransform& cx, int level) {
+        owner.filters = nullptr;
+        owner.field = layout.field;
+        owner.field_local = owner.local;
+        owner.field_matrix = owner.matrix;
+        if (layout.field && layout.field->border) {
+            DrawNode n = owner;
+            n.kind = Kind::field_box;
+            push(n);
+        }
         for (const auto& g : layout.glyphs) {
-            DrawNode n;
+            DrawNode n = owner;
             n.kind = Kind::shape;
             n.level = level;
             n.shape = g.glyph;
@@ -126,7 +135,6 @@ private:
         for (const auto& t : layout.device) {
             DrawNode n = owner;
             n.kind = Kind::device_text;
-            n.filters = nullptr;
             n.text = std::make_shared<const DeviceText>(t);
             push(n);
         }
@@ -145,6 +153,7 @@ bool same_node(const DrawNode& a, const DrawNode& b) {
         !same_matrix(a.local, b.local) || !same_color(a.local_color, b.local_color))
         return false;
     if ((a.filters != nullptr) != (b.filters != nullptr) || (a.filters && *a.filters != *b.filters)) return false;
+    if (a.field != b.field || (a.field && !same_matrix(a.field_local, b.field_local))) return false;
     return !a.text || !b.text ? a.text == b.text : *a.text == *b.text;
 }
 

@@ -19,8 +19,10 @@ struct DrawNode final {
     // children. A mask is drawn between mask_begin and mask_content, the
     // objects it masks between mask_content and mask_end. A node with
     // filters opens a group that group_end closes, holding it and its
-    // children.
-    enum class Kind : std::uint8_t { shape, clip, bitmap, device_text, mask_begin, mask_content, mask_end, group_end };
+    // children. field_box: a text field's background and border.
+    enum class Kind : std::uint8_t {
+        shape, clip, bitmap, device_text, field_box, mask_begin, mask_content, mask_end, group_end
+    };
     Kind kind = Kind::clip;
     // What is drawn: nesting level under the root, the shape (or none for
     // a clip, which only carries a placement to its children), the node's
@@ -32,6 +34,11 @@ struct DrawNode final {
     const std::vector<Filter>* filters = nullptr;  // non-empty when set
     double filter_scale = 1;           // output pixels per stage pixel, for filters
     bool nested = false;               // inside a mask or filter group
+    // A text field's box, drawn (field_box) or clipping the node (its
+    // glyphs and device text); field_local is the field's own placement,
+    // field_matrix the composed one.
+    const EditText* field = nullptr;
+    Matrix field_local, field_matrix;
     Matrix local;
     ColorTransform local_color;
     // Where: composed with every parent's and the stage's transforms.

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 #include "render/paint_math.h"
 #include "render/stroke_geometry.h"
@@ -72,10 +73,12 @@ public:
     void draw(const DrawNode& n) {
         using K = DrawNode::Kind;
         if (n.filters) open_group({K::group_end, nullptr, n.filters, n.filter_scale});
+        bool clipped = n.field && n.kind != K::field_box && clip_to_field(*n.field, n.field_matrix);
         switch (n.kind) {
             case K::shape: if (n.shape) draw_shape(*n.shape, n.matrix, n.color); break;
             case K::bitmap: if (n.bitmap) draw_bitmap(*n.bitmap, n.matrix, n.color); break;
             case K::device_text: if (n.text) draw_text(*n.text, n.matrix, n.color); break;
+            case K::field_box: if (n.field) draw_field_box(*n.field, n.matrix, n.color); break;
             case K::mask_begin: open_group({K::mask_begin}); break;
             case K::mask_content:
                 if (!groups_.empty() && groups_.back().kind == K::mask_begin && !groups_.back().mask) {
@@ -86,6 +89,7 @@ public:
             case K::mask_end: case K::group_end: close_group(); break;
             case K::clip: break;
         }
+        if (clipped) cairo_restore(cr_);
     }
     std::size_t segments_left() const { return budget_; }
 
@@ -158,10 +162,74 @@ private:
         cairo_text_extents_t ext;
         cairo_text_extents(cr_, t.utf8.c_str(), &ext);
         double x = t.align == Align::right ? t.x - ext.x_advance : t.align == Align::center ? t.x - ext.x_advance / 2 : t.x;
+        x = std::max(x, t.left);
         cairo_new_path(cr_);
-        cairo_move_to(cr_, x, t.y);
-        cairo_text_path(cr_, t.utf8.c_str());
+        if (t.justify_width > ext.x_advance) {
+            justified_text_path(t, x, t.justify_width - ext.x_advance);
+        } else {
+            cairo_move_to(cr_, x, t.y);
+            cairo_text_path(cr_, t.utf8.c_str());
+        }
         cairo_fill(cr_);
+        cairo_restore(cr_);
+    }
+
+    // The words of a justified line, each space widened by its share of `extra`.
+    void justified_text_path(const DeviceText& t, double x, double extra) {
+        auto spaces = std::count(t.utf8.begin(), t.utf8.end(), ' ');
+        double widen = spaces ? extra / static_cast<double>(spaces) : 0;
+        cairo_text_extents_t ext;
+        std::size_t begin = 0;
+        while (true) {
+            std::size_t end = std::min(t.utf8.find(' ', begin), t.utf8.size());
+            std::string word = t.utf8.substr(begin, end - begin) + (end < t.utf8.size() ? " " : "");
+            cairo_move_to(cr_, x, t.y);
+            cairo_text_path(cr_, word.c_str());
+            cairo_text_extents(cr_, word.c_str(), &ext);
+            x += ext.x_advance + widen;
+            if (end >= t.utf8.size()) break;
+            begin = end + 1;
+        }
+    }
+
+    // A text field shows its text only inside its box, less the gutter
+    // at its sides. A box too large to be a clip on any screen clips nothing.
+    bool clip_to_field(const EditText& f, const Matrix& m) {
+        const Rect& b = f.bounds;
+        double w = double(b.x_max) - b.x_min - 2 * kFieldGutter, h = double(b.y_max) - b.y_min;
+        if (!usable(m) || too_large(std::fabs(w), std::fabs(h), m)) return false;
+        cairo_save(cr_);
+        cairo_matrix_t keep;
+        cairo_get_matrix(cr_, &keep);
+        set_matrix(cr_, m);
+        cairo_new_path(cr_);
+        if (w > 0) cairo_rectangle(cr_, b.x_min + kFieldGutter, b.y_min, w, h);
+        cairo_set_matrix(cr_, &keep);
+        cairo_clip(cr_);
+        return true;
+    }
+
+    // A field with a border has a white background and a black hairline
+    // round its box, both under the field's colour transform.
+    void draw_field_box(const EditText& f, const Matrix& m, const ColorTransform& cx) {
+        const Rect& b = f.bounds;
+        double w = double(b.x_max) - b.x_min, h = double(b.y_max) - b.y_min;
+        if (!charge(8) || !usable(m) || too_large(std::fabs(w), std::fabs(h), m)) return;
+        cairo_save(cr_);
+        set_matrix(cr_, m);
+        cairo_new_path(cr_);
+        cairo_rectangle(cr_, b.x_min, b.y_min, w, h);
+        if (set_color(cx.apply({255, 255, 255, 255}))) cairo_fill_preserve(cr_);
+        if (set_color(cx.apply({0, 0, 0, 255}))) {
+            // The hairline covers the pixels right of and below the box's
+            // edges, whole: half a pixel in.
+            double px = 1 / std::sqrt(std::fabs(m.a * m.d - m.b * m.c));
+            cairo_new_path(cr_);
+            cairo_rectangle(cr_, b.x_min + px / 2, b.y_min + px / 2, w, h);
+            cairo_set_line_width(cr_, px);
+            cairo_stroke(cr_);
+        }
+        cairo_new_path(cr_);
         cairo_restore(cr_);
     }
 

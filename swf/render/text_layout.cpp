@@ -7,9 +7,6 @@
 namespace tavrin::swf {
 namespace {
 
-// The gap a text field keeps between its box and its text, in twips.
-constexpr double kGutter = 40;
-
 const Font* find_font(const Movie& movie, std::uint16_t id) {
     auto it = movie.dictionary.find(id);
     if (it == movie.dictionary.end()) return nullptr;
@@ -93,13 +90,15 @@ std::ptrdiff_t glyph_for(const Font& font, std::uint32_t code) {
 
 class FieldLayout final {
 public:
-    FieldLayout(const EditText& f, const Font* font)
+    FieldLayout(const EditText& f, const Font* font, bool kerning)
         : f_(f), font_(font), m_(metrics(f.use_outlines ? font : nullptr, f.height)) {
         // A field draws the font's outlines only when it asks for them;
         // otherwise the font names a device font.
         embedded_ = f.use_outlines && font && !font->glyphs.empty();
-        left_ = f.bounds.x_min + kGutter + f.left_margin;
-        right_ = f.bounds.x_max - kGutter - f.right_margin;
+        kerning_ = kerning && embedded_ && !font->kerning.empty();
+        left_ = f.bounds.x_min + kFieldGutter + f.left_margin;
+        right_ = f.bounds.x_max - kFieldGutter - f.right_margin;
+        out_.field = &f;
     }
 
     TextLayout run(const std::vector<std::uint32_t>& text) {
@@ -107,18 +106,19 @@ public:
         double line_width = 0;  // kept as the line grows, so that wrapping stays linear
         for (std::uint32_t c : text) {
             if (c == '\n' || c == '\r') {
-                finish_line(line);
+                finish_line(line, false);
                 line_width = 0;
                 continue;
             }
-            line.push_back(f_.password ? '*' : c);
-            line_width += char_width(line.back());
+            std::uint32_t shown = f_.password ? '*' : c;
+            line_width += char_width(shown) + (line.empty() ? 0 : kern(line.back(), shown));
+            line.push_back(shown);
             if (f_.word_wrap && line_width > right_ - left_) {
                 wrap(line);
                 line_width = width(line);
             }
         }
-        finish_line(line);
+        finish_line(line, false);
         return std::move(out_);
     }
 
@@ -128,9 +128,15 @@ private:
         auto g = glyph_for(*font_, c);
         return g < 0 ? 0 : advance(*font_, static_cast<std::size_t>(g), m_.scale);
     }
+    // The font's kerning between two characters, in twips, when the field asks for it.
+    double kern(std::uint32_t left, std::uint32_t right) const {
+        if (!kerning_ || left > 0xFFFF || right > 0xFFFF) return 0;
+        auto it = font_->kerning.find(left << 16 | right);
+        return it == font_->kerning.end() ? 0 : it->second * m_.scale;
+    }
     double width(const std::vector<std::uint32_t>& line) const {
         double w = 0;
-        for (auto c : line) w += char_width(c);
+        for (std::size_t i = 0; i < line.size(); ++i) w += char_width(line[i]) + (i ? kern(line[i - 1], line[i]) : 0);
         return w;
     }
     // Breaks the line at its last space (or before its last character).
@@ -140,22 +146,30 @@ private:
         if (cut == 0) return;
         std::vector<std::uint32_t> rest(line.begin() + static_cast<std::ptrdiff_t>(cut), line.end());
         line.resize(space == line.rend() ? cut : cut - 1);
-        finish_line(line);
+        finish_line(line, true);
         line = std::move(rest);
     }
-    void finish_line(std::vector<std::uint32_t>& line) {
-        double baseline = f_.bounds.y_min + kGutter + m_.ascent + lines_ * (m_.ascent + m_.descent + f_.leading);
+    // A justified line that wrapped fills the field: its spaces widen. The
+    // last line of a paragraph stays as it is.
+    void finish_line(std::vector<std::uint32_t>& line, bool wrapped) {
+        double baseline = f_.bounds.y_min + kFieldGutter + m_.ascent + lines_ * (m_.ascent + m_.descent + f_.leading);
         ++lines_;
         double w = width(line);
         double x = left_ + (lines_ == 1 ? f_.indent : 0);
-        if (f_.align == Align::right) x = right_ - w;
-        if (f_.align == Align::center) x = (left_ + right_ - w) / 2;
-        if (embedded_) place_glyphs(line, x, baseline); else place_device(line, baseline);
+        // A line wider than the box starts at its left whatever the alignment.
+        if (f_.align == Align::right) x = std::max(left_, right_ - w);
+        if (f_.align == Align::center) x = std::max(left_, (left_ + right_ - w) / 2);
+        double fill = wrapped && f_.align == Align::justify ? right_ - x : 0;
+        if (embedded_) place_glyphs(line, x, baseline, fill > w ? fill - w : 0); else place_device(line, x, baseline, fill);
         line.clear();
     }
-    void place_glyphs(const std::vector<std::uint32_t>& line, double x, double baseline) {
-        for (auto c : line) {
-            auto g = glyph_for(*font_, c);
+    void place_glyphs(const std::vector<std::uint32_t>& line, double x, double baseline, double extra) {
+        auto spaces = std::count(line.begin(), line.end(), std::uint32_t{' '});
+        double widen = spaces ? extra / static_cast<double>(spaces) : 0;
+        for (std::size_t i = 0; i < line.size(); ++i) {
+            if (i) x += kern(line[i - 1], line[i]);
+            if (line[i] == ' ') x += widen;
+            auto g = glyph_for(*font_, line[i]);
             if (g < 0) continue;
             Matrix m{m_.scale, 0, 0, m_.scale, x, baseline};
             out_.glyphs.push_back({font_->glyphs[static_cast<std::size_t>(g)].get(), m, f_.color});
@@ -163,15 +177,17 @@ private:
         }
     }
     // Device text is measured when it is drawn: the run keeps the edge it is aligned to.
-    void place_device(const std::vector<std::uint32_t>& line, double baseline) {
+    void place_device(const std::vector<std::uint32_t>& line, double x, double baseline, double fill) {
         DeviceText t;
         for (auto c : line) append_utf8(t.utf8, c);
         if (t.utf8.empty()) return;
         t.align = f_.align == Align::justify ? Align::left : f_.align;
-        t.x = t.align == Align::right ? right_ : t.align == Align::center ? (left_ + right_) / 2 : left_;
+        t.x = t.align == Align::right ? right_ : t.align == Align::center ? (left_ + right_) / 2 : x;
         t.y = baseline;
+        t.left = left_;
         t.size = f_.height;
         t.color = f_.color;
+        t.justify_width = fill;
         if (font_) { t.bold = font_->bold; t.italic = font_->italic; }
         out_.device.push_back(std::move(t));
     }
@@ -179,7 +195,7 @@ private:
     const EditText& f_;
     const Font* font_;
     Metrics m_;
-    bool embedded_ = false;
+    bool embedded_ = false, kerning_ = false;
     double left_ = 0, right_ = 0;
     int lines_ = 0;
     TextLayout out_;
@@ -228,7 +244,19 @@ TextLayout layout_edit_text(const EditText& field, const std::string& text, cons
     const Font* font = field.font_id ? find_font(movie, field.font_id) : nullptr;
     std::string shown = field.html ? html_to_text(text) : text;
     if (field.max_length && shown.size() > field.max_length) shown.resize(field.max_length);
-    return FieldLayout(field, font).run(code_points(shown));
+    return FieldLayout(field, font, field.html && html_asks_kerning(text)).run(code_points(shown));
+}
+
+bool html_asks_kerning(const std::string& html) {
+    std::string lower(html.size(), ' ');
+    std::transform(html.begin(), html.end(), lower.begin(),
+                   [](char c) { return static_cast<char>(std::tolower(static_cast<unsigned char>(c))); });
+    for (auto at = lower.find("kerning="); at != std::string::npos; at = lower.find("kerning=", at + 1)) {
+        std::size_t v = at + 8;
+        if (v < lower.size() && (lower[v] == '"' || lower[v] == '\'')) ++v;
+        if (v < lower.size() && lower[v] == '1') return true;
+    }
+    return false;
 }
 
 std::string html_to_text(const std::string& html) {

@@ -18,7 +18,9 @@ struct DeviceText final {
     double size = 240;                 // twips
     Rgba color;
     Align align = Align::left;         // right: x is the right end; center: the middle
+    double left = -1e300;              // a line never starts left of this
     bool bold = false, italic = false;
+    double justify_width = 0;          // > 0: a justified line, its spaces widened to fill this width
     bool operator==(const DeviceText&) const = default;
 };
 
@@ -29,9 +31,13 @@ struct PlacedGlyph final {
 };
 
 struct TextLayout final {
+    const EditText* field = nullptr;   // a text field's box clips the text (and has its border)
     std::vector<PlacedGlyph> glyphs;
     std::vector<DeviceText> device;
 };
+
+// The gap a text field keeps between its box and its text, in twips.
+inline constexpr double kFieldGutter = 40;
 
 // Texts longer than this are cut: a field bound to a runaway string
 // stays cheap to draw.
@@ -43,5 +49,7 @@ TextLayout layout_edit_text(const EditText& field, const std::string& text, cons
 // The text a field shows for a value of HTML: tags dropped (line breaks
 // for <br> and paragraph ends), the common entities decoded.
 std::string html_to_text(const std::string& html);
+// Whether a field's HTML turns kerning on (a tag with kerning="1").
+bool html_asks_kerning(const std::string& html);
 
 }  // namespace tavrin::swf

@@ -1,6 +1,8 @@
 // Texts: glyphs of embedded fonts where the layout puts them, text fields
 // that follow their variable or their `text` member, device fonts drawn
 // rather than dropped, and broken fonts and fields with a defined outcome.
+#include <functional>
+
 #include "tests/fixtures.h"
 #include "tools/feature_movies.h"
 #include "tools/media_writer.h"
@@ -50,7 +52,8 @@ TEST(SwfText, StaticTextPlacesGlyphs) {
     }
 }
 
-std::vector<std::uint8_t> field_movie(Align align, const std::vector<std::vector<std::uint8_t>>& extra = {}) {
+std::vector<std::uint8_t> field_movie(Align align, const std::vector<std::vector<std::uint8_t>>& extra = {},
+                                      const std::function<void(EditText&)>& adjust = {}) {
     EditText t;
     t.id = 30;
     t.bounds = {0, 4000, 0, 2000};
@@ -61,6 +64,7 @@ std::vector<std::uint8_t> field_movie(Align align, const std::vector<std::vector
     t.use_outlines = true;
     t.variable = "v";
     t.text = "1";
+    if (adjust) adjust(t);
     std::vector<std::vector<std::uint8_t>> tags{segment_font(10, 2), define_edit_text(t)};
     Place p;
     p.depth = 1;
@@ -90,6 +94,64 @@ TEST(SwfText, FieldsAlignTheirLines) {
         EXPECT_NEAR(first, c.ink_left, 1);
         EXPECT_NEAR(last, c.ink_left + 4, 1);
     }
+}
+
+// Where the ink of the last glyph on the first line ends, and what the
+// field's box shows: kerning only when the HTML asks for it (the font
+// kerns "11" by -250 of 1024), justified lines that wrapped widen their
+// spaces (a space is 30 px), a line wider than the box starts at its left
+// and is cut 2 px inside its right edge (146 px wide, so that the fifth
+// "1" is cut through its ink, 142 to 146 px).
+TEST(SwfText, FieldsKernJustifyAndClipTheirLines) {
+    struct Case {
+        const char* name;
+        Align align;
+        const char* text;
+        bool html, wrap;
+        int ink_first, ink_last;
+        int box_px = 200;
+    } cases[] = {
+        {"plain pair", Align::left, "11", false, false, 22, 56},
+        {"kerned pair", Align::left, "<font kerning=\"1\">11</font>", true, false, 22, 44},
+        {"kerning off", Align::left, "<font kerning=\"0\">11</font>", true, false, 22, 56},
+        {"left wrapped", Align::left, "1 1 1 1 1", false, true, 22, 146},
+        {"justified", Align::justify, "1 1 1 1 1", false, true, 22, 192},
+        {"overflow right", Align::right, "1111111", false, false, 22, 143, 146},
+        {"overflow centre", Align::center, "1111111", false, false, 22, 143, 146},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto p = load(field_movie(c.align, {}, [&](EditText& t) {
+            t.text = c.text;
+            t.bounds.x_max = c.box_px * 20;
+            t.html = c.html;
+            t.word_wrap = t.multiline = c.wrap;
+        }));
+        ASSERT_TRUE(p);
+        ASSERT_TRUE(p->advance_frame().ok());
+        Image img(200, 100);
+        img.draw(*p);
+        auto [first, last] = ink_span(img, 30);
+        EXPECT_NEAR(first, c.ink_first, 1);
+        EXPECT_NEAR(last, c.ink_last, 1);
+    }
+}
+
+TEST(SwfText, BorderedFieldsHaveAWhiteBoxAndABlackHairline) {
+    auto p = load(field_movie(Align::left, {}, [](EditText& t) {
+        t.bounds = {200, 3000, 200, 1800};  // 10..150 x 10..90 px
+        t.border = true;
+    }));
+    ASSERT_TRUE(p);
+    ASSERT_TRUE(p->advance_frame().ok());
+    Image img(200, 100);
+    img.draw(*p);
+    EXPECT_TRUE(pixel_is(img, 10, 50, {0, 0, 0, 255}));     // left edge
+    EXPECT_TRUE(pixel_is(img, 150, 50, {0, 0, 0, 255}));    // right edge, the pixel past the box
+    EXPECT_TRUE(pixel_is(img, 80, 10, {0, 0, 0, 255}));     // top edge
+    EXPECT_TRUE(pixel_is(img, 80, 85, {255, 255, 255, 255}));
+    EXPECT_TRUE(pixel_is(img, 9, 50, kClear));
+    EXPECT_TRUE(pixel_is(img, 151, 50, kClear));
 }
 
 TEST(SwfText, FieldsFollowTheirVariableAndTextMember) {

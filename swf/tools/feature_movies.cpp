@@ -236,7 +236,8 @@ std::vector<NamedMovie> feature_movies() {
         {"mask-moving", mask_movie(true)},  {"strokes", strokes()},
         {"gradient-linear-rgb", linear_rgb()}, {"filters", filters()},
         {"text-static", text_static_movie()}, {"text-edit", text_edit_movie()},
-        {"text-device", text_device_movie()},
+        {"text-device", text_device_movie()}, {"text-box", text_box_movie()},
+        {"text-kerning", text_kerning_movie()},
     };
     if (!encode_jpeg(soft(8, 8), 90).empty()) out.push_back({"bitmap-jpeg", bitmap_jpeg()});
     return out;

@@ -22,5 +22,7 @@ std::vector<std::uint8_t> segment_font(std::uint16_t id, int version);
 std::vector<std::uint8_t> text_static_movie();
 std::vector<std::uint8_t> text_edit_movie();
 std::vector<std::uint8_t> text_device_movie();
+std::vector<std::uint8_t> text_box_movie();
+std::vector<std::uint8_t> text_kerning_movie();
 
 }  // namespace tavrin::swf::writer

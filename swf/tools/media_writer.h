@@ -54,6 +54,8 @@ public:
     void add(std::uint16_t code, const ShapeWriter& outline, double advance);
     void add_code(std::uint16_t code, double advance);  // no outline
     void metrics(double ascent, double descent) { ascent_ = ascent; descent_ = descent; }
+    // A kerning pair: `adjust` EM units added between `left` and `right`.
+    void kern(std::uint16_t left, std::uint16_t right, double adjust) { kerning_.push_back({left, right, adjust}); }
     std::vector<std::uint8_t> define_font2(int version = 2) const;
     std::vector<std::vector<std::uint8_t>> define_font1() const;  // DefineFont, DefineFontInfo
 
@@ -63,6 +65,11 @@ private:
     std::vector<std::uint16_t> codes_;
     std::vector<std::vector<std::uint8_t>> glyphs_;
     std::vector<double> advances_;
+    struct Pair final {
+        std::uint16_t left, right;
+        double adjust;
+    };
+    std::vector<Pair> kerning_;
     double ascent_ = 900, descent_ = 200;
     bool outlines_ = false;
 };

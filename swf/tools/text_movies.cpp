@@ -11,7 +11,7 @@ namespace {
 
 constexpr double kPx = 20;
 constexpr double kAdvance = 600;  // EM units
-const std::string kChars = "0123456789:";
+const std::string kChars = "0123456789: ";
 
 struct Box final {
     double x0, y0, x1, y1;
@@ -30,6 +30,7 @@ ShapeWriter glyph_outline(char c, double k) {
     auto box = [&](const Box& b) {
         s.polygon({{b.x0 * k, b.y0 * k}, {b.x1 * k, b.y0 * k}, {b.x1 * k, b.y1 * k}, {b.x0 * k, b.y1 * k}});
     };
+    if (c == ' ') return s;
     if (c == ':') {
         box({200, -600, 300, -500});
         box({200, -300, 300, -200});
@@ -45,6 +46,9 @@ FontWriter segments(std::uint16_t id, int version) {
     double k = version >= 3 ? 20 : 1;
     for (char c : kChars) f.add(static_cast<std::uint16_t>(c), glyph_outline(c, k), kAdvance);
     f.metrics(850, 150);
+    // Pairs that only a field asking for kerning draws closer.
+    f.kern('1', '1', -250);
+    f.kern('7', '4', -200);
     return f;
 }
 
@@ -139,6 +143,57 @@ std::vector<std::uint8_t> text_device_movie() {
     m.add(placed(1, 1));
     m.add(placed(2, 30));
     m.add(placed(3, 31));
+    m.show_frame();
+    return m.finish(false);
+}
+
+// Fields with a border (white box, black hairline) whose text overflows
+// the box and is cut at its edges, one of them under a colour transform.
+std::vector<std::uint8_t> text_box_movie() {
+    MovieWriter m(8, 400, 400, 12);
+    m.add(segment_font(10, 2));
+    EditText wide = field(30, 30, Align::left, {200, 30, 30, 255}, "1234567890");
+    wide.bounds = {40 * 20, 240 * 20, 30 * 20, 110 * 20};
+    wide.border = true;
+    EditText low = field(31, 150, Align::right, {30, 60, 200, 255}, "12:34:56");
+    low.bounds = {100 * 20, 360 * 20, 150 * 20, 190 * 20};
+    low.border = true;
+    EditText plain = field(32, 260, Align::center, {20, 140, 60, 255}, "88:88:88:88");
+    plain.bounds = {60 * 20, 340 * 20, 260 * 20, 360 * 20};
+    m.add(define_edit_text(wide));
+    m.add(define_edit_text(low));
+    m.add(define_edit_text(plain));
+    m.add(placed(1, 30));
+    Place tinted;
+    tinted.depth = 2;
+    tinted.character = 31;
+    tinted.matrix = Matrix{};
+    tinted.color = ColorTransform{0.5, 1, 1, 1, 0, 0, 60, 0};
+    m.add(place_object(tinted));
+    m.add(placed(3, 32));
+    m.show_frame();
+    return m.finish(false);
+}
+
+// The same digits in a field that asks for kerning (HTML) and in one that
+// does not; and a justified field whose wrapped lines fill its width.
+std::vector<std::uint8_t> text_kerning_movie() {
+    MovieWriter m(8, 400, 400, 12);
+    m.add(segment_font(10, 2));
+    EditText kerned = field(30, 20, Align::left, {200, 30, 30, 255}, "<font kerning=\"1\">1174</font>");
+    kerned.html = true;
+    EditText plain = field(31, 110, Align::left, {30, 60, 200, 255}, "1174");
+    EditText justified = field(32, 200, Align::justify, {20, 140, 60, 255}, "12 3 45 6 7 89 0 1 23 4");
+    justified.height = 30 * kPx;
+    justified.word_wrap = true;
+    justified.multiline = true;
+    justified.bounds.y_max = 390 * 20;
+    m.add(define_edit_text(kerned));
+    m.add(define_edit_text(plain));
+    m.add(define_edit_text(justified));
+    m.add(placed(1, 30));
+    m.add(placed(2, 31));
+    m.add(placed(3, 32));
     m.show_frame();
     return m.finish(false);
 }

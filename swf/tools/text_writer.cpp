@@ -43,7 +43,12 @@ std::vector<std::uint8_t> FontWriter::define_font2(int version) const {
     w.u16(0);
     for (std::size_t i = 0; i < n; ++i) w.u16(static_cast<std::uint16_t>(std::lround(advances_[i] * k)));
     for (std::size_t i = 0; i < n; ++i) w.rect({});
-    w.u16(0);  // no kerning
+    w.u16(static_cast<std::uint16_t>(kerning_.size()));
+    for (const Pair& p : kerning_) {
+        w.u16(p.left);
+        w.u16(p.right);
+        w.u16(static_cast<std::uint16_t>(static_cast<std::int16_t>(std::lround(p.adjust * k))));
+    }
     return tag(version >= 3 ? kDefineFont3 : kDefineFont2, w.take());
 }
 
