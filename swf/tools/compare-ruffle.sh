@@ -5,18 +5,24 @@
 # the page's clock frozen at fixed instants in UTC. Prints a table of the
 # RMSE per movie and instant and writes side-by-side pictures (ours left)
 # into the work folder.
-#   swf/tools/compare-ruffle.sh [--max-rmse R] [--features] [MOVIE.swf ...]
+#   swf/tools/compare-ruffle.sh [--max-rmse R] [--features] [--scripts] [MOVIE.swf[:FRAMES] ...]
 # With no movie named: Clock.swf at four instants. --features adds the
-# drawing feature movies that `swfgen features` writes, at one instant.
+# drawing feature movies that `swfgen features` writes, --scripts the script
+# movies of `swfgen scripts`, at one instant. Each movie plays FRAMES frames
+# before it is compared (default 1; the generated movies' counts come from
+# the frames.txt swfgen writes beside them); Ruffle plays in real time, so
+# it is given that long and more.
 # R is a fraction (default 0.03); the script fails when a movie is above it.
 set -euo pipefail
 MAX_RMSE=0.03
 FEATURES=0
+SCRIPTS=0
 MOVIES=()
 while [ $# -gt 0 ]; do
   case "$1" in
     --max-rmse) MAX_RMSE="$2"; shift 2 ;;
     --features) FEATURES=1; shift ;;
+    --scripts) SCRIPTS=1; shift ;;
     [0-9]*) MAX_RMSE="$1"; shift ;;  # the older form: the limit alone
     *) MOVIES+=("$1"); shift ;;
   esac
@@ -38,25 +44,34 @@ fi
 cmake --build "$BUILD" --target swf_snapshot swfgen clock_swf -j2 >/dev/null
 ln -sfn "$WORK/node_modules/@ruffle-rs/ruffle" "$WORK/ruffle"
 
-# Each entry: movie file in $WORK/movies, then the instants (h:m:s UTC) to show it at.
+# Each entry: movie file in $WORK/movies, the frames it plays, then the
+# instants (h:m:s UTC) to show it at.
 PLAN=()
 if [ ${#MOVIES[@]} -eq 0 ]; then
   cp "$BUILD/stage/Clock.swf" "$WORK/movies/Clock.swf"
-  PLAN+=("Clock.swf 10:08:37 03:00:40 18:15:30 23:59:59")
+  PLAN+=("Clock.swf 1 10:08:37 03:00:40 18:15:30 23:59:59")
 fi
+NAMED=()
 for m in "${MOVIES[@]}"; do
-  cp "$m" "$WORK/movies/$(basename "$m")"
-  PLAN+=("$(basename "$m") 10:08:37")
+  file="${m%%:*}"; frames=1
+  [ "$file" != "$m" ] && frames="${m##*:}"
+  cp "$file" "$WORK/movies/$(basename "$file")"
+  NAMED+=("$(basename "$file")")
+  PLAN+=("$(basename "$file") $frames 10:08:37")
 done
-if [ "$FEATURES" = 1 ]; then
-  "$BUILD/swf/swfgen" features "$WORK/movies"
-  for f in "$WORK"/movies/*.swf; do
-    n=$(basename "$f")
-    [ "$n" = Clock.swf ] && continue
-    printf '%s\n' "${MOVIES[@]}" | grep -qx ".*/$n" && continue
-    PLAN+=("$n 10:08:37")
-  done
-fi
+GENERATED=()
+[ "$FEATURES" = 1 ] && GENERATED+=(features)
+[ "$SCRIPTS" = 1 ] && GENERATED+=(scripts)
+for kind in "${GENERATED[@]}"; do
+  list="$WORK/movies/$kind.txt"
+  rm -f "$WORK/movies/frames.txt"
+  "$BUILD/swf/swfgen" "$kind" "$WORK/movies"
+  mv "$WORK/movies/frames.txt" "$list"
+  while read -r n frames; do
+    printf '%s\n' "${NAMED[@]}" | grep -qx "$n" && continue
+    PLAN+=("$n $frames 10:08:37")
+  done <"$list"
+done
 
 cat > "$WORK/page.html" <<'HTML'
 <!doctype html><html><head><style>html,body{margin:0;padding:0;background:#808080;overflow:hidden}</style>
@@ -91,22 +106,22 @@ trap 'kill "$SERVER" 2>/dev/null || true' EXIT
 sleep 1
 
 status=0
-printf '%-28s %-9s %-9s %s\n' movie "UTC" RMSE verdict
+printf '%-28s %-6s %-9s %-9s %s\n' movie frames "UTC" RMSE verdict
 for entry in "${PLAN[@]}"; do
-  read -r movie instants <<<"$entry"
+  read -r movie frames instants <<<"$entry"
   for hms in $instants; do
     IFS=: read -r h m s <<<"$hms"
     t=$(( (20000 * 86400 + 10#$h * 3600 + 10#$m * 60 + 10#$s) * 1000 + 250 ))
     name="${movie%.swf}-${h}${m}${s}"
     timeout 200 node --experimental-websocket "$ROOT/swf/tools/ruffle-shot.mjs" \
-      "http://127.0.0.1:$PORT/page.html?t=$t&movie=$movie" "$WORK/$name-ruffle.png" 3000 2>/dev/null
-    "$BUILD/swf/swf_snapshot" "$WORK/movies/$movie" "$WORK/$name-ours.pam" 400 "$t"
+      "http://127.0.0.1:$PORT/page.html?t=$t&movie=$movie" "$WORK/$name-ruffle.png" $(( 3000 + frames * 100 )) 2>/dev/null
+    "$BUILD/swf/swf_snapshot" "$WORK/movies/$movie" "$WORK/$name-ours.pam" 400 "$t" "$frames"
     convert "$WORK/$name-ours.pam" -background '#808080' -flatten "$WORK/$name-ours.png"
     convert "$WORK/$name-ours.png" "$WORK/$name-ruffle.png" +append "$WORK/$name-side.png"
     rmse=$(compare -metric RMSE "$WORK/$name-ours.png" "$WORK/$name-ruffle.png" null: 2>&1 | sed "s/.*(\(.*\))/\1/" || true)
     verdict=ok
     if awk -v r="$rmse" -v m="$MAX_RMSE" 'BEGIN{exit !(r > m)}'; then verdict=DIFFERENT; status=1; fi
-    printf '%-28s %-9s %-9s %s  %s\n' "$movie" "$hms" "$rmse" "$verdict" "$WORK/$name-side.png"
+    printf '%-28s %-6s %-9s %-9s %s  %s\n' "$movie" "$frames" "$hms" "$rmse" "$verdict" "$WORK/$name-side.png"
   done
 done
 exit $status

@@ -166,7 +166,11 @@ NamedMovie backwards_goto() {
 }  // namespace
 
 std::vector<NamedMovie> script_movies() {
-    return {clip_events(), intervals(), strings(), with_block(), backwards_goto()};
+    std::vector<NamedMovie> out{clip_events(), intervals(), strings(), with_block(), backwards_goto()};
+    // Two seconds at 12 frames a second: clip events and intervals have run
+    // several times and the gotos are done.
+    for (auto& m : out) m.frames = 24;
+    return out;
 }
 
 }  // namespace tavrin::swf::writer

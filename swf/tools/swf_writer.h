@@ -15,6 +15,7 @@ namespace tavrin::swf::writer {
 struct NamedMovie final {
     std::string name;
     std::vector<std::uint8_t> bytes;
+    int frames = 1;  // frames to play before its picture settles
 };
 
 class BitWriter final {

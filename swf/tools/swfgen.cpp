@@ -3,6 +3,8 @@
 //   swfgen copy-heavy OUT.swf   a hostile movie for the frame work budget
 //   swfgen features DIR         one NAME.swf per drawing feature movie
 //   swfgen scripts DIR          one NAME.swf per script feature movie
+// Beside the movies, DIR/frames.txt lists "NAME.swf FRAMES" for each: how
+// many frames a movie plays before its picture settles.
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -22,14 +24,16 @@ bool save(const std::string& path, const std::vector<std::uint8_t>& bytes) {
 }
 
 int save_all(const char* self, const std::string& dir, const std::vector<tavrin::swf::writer::NamedMovie>& movies) {
+    std::ofstream frames(dir + "/frames.txt", std::ios::app);
     for (const auto& m : movies) {
         std::string path = dir + "/" + m.name + ".swf";
         if (!save(path, m.bytes)) {
             std::fprintf(stderr, "%s: cannot write %s\n", self, path.c_str());
             return 1;
         }
+        frames << m.name << ".swf " << m.frames << "\n";
     }
-    return 0;
+    return frames ? 0 : 1;
 }
 }  // namespace
 
