@@ -159,15 +159,21 @@ private:
         cairo_select_font_face(cr_, "sans-serif", t.italic ? CAIRO_FONT_SLANT_ITALIC : CAIRO_FONT_SLANT_NORMAL,
                                t.bold ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
         cairo_set_font_size(cr_, t.size);
+        double y = t.y;
+        if (t.line >= 0) {
+            cairo_font_extents_t fe;
+            cairo_font_extents(cr_, &fe);
+            y += t.line * (fe.ascent + fe.descent + t.leading) + fe.ascent;
+        }
         cairo_text_extents_t ext;
         cairo_text_extents(cr_, t.utf8.c_str(), &ext);
         double x = t.align == Align::right ? t.x - ext.x_advance : t.align == Align::center ? t.x - ext.x_advance / 2 : t.x;
         x = std::max(x, t.left);
         cairo_new_path(cr_);
         if (t.justify_width > ext.x_advance) {
-            justified_text_path(t, x, t.justify_width - ext.x_advance);
+            justified_text_path(t, x, y, t.justify_width - ext.x_advance);
         } else {
-            cairo_move_to(cr_, x, t.y);
+            cairo_move_to(cr_, x, y);
             cairo_text_path(cr_, t.utf8.c_str());
         }
         cairo_fill(cr_);
@@ -175,7 +181,7 @@ private:
     }
 
     // The words of a justified line, each space widened by its share of `extra`.
-    void justified_text_path(const DeviceText& t, double x, double extra) {
+    void justified_text_path(const DeviceText& t, double x, double y, double extra) {
         auto spaces = std::count(t.utf8.begin(), t.utf8.end(), ' ');
         double widen = spaces ? extra / static_cast<double>(spaces) : 0;
         cairo_text_extents_t ext;
@@ -183,7 +189,7 @@ private:
         while (true) {
             std::size_t end = std::min(t.utf8.find(' ', begin), t.utf8.size());
             std::string word = t.utf8.substr(begin, end - begin) + (end < t.utf8.size() ? " " : "");
-            cairo_move_to(cr_, x, t.y);
+            cairo_move_to(cr_, x, y);
             cairo_text_path(cr_, word.c_str());
             cairo_text_extents(cr_, word.c_str(), &ext);
             x += ext.x_advance + widen;

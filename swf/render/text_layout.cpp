@@ -160,7 +160,7 @@ private:
         if (f_.align == Align::right) x = std::max(left_, right_ - w);
         if (f_.align == Align::center) x = std::max(left_, (left_ + right_ - w) / 2);
         double fill = wrapped && f_.align == Align::justify ? right_ - x : 0;
-        if (embedded_) place_glyphs(line, x, baseline, fill > w ? fill - w : 0); else place_device(line, x, baseline, fill);
+        if (embedded_) place_glyphs(line, x, baseline, fill > w ? fill - w : 0); else place_device(line, x, fill);
         line.clear();
     }
     void place_glyphs(const std::vector<std::uint32_t>& line, double x, double baseline, double extra) {
@@ -177,13 +177,15 @@ private:
         }
     }
     // Device text is measured when it is drawn: the run keeps the edge it is aligned to.
-    void place_device(const std::vector<std::uint32_t>& line, double x, double baseline, double fill) {
+    void place_device(const std::vector<std::uint32_t>& line, double x, double fill) {
         DeviceText t;
         for (auto c : line) append_utf8(t.utf8, c);
         if (t.utf8.empty()) return;
         t.align = f_.align == Align::justify ? Align::left : f_.align;
         t.x = t.align == Align::right ? right_ : t.align == Align::center ? (left_ + right_) / 2 : x;
-        t.y = baseline;
+        t.y = f_.bounds.y_min + kFieldGutter;
+        t.line = lines_ - 1;
+        t.leading = f_.leading;
         t.left = left_;
         t.size = f_.height;
         t.color = f_.color;

@@ -15,6 +15,10 @@ namespace tavrin::swf {
 struct DeviceText final {
     std::string utf8;
     double x = 0, y = 0;               // baseline start (left) or the edge `align` names
+    // A line of a text field: y is the top of the field's first line, and
+    // the baseline follows from the face's own ascent and line height.
+    int line = -1;
+    double leading = 0;                // twips between lines
     double size = 240;                 // twips
     Rgba color;
     Align align = Align::left;         // right: x is the right end; center: the middle
