@@ -33,6 +33,7 @@ set(TAVRIN_SWF_SOURCES
   render/draw_list.cpp
   render/stroke_geometry.cpp
   render/paint_math.cpp
+  render/pen.cpp
   render/renderer.cpp
   render/render_cache.cpp
   player.cpp
