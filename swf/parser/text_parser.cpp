@@ -59,8 +59,11 @@ void read_layout(Reader& r, std::size_t n, bool wide_codes, Font& font) {
         std::uint32_t left = wide_codes ? r.u16() : r.u8();
         std::uint32_t right = wide_codes ? r.u16() : r.u8();
         std::int16_t adjust = r.s16();
-        if (!r.failed()) font.kerning.emplace(left << 16 | right, adjust);
+        if (!r.failed()) font.kerning.emplace_back(left << 16 | right, adjust);
     }
+    // The first pair given for two codes counts.
+    std::stable_sort(font.kerning.begin(), font.kerning.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
 }
 
 tavrin::Expected<std::shared_ptr<Font>> parse_font2(Reader& r, const Limits& limits, std::size_t& budget,
@@ -93,6 +96,14 @@ tavrin::Expected<std::shared_ptr<Font>> parse_font2(Reader& r, const Limits& lim
 }
 
 }  // namespace
+
+double Font::kern(std::uint32_t left, std::uint32_t right) const {
+    if (left > 0xFFFF || right > 0xFFFF) return 0;
+    std::uint32_t key = left << 16 | right;
+    auto it = std::lower_bound(kerning.begin(), kerning.end(), key,
+                               [](const auto& pair, std::uint32_t k) { return pair.first < k; });
+    return it != kerning.end() && it->first == key ? it->second : 0;
+}
 
 tavrin::Expected<std::shared_ptr<Font>> parse_define_font(std::span<const std::uint8_t> body, int version,
                                                           const Limits& limits, std::size_t& record_budget) {

@@ -190,7 +190,10 @@ struct Font final {
     std::map<std::uint16_t, std::uint32_t> glyph_of_code;  // the first glyph with each code
     std::vector<double> advances;      // EM units; empty without layout
     double ascent = 0, descent = 0, leading = 0;
-    std::map<std::uint32_t, std::int16_t> kerning;  // EM units, by left code << 16 | right code
+    // Kerning pairs by left code << 16 | right code, sorted, in EM units.
+    // Flat, so that a font of many pairs takes little more than its bytes.
+    std::vector<std::pair<std::uint32_t, std::int16_t>> kerning;
+    double kern(std::uint32_t left, std::uint32_t right) const;
     double em() const { return version >= 3 ? 20480.0 : 1024.0; }
 };
 

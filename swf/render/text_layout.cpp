@@ -130,9 +130,7 @@ private:
     }
     // The font's kerning between two characters, in twips, when the field asks for it.
     double kern(std::uint32_t left, std::uint32_t right) const {
-        if (!kerning_ || left > 0xFFFF || right > 0xFFFF) return 0;
-        auto it = font_->kerning.find(left << 16 | right);
-        return it == font_->kerning.end() ? 0 : it->second * m_.scale;
+        return kerning_ ? font_->kern(left, right) * m_.scale : 0;
     }
     double width(const std::vector<std::uint32_t>& line) const {
         double w = 0;
