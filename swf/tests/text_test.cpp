@@ -1,6 +1,7 @@
 // Texts: glyphs of embedded fonts where the layout puts them, text fields
 // that follow their variable or their `text` member, device fonts drawn
 // rather than dropped, and broken fonts and fields with a defined outcome.
+#include <algorithm>
 #include <functional>
 
 #include "tests/fixtures.h"
@@ -226,6 +227,30 @@ TEST(SwfText, DeviceFontsAreDrawn) {
     for (int y = 0; y < 40; ++y)
         for (int x = 0; x < 120; ++x) inked += img.at(x, y).a > 128 && img.at(x, y).r > 150;
     EXPECT_GT(inked, 50);
+}
+
+// Device text wraps on an estimate of its width (0.56 of the size a
+// letter); "ii" takes far less than that in any sans face, so a wrapped
+// justified line is stretched to the box's right edge, less its gutter,
+// and a left-aligned one stops well short of it.
+TEST(SwfText, DeviceTextJustifiesWrappedLines) {
+    for (Align align : {Align::left, Align::justify}) {
+        SCOPED_TRACE(static_cast<int>(align));
+        auto p = load(field_movie(align, {}, [](EditText& t) {
+            t.use_outlines = false;
+            t.height = 400;  // 20 px
+            t.text = "ii ii ii ii ii ii ii ii ii ii ii ii";
+            t.word_wrap = t.multiline = true;
+        }));
+        ASSERT_TRUE(p);
+        ASSERT_TRUE(p->advance_frame().ok());
+        Image img(200, 100);
+        img.draw(*p);
+        int last = -1;
+        for (int y = 0; y < 24; ++y) last = std::max(last, ink_span(img, y).second);
+        if (align == Align::justify) EXPECT_GT(last, 185); else EXPECT_LT(last, 160);
+        EXPECT_LT(last, 198);
+    }
 }
 
 TEST(SwfText, BrokenFontsAndFieldsHaveADefinedOutcome) {
