@@ -65,6 +65,27 @@ class WineSession:
         return WineRun(x or self.x, copy or self.program_copy(), args, env=env)
 
 
+def linux_run(x, args, copy_cleanup):
+    """The Linux build's program started with `args` on the X server `x`
+    (no Wine), from a copy of the Linux stage; `copy_cleanup` takes the
+    copy's removal."""
+    stage = os.environ["TAVRIN_IT_STAGE"]
+    os.environ["TAVRIN_IT_STAGE"] = LINUX_STAGE
+    try:
+        copy = saver_session.ProgramCopy()
+    finally:
+        os.environ["TAVRIN_IT_STAGE"] = stage
+    copy_cleanup(copy.remove)
+    return saver_session.Run(x, copy, list(args))
+
+
+def linux_stage_missing():
+    """Why the Linux build cannot be put beside the Windows one, or None."""
+    if os.path.exists(os.path.join(LINUX_STAGE, "Tavrin Screen Saver.scr")):
+        return None
+    return "the Linux build is not there: " + LINUX_STAGE
+
+
 def windows_twin(linux_class, not_on_windows=None, pending=None):
     """The Linux test class with its programs under Wine. `not_on_windows`
     maps test names to the reason they do not apply to the Windows build,
