@@ -78,9 +78,12 @@ TextEngine::Line TextEngine::shape(const Font& font, std::u16string_view text) {
         unsigned n = 0;
         const hb_glyph_info_t* info = hb_buffer_get_glyph_infos(buf, &n);
         const hb_glyph_position_t* pos = hb_buffer_get_glyph_positions(buf, nullptr);
+        // Whole pixels for every advance and offset, as the Linux build
+        // places its glyphs: the same letters land on the same columns.
         for (unsigned g = 0; g < n; ++g) {
-            line.glyphs.push_back({info[g].codepoint, pen + pos[g].x_offset * font.scale, -pos[g].y_offset * font.scale});
-            pen += pos[g].x_advance * font.scale;
+            line.glyphs.push_back({info[g].codepoint, pen + std::round(pos[g].x_offset * font.scale),
+                                   -std::round(pos[g].y_offset * font.scale)});
+            pen += std::round(pos[g].x_advance * font.scale);
         }
     }
     hb_buffer_destroy(buf);

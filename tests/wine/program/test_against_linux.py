@@ -2,10 +2,10 @@
 the same size, at the same moment: same caption, both pictures taken within
 the same second of the clock. Prints the difference of each part of the
 picture; the frame must be equal to the pixel, and the background, the
-clock and the verse block may differ strongly in only a few pixels (the
-verse block's check is reported as pending while the Windows text differs) (text
-and vector edges are drawn by the same libraries, antialiasing may round
-differently). The credit line moves on its own timer and is only shown."""
+clock and the verse block may differ strongly in only a few pixels (text
+and vector edges are drawn by the same libraries, antialiasing and the
+hinting of glyph outlines may round differently). The credit line moves
+on its own timer and is only shown."""
 
 import time
 
@@ -94,13 +94,12 @@ class AgainstLinux(wine_session.WineSession, SaverTest):
             print("%-12s %7d pixels, mean difference %.2f of 255, %d differ strongly (%.2f %%)"
                   % (name, total, mean, strong, 100.0 * strong / max(total, 1)))
         self.assertEqual(figures["frame"][2], 0, "the frame differs")
-        for name in ("clock", "background"):
+        # The verse block's glyphs stand on the same pixels; Linux hints
+        # their outlines slightly in height (FreeType), the Windows build
+        # fills them as they are, so some edge pixels differ.
+        for name in ("clock", "background", "verse block"):
             total, mean, strong = figures[name]
             self.assertLess(strong / total, 0.03, "%s differs in %d pixels" % (name, strong))
-        total, mean, strong = figures["verse block"]
-        if strong / total >= 0.03:
-            self.skipTest("pending in the Windows build: the verse block differs strongly in %.1f %% of its pixels"
-                          % (100.0 * strong / total))
 
 
 def saver_session_server(test):
