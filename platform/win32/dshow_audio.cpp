@@ -78,6 +78,14 @@ void DirectShowAudioPlayer::set_file(const std::string& path) {
     release();
     path_ = path;
     last_position_ = 0.0;
+    // The file is opened when it is named, as a media control opens its
+    // file: building the graph takes a moment (much more under load), and
+    // the start then costs the synchronizer's first tick nothing more.
+    open_error_.reset();
+    if (auto built = build_graph(); !built) {
+        release();
+        open_error_ = built.error();
+    }
 }
 
 bool DirectShowAudioPlayer::render_silently(const std::wstring& path) {
@@ -129,6 +137,7 @@ Expected<void> DirectShowAudioPlayer::build_graph() {
 
 Expected<void> DirectShowAudioPlayer::run() {
     if (playing_) return {};
+    if (open_error_) return *open_error_;
     if (!graph_) {
         auto built = build_graph();
         if (!built) {

@@ -12,6 +12,7 @@ Linux ones, so both builds answer to one table of behaviours.
 import importlib.util
 import os
 import sys
+import time
 import unittest
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -60,6 +61,13 @@ class WineSession:
         x.wine = Wine(x, "program")
         self.addCleanup(x.wine.stop)  # cleanups run last-in first-out: before the server stops
         return x
+
+    def trace_clock_ms(self):
+        # The program's steady clock is QueryPerformanceCounter, which Wine
+        # reads from the raw monotonic clock; Python's monotonic clock is
+        # the one the system slews, hundreds of milliseconds apart after a
+        # few hours.
+        return time.clock_gettime(time.CLOCK_MONOTONIC_RAW) * 1000
 
     def start(self, *args, copy=None, x=None, env=None):
         return WineRun(x or self.x, copy or self.program_copy(), args, env=env)
