@@ -8,7 +8,7 @@ usage: TAVRIN_IT_STAGE=build/stage /usr/bin/python3 test_cover_look.py
 import os
 import subprocess
 
-from cover_geometry import BAND, BAND_TEAL, BAND_TEXT, CORNERS, DARK_RED, YELLOW, CoverLayout, L
+from cover_geometry import BAND, BAND_TEAL, BAND_TEXT, CORNERS, DARK_RED, YELLOW, CoverLayout, L, is_yellowish
 from saver_session import (Picture, SaverTest, StretchedPicture, background_bmp, difference, keep_picture, main,
                            stage_dir, wait_until)
 
@@ -17,11 +17,6 @@ from saver_session import (Picture, SaverTest, StretchedPicture, background_bmp,
 # clock pixel must stray to count as the clock.
 BACKGROUND_TOLERANCE = 12
 CLOCK_CONTRAST = 40
-
-
-def is_yellowish(rgb):
-    r, g, b = rgb
-    return r > 150 and g > 150 and b < 80 and abs(r - g) < 60
 
 
 def inside(box, x, y):
