@@ -22,9 +22,10 @@ mkdir -p "$BUILD/seeds" "$BUILD/corpus"
 # keeps the memory figure meaningful: anything the target kept per input
 # would show against the lower RSS limit.
 export ASAN_OPTIONS="quarantine_size_mb=64${ASAN_OPTIONS:+:$ASAN_OPTIONS}"
-# Found inputs go into corpus/ and are reused by the next run.
+# Found inputs go into corpus/ and are reused by the next run; inputs that
+# once failed are kept in swf/fuzz/regressions and run first every time.
 "$BUILD/fuzz_swf" \
   -max_total_time="$SECONDS_TO_RUN" -timeout=10 -rss_limit_mb=1024 -max_len=65536 \
   -print_final_stats=1 -artifact_prefix="$BUILD/" -dict="$ROOT/swf/fuzz/swf.dict" \
-  "$BUILD/corpus" "$BUILD/seeds"
+  "$BUILD/corpus" "$BUILD/seeds" "$ROOT/swf/fuzz/regressions"
 echo "fuzz-swf: no crash in ${SECONDS_TO_RUN}s"

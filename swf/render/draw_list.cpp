@@ -95,7 +95,7 @@ private:
         n.color = cx * obj.color;
         bool filtered = !obj.filters.empty() && groups_ < kMaxGroups;
         if (filtered) {
-            n.filters = &obj.filters;
+            n.filters = std::make_shared<const std::vector<Filter>>(obj.filters);
             n.filter_scale = stage_scale_;
         }
         push(n);
@@ -103,9 +103,11 @@ private:
         if (obj.is_clip()) children(obj, n.matrix, n.color, level + 1);
         if (obj.static_text) text(layout_static_text(*obj.static_text, movie_), n, m, cx, level);
         if (obj.edit_text) text(layout_edit_text(*obj.edit_text, obj.text, movie_), n, m, cx, level);
+        // The group's end is inside it: a picture kept there would lack
+        // the group, which is only painted when it closes.
         if (filtered) {
-            --groups_;
             push(marker(Kind::group_end, level));
+            --groups_;
         }
     }
 

@@ -31,7 +31,10 @@ struct DrawNode final {
     const Shape* shape = nullptr;
     const Bitmap* bitmap = nullptr;
     std::shared_ptr<const DeviceText> text;
-    const std::vector<Filter>* filters = nullptr;  // non-empty when set
+    // Non-empty when set. A copy, not the instance's own list: a later
+    // frame may change that in place, and the kept list must still show
+    // what was drawn.
+    std::shared_ptr<const std::vector<Filter>> filters;
     double filter_scale = 1;           // output pixels per stage pixel, for filters
     bool nested = false;               // inside a mask or filter group
     // A text field's box, drawn (field_box) or clipping the node (its

@@ -40,7 +40,7 @@ public:
 
     void draw(const DrawNode& n) {
         using K = DrawNode::Kind;
-        if (n.filters) open_group({K::group_end, n.filters, n.filter_scale});
+        if (n.filters) open_group({K::group_end, n.filters.get(), n.filter_scale});
         bool clipped = n.field && n.kind != K::field_box && clip_to_field(*n.field, n.field_matrix);
         switch (n.kind) {
             case K::shape: if (n.shape) draw_shape(*n.shape, n.matrix, n.color); break;

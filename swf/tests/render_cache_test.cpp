@@ -162,6 +162,38 @@ TEST(SwfRenderCache, ChangesLowInTheListMatchFullRenders) {
 }
 
 
+// A square whose shadow a later frame changes in place (a PlaceObject3
+// move with other filters): the kept picture must not stand for it.
+TEST(SwfRenderCache, FiltersChangedByALaterFrameAreDrawnAgain) {
+    MovieWriter m(8, 100, 100, 12);
+    m.add(rect_shape(1, 0, 0, 30, 30, {40, 40, 220, 255}));
+    Filter shadow;
+    shadow.color = {0, 0, 0, 200};
+    shadow.blur_x = shadow.blur_y = 2;
+    shadow.distance = 4;
+    Place p;
+    p.depth = 1;
+    p.character = 1;
+    p.matrix = translate(600, 600);
+    p.filters = {shadow};
+    m.add(place_object(p));
+    m.show_frame();
+    Place moved;
+    moved.depth = 1;
+    moved.move = true;
+    shadow.distance = 20;
+    shadow.color = {200, 0, 0, 255};
+    moved.filters = {shadow};
+    m.add(place_object(moved));
+    m.show_frame();
+    Pair pair(m.finish(false), 0);
+    for (int frame = 1; frame <= 3; ++frame) {
+        pair.advance(83);
+        SCOPED_TRACE("frame " + std::to_string(frame));
+        ASSERT_TRUE(same_pixels(*pair.cached, *pair.plain, Size{100, 100, 100}));
+    }
+}
+
 TEST(SwfRenderCache, NothingDrawnBelowTheChangeMatchesFullRenders) {
     // An empty clip under a turning translucent square: the picture below
     // the square is empty, and cairo draws the first shape on a cleared
