@@ -58,6 +58,8 @@ void Form::create_window() {
         y = (s.h - h) / 2;
     }
     spec.rect = {x, y, w, h};
+    // A system that draws a frame round the client area centres the frame.
+    spec.centered = center_on_screen;
     spec.has_border = BorderStyle != FormBorder::None && ControlBox;
     spec.dialog_frame = BorderStyle == FormBorder::FixedDialog || BorderStyle == FormBorder::FixedSingle;
     spec.show_in_taskbar = ShowInTaskbar;

@@ -93,9 +93,16 @@ WindowHandle Win32Platform::create_window(const WindowSpec& spec) {
     // the frame comes around it.
     RECT outer{0, 0, std::max(0, spec.rect.w), std::max(0, spec.rect.h)};
     AdjustWindowRectEx(&outer, style, FALSE, ex);
-    HWND hwnd = CreateWindowExW(ex, kWindowClass, wide(spec.title).c_str(), style, spec.rect.x, spec.rect.y,
-                                outer.right - outer.left, outer.bottom - outer.top, nullptr, nullptr,
-                                GetModuleHandleW(nullptr), this);
+    const int outer_w = outer.right - outer.left, outer_h = outer.bottom - outer.top;
+    int x = spec.rect.x, y = spec.rect.y;
+    if (spec.centered) {
+        // Centred as Windows centres a form: its frame, not its client area.
+        const PixelSize screen = screen_size();
+        x = (screen.w - outer_w) / 2;
+        y = (screen.h - outer_h) / 2;
+    }
+    HWND hwnd = CreateWindowExW(ex, kWindowClass, wide(spec.title).c_str(), style, x, y, outer_w, outer_h, nullptr,
+                                nullptr, GetModuleHandleW(nullptr), this);
     if (!hwnd) return 0;
     win->hwnd = hwnd;
     RECT client{};
