@@ -13,7 +13,8 @@ linux = wine_session.linux_tests("test_input")
 class ExitOnInput(wine_session.windows_twin(linux.ExitOnInput, pending={
         "test_a_one_pixel_movement_a_click_enter_esc_and_space_end_it":
         "pending in the Windows build: under Wine the second cover started on the same display leaves the "
-        "pointer visible over itself"})):
+        "pointer visible over itself, although its ShowCursor count is -1 and Wine saw the pointer enter "
+        "its window (outside this test's sequence the same starts hide it)"})):
     def start_cover(self):
         run = self.start("/s")
         run.wait_cover()
