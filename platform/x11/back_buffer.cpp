@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <utility>
 
+#include "cairo/image_memory.h"
+
 namespace tavrin::platform::x11 {
 
 namespace {
@@ -37,7 +39,7 @@ void BackBuffer::make_picture(PixelSize size) {
         if (!gc_) gc_ = XCreateGC(dpy_, xid_, 0, nullptr);
         return;
     }
-    image_ = cairo_image_surface_create(CAIRO_FORMAT_RGB24, size.w, size.h);
+    image_ = cairo::create_image_surface(CAIRO_FORMAT_RGB24, size.w, size.h);
     if (window_) cairo_xlib_surface_set_size(window_, size.w, size.h);
     else window_ = cairo_xlib_surface_create(dpy_, xid_, visual_, size.w, size.h);
 }

@@ -4,6 +4,7 @@
 #include <sys/shm.h>
 #include <X11/Xutil.h>
 
+#include "cairo/image_memory.h"
 #include "x11_connection.h"
 
 namespace tavrin::platform::x11 {
@@ -25,6 +26,7 @@ std::unique_ptr<ShmImage> ShmImage::create(Display* dpy, Visual* visual, int dep
     // even if this process ends without cleaning up.
     shmctl(img->info_.shmid, IPC_RMID, nullptr);
     if (mem == reinterpret_cast<void*>(-1)) return nullptr;
+    cairo::populate_memory(mem, bytes);
     img->info_.shmaddr = img->image_->data = static_cast<char*>(mem);
     img->info_.readOnly = True;
     ErrorTrap trap(dpy);
