@@ -19,10 +19,7 @@ BackBuffer::BackBuffer(Display* dpy, Window w, Visual* visual, PixelSize size, R
     XWindowAttributes attrs{};
     if (XGetWindowAttributes(dpy, w, &attrs)) depth_ = attrs.depth;
     make_picture(at_least_one(size));
-    cairo_t* cr = cairo_create(surface());
-    set_source(cr, background_);
-    cairo_paint(cr);
-    cairo_destroy(cr);
+    fill_background({0, 0, size_.w, size_.h});
 }
 
 BackBuffer::~BackBuffer() {
@@ -52,14 +49,28 @@ void BackBuffer::resize(PixelSize size) {
     cairo_surface_t* old_image = std::exchange(image_, nullptr);
     cairo_surface_t* old = old_shm ? old_shm->surface() : old_image;
     make_picture(size);
+    const int keep_w = std::min(size.w, old_size.w), keep_h = std::min(size.h, old_size.h);
     cairo_t* cr = cairo_create(surface());
-    set_source(cr, background_);
-    cairo_paint(cr);
+    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
     cairo_set_source_surface(cr, old, 0, 0);
-    cairo_rectangle(cr, 0, 0, std::min(size.w, old_size.w), std::min(size.h, old_size.h));
+    cairo_rectangle(cr, 0, 0, keep_w, keep_h);
     cairo_fill(cr);
     cairo_destroy(cr);
+    // Only what is new gets the background: at full screen that is most of
+    // a picture the program is about to paint over anyway.
+    fill_background({keep_w, 0, size.w - keep_w, size.h});
+    fill_background({0, keep_h, keep_w, size.h - keep_h});
     if (old_image) cairo_surface_destroy(old_image);
+}
+
+void BackBuffer::fill_background(const PixelRect& r) {
+    // New pictures start black, so a black background needs no writing.
+    if (r.empty() || (background_ & 0xFFFFFFu) == 0) return;
+    cairo_t* cr = cairo_create(surface());
+    set_source(cr, background_);
+    cairo_rectangle(cr, r.x, r.y, r.w, r.h);
+    cairo_fill(cr);
+    cairo_destroy(cr);
 }
 
 void BackBuffer::present(const PixelRect& r) {

@@ -34,6 +34,7 @@ private:
     // The picture in memory shared with the server where it can be, else a
     // plain image that cairo sends over the connection.
     void make_picture(PixelSize size);
+    void fill_background(const PixelRect& r);
 
     Display* dpy_;
     Window xid_;
