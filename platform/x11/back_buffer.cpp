@@ -19,7 +19,7 @@ BackBuffer::BackBuffer(Display* dpy, Window w, Visual* visual, PixelSize size, R
     XWindowAttributes attrs{};
     if (XGetWindowAttributes(dpy, w, &attrs)) depth_ = attrs.depth;
     make_picture(at_least_one(size));
-    fill_background({0, 0, size_.w, size_.h});
+    unfilled_.push_back({0, 0, size_.w, size_.h});
 }
 
 BackBuffer::~BackBuffer() {
@@ -48,6 +48,7 @@ void BackBuffer::resize(PixelSize size) {
     std::unique_ptr<ShmImage> old_shm = std::move(shm_);
     cairo_surface_t* old_image = std::exchange(image_, nullptr);
     cairo_surface_t* old = old_shm ? old_shm->surface() : old_image;
+    fill_unfilled([](const PixelRect&) { return true; });
     make_picture(size);
     const int keep_w = std::min(size.w, old_size.w), keep_h = std::min(size.h, old_size.h);
     cairo_t* cr = cairo_create(surface());
@@ -56,11 +57,25 @@ void BackBuffer::resize(PixelSize size) {
     cairo_rectangle(cr, 0, 0, keep_w, keep_h);
     cairo_fill(cr);
     cairo_destroy(cr);
-    // Only what is new gets the background: at full screen that is most of
-    // a picture the program is about to paint over anyway.
-    fill_background({keep_w, 0, size.w - keep_w, size.h});
-    fill_background({0, keep_h, keep_w, size.h - keep_h});
+    for (PixelRect r : {PixelRect{keep_w, 0, size.w - keep_w, size.h}, PixelRect{0, keep_h, keep_w, size.h - keep_h}})
+        if (!r.empty()) unfilled_.push_back(r);
     if (old_image) cairo_surface_destroy(old_image);
+}
+
+void BackBuffer::claim(const PixelRect& r) {
+    // Parts wholly inside are the painter's; any that stick out are filled
+    // now, under what it will draw.
+    std::erase_if(unfilled_, [&](const PixelRect& u) { return unite(r, u) == r; });
+    fill_unfilled([&](const PixelRect& u) { return !intersect(r, u).empty(); });
+}
+
+template <typename Pred>
+void BackBuffer::fill_unfilled(Pred pred) {
+    std::erase_if(unfilled_, [&](const PixelRect& u) {
+        if (!pred(u)) return false;
+        fill_background(u);
+        return true;
+    });
 }
 
 void BackBuffer::fill_background(const PixelRect& r) {
@@ -76,6 +91,7 @@ void BackBuffer::fill_background(const PixelRect& r) {
 void BackBuffer::present(const PixelRect& r) {
     PixelRect clip = intersect(r, {0, 0, size_.w, size_.h});
     if (clip.empty()) return;
+    fill_unfilled([&](const PixelRect& u) { return !intersect(clip, u).empty(); });
     if (shm_) {
         shm_->put(xid_, gc_, clip);
         return;

@@ -58,6 +58,7 @@ void X11Platform::paint(WindowHandle w, const PixelRect& dirty, const std::funct
     PixelSize size = win->buffer->size();
     PixelRect area = intersect(dirty, {0, 0, size.w, size.h});
     if (area.empty()) return;
+    win->buffer->claim(area);
     {
         cairo::CairoPainter painter(win->buffer->surface(), area, images_, text_);
         if (draw) draw(painter);
