@@ -1,9 +1,9 @@
 #include "tavrin/forms/trace.h"
 
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 
+#include "tavrin/core/files.h"
 #include "tavrin/forms/application.h"
 
 namespace tavrin::forms {
@@ -12,8 +12,8 @@ namespace {
 
 std::FILE* trace_file() {
     static std::FILE* file = [] {
-        const char* path = std::getenv("TAVRIN_TRACE");
-        return path && *path ? std::fopen(path, "a") : nullptr;
+        const auto path = core::environment_variable("TAVRIN_TRACE");
+        return path && !path->empty() ? core::open_file(*path, "a") : nullptr;
     }();
     return file;
 }

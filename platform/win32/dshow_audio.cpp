@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "audio/mpeg_audio_sniff.h"
 #include "message_map.h"
 
 namespace tavrin::platform::win32 {
@@ -41,6 +42,25 @@ std::string hresult_text(HRESULT hr) {
     return buf;
 }
 
+// Whether the file begins like an MP3 recording. DirectShow cannot say: the
+// fallback into the null renderer takes any bytes as a stream and "plays"
+// them against the clock.
+bool looks_like_mpeg_audio(const std::wstring& path) {
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return false;
+    const bool mpeg = audio::looks_like_mpeg_audio([file](std::uint64_t offset, std::span<std::uint8_t> into) {
+        OVERLAPPED at{};
+        at.Offset = static_cast<DWORD>(offset);
+        at.OffsetHigh = static_cast<DWORD>(offset >> 32);
+        DWORD got = 0;
+        if (!ReadFile(file, into.data(), static_cast<DWORD>(into.size()), &got, &at)) return std::size_t{0};
+        return static_cast<std::size_t>(got);
+    });
+    CloseHandle(file);
+    return mpeg;
+}
+
 }  // namespace
 
 DirectShowAudioPlayer::~DirectShowAudioPlayer() { release(); }
@@ -58,6 +78,14 @@ void DirectShowAudioPlayer::set_file(const std::string& path) {
     release();
     path_ = path;
     last_position_ = 0.0;
+    // The file is opened when it is named, as a media control opens its
+    // file: building the graph takes a moment (much more under load), and
+    // the start then costs the synchronizer's first tick nothing more.
+    open_error_.reset();
+    if (auto built = build_graph(); !built) {
+        release();
+        open_error_ = built.error();
+    }
 }
 
 bool DirectShowAudioPlayer::render_silently(const std::wstring& path) {
@@ -86,6 +114,7 @@ Expected<void> DirectShowAudioPlayer::build_graph() {
     const std::u16string wide16 = to_utf16(path_);
     const std::wstring wide(wide16.begin(), wide16.end());
     if (GetFileAttributesW(wide.c_str()) == INVALID_FILE_ATTRIBUTES) return Error{"cannot open " + path_};
+    if (!looks_like_mpeg_audio(wide)) return Error{path_ + ": not an MP3 recording"};
     HRESULT hr = CoCreateInstance(CLSID_FilterGraph, nullptr, CLSCTX_INPROC_SERVER, IID_IGraphBuilder,
                                   reinterpret_cast<void**>(&graph_));
     if (FAILED(hr)) return Error{"no DirectShow filter graph: " + hresult_text(hr)};
@@ -108,6 +137,7 @@ Expected<void> DirectShowAudioPlayer::build_graph() {
 
 Expected<void> DirectShowAudioPlayer::run() {
     if (playing_) return {};
+    if (open_error_) return *open_error_;
     if (!graph_) {
         auto built = build_graph();
         if (!built) {

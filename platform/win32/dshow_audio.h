@@ -3,6 +3,7 @@
 // to the default sound device. Without a sound device the file is decoded
 // into a null renderer instead, which runs against the graph's reference
 // clock, so the position still follows time and the verses move on.
+#include <optional>
 #include <string>
 
 #include "tavrin/platform/platform.h"
@@ -33,6 +34,7 @@ private:
     void release();
 
     std::string path_;
+    std::optional<Error> open_error_;  // why the named file could not be opened
     IGraphBuilder* graph_ = nullptr;
     IMediaControl* control_ = nullptr;
     IMediaPosition* position_ = nullptr;

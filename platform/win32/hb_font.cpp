@@ -1,8 +1,8 @@
 // Fonts for the Win32 text engine: the face asked for through GDI, or a
-// stand-in, with its bytes handed to HarfBuzz and its handle to cairo.
+// stand-in, with its bytes handed to HarfBuzz, which shapes with them and
+// gives the outlines that are drawn.
 #include "hb_text.h"
 
-#include <cairo-win32.h>
 #include <hb-ot.h>
 
 #include <algorithm>
@@ -50,6 +50,23 @@ std::u16string family_of(const std::vector<char>& bytes) {
     return to_utf16(name);
 }
 
+// Whether the font maps the Arabic letters (a few, in their plain forms) to
+// glyphs of their own.
+bool has_arabic_letters(const std::vector<char>& bytes) {
+    hb_blob_t* blob = hb_blob_create(bytes.data(), static_cast<unsigned>(bytes.size()), HB_MEMORY_MODE_READONLY, nullptr, nullptr);
+    hb_face_t* face = hb_face_create(blob, 0);
+    hb_font_t* font = hb_font_create(face);
+    bool all = true;
+    for (hb_codepoint_t letter : {0x0627u, 0x0628u, 0x0644u, 0x0647u, 0x064Eu}) {
+        hb_codepoint_t glyph = 0;
+        all = all && hb_font_get_nominal_glyph(font, letter, &glyph) && glyph != 0;
+    }
+    hb_font_destroy(font);
+    hb_face_destroy(face);
+    hb_blob_destroy(blob);
+    return all;
+}
+
 // The font file's bytes, whole, of the font selected into `dc` (a font of
 // a collection is read from the collection's start); nothing for a font
 // without outlines.
@@ -79,7 +96,6 @@ TextEngine::~TextEngine() {
 void TextEngine::drop_fonts() {
     layouts_.clear();
     for (Font& f : fonts_) {
-        cairo_font_face_destroy(f.face);
         hb_font_destroy(f.hb);
         DeleteObject(f.hfont);
     }
@@ -107,9 +123,17 @@ TextEngine::Font TextEngine::make_font(const FontSpec& spec) {
     // faces. A candidate the system replaces with another face is passed
     // over, except the last, which is taken as the system gives it.
     std::vector<std::u16string> candidates{face};
-    if (windows_arabic_face(spec.face)) {
+    const bool arabic = windows_arabic_face(spec.face);
+    if (arabic) {
+        // Then the other faces that have the Arabic letters: not every
+        // system has every Arabic face of Windows (Wine has none of them,
+        // but sees the faces installed on its host, such as Amiri).
         candidates.insert(candidates.end(), added_families_.begin(), added_families_.end());
+        for (const char16_t* other : {u"Traditional Arabic", u"Simplified Arabic", u"Arabic Typesetting", u"Amiri",
+                                      u"Arial", u"Tahoma", u"Segoe UI"})
+            candidates.emplace_back(other);
     }
+    const std::size_t last_arabic = candidates.size();
     for (const char16_t* common : {u"Microsoft Sans Serif", u"Tahoma", u"Arial"}) candidates.emplace_back(common);
     std::vector<char> bytes;
     for (std::size_t i = 0; i < candidates.size() && bytes.empty(); ++i) {
@@ -120,6 +144,8 @@ TextEngine::Font TextEngine::make_font(const FontSpec& spec) {
         GetTextFaceW(dc_, LF_FACESIZE, got);
         if (same_face(candidates[i], got) || i + 1 == candidates.size()) bytes = font_bytes(dc_);
         SelectObject(dc_, old);
+        // An Arabic face stands in only with the Arabic letters in it.
+        if (arabic && i < last_arabic && !bytes.empty() && !has_arabic_letters(bytes)) bytes.clear();
     }
 
     hb_blob_t* blob = hb_blob_create(bytes.data(), static_cast<unsigned>(bytes.size()), HB_MEMORY_MODE_DUPLICATE, nullptr, nullptr);
@@ -137,7 +163,6 @@ TextEngine::Font TextEngine::make_font(const FontSpec& spec) {
         f.ascent = f.em_px * 0.9;
         f.line_height = f.em_px * 1.2;
     }
-    f.face = cairo_win32_font_face_create_for_hfont(f.hfont);
     return f;
 }
 

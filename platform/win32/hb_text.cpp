@@ -1,5 +1,5 @@
 // Laying out label text on Windows: paragraphs, directions, lines broken
-// between words, and the glyphs drawn with cairo.
+// between words, and the glyphs' outlines filled with cairo.
 #include "hb_text.h"
 
 #include <usp10.h>
@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "glyph_outline.h"
 #include "message_map.h"
 
 namespace tavrin::platform::win32 {
@@ -77,9 +78,12 @@ TextEngine::Line TextEngine::shape(const Font& font, std::u16string_view text) {
         unsigned n = 0;
         const hb_glyph_info_t* info = hb_buffer_get_glyph_infos(buf, &n);
         const hb_glyph_position_t* pos = hb_buffer_get_glyph_positions(buf, nullptr);
+        // Whole pixels for every advance and offset, as the Linux build
+        // places its glyphs: the same letters land on the same columns.
         for (unsigned g = 0; g < n; ++g) {
-            line.glyphs.push_back({info[g].codepoint, pen + pos[g].x_offset * font.scale, -pos[g].y_offset * font.scale});
-            pen += pos[g].x_advance * font.scale;
+            line.glyphs.push_back({info[g].codepoint, pen + std::round(pos[g].x_offset * font.scale),
+                                   -std::round(pos[g].y_offset * font.scale)});
+            pen += std::round(pos[g].x_advance * font.scale);
         }
     }
     hb_buffer_destroy(buf);
@@ -152,9 +156,8 @@ void TextEngine::draw(cairo_t* cr, const TextBlock& text, const PixelRect& box) 
     cairo_rectangle(cr, box.x, box.y, box.w, box.h);
     cairo_clip(cr);
     cairo::set_source(cr, text.color);
-    cairo_set_font_face(cr, font.face);
-    cairo_set_font_size(cr, font.em_px);
-    std::vector<cairo_glyph_t> placed;
+    cairo_new_path(cr);
+    cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
     for (std::size_t i = 0; i < layout.lines.size(); ++i) {
         const Line& line = layout.lines[i];
         // Each line is placed by the label's alignment, whatever direction it runs in.
@@ -162,12 +165,10 @@ void TextEngine::draw(cairo_t* cr, const TextBlock& text, const PixelRect& box) 
         if (text.align == TextAlign::Center) left += std::floor((box.w - line.width) / 2.0 + 0.5);
         if (text.align == TextAlign::Right) left += std::floor(box.w - line.width + 0.5);
         double baseline = box.y + std::round(font.ascent + static_cast<double>(i) * font.line_height);
-        placed.assign(line.glyphs.begin(), line.glyphs.end());
-        for (cairo_glyph_t& g : placed) {
-            g.x += left;
-            g.y += baseline;
-        }
-        cairo_show_glyphs(cr, placed.data(), static_cast<int>(placed.size()));
+        for (const cairo_glyph_t& g : line.glyphs)
+            append_glyph_outline(cr, font.hb, static_cast<hb_codepoint_t>(g.index), left + g.x, baseline + g.y,
+                                 font.scale);
+        cairo_fill(cr);
         if (text.font.underline && line.width > 0) {
             double thickness = std::max(1.0, std::round(font.em_px / 14.0));
             cairo_rectangle(cr, left, baseline + std::round(font.em_px / 8.0), line.width, thickness);

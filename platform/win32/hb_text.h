@@ -3,7 +3,7 @@
 // program registers) found through GDI, their bytes shaped with HarfBuzz so
 // that Arabic joins and every vowel mark stacks as the font says, the
 // directions ordered with Uniscribe, lines broken between words, and the
-// glyphs drawn with cairo.
+// glyphs' outlines filled with cairo.
 #include <windows.h>
 
 #include <cairo.h>
@@ -38,7 +38,6 @@ private:
         FontSpec spec;
         HFONT hfont = nullptr;
         hb_font_t* hb = nullptr;
-        cairo_font_face_t* face = nullptr;
         double em_px = 0, ascent = 0, line_height = 0, scale = 0;
     };
     struct Line {

@@ -12,12 +12,20 @@ namespace {
 
 int g_write_fd = -1;
 
+// A build with AddressSanitizer also looks for leaks on its way out, which
+// alone can take most of a second on a busy machine.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr unsigned kExitBackstopSeconds = 5;
+#else
+constexpr unsigned kExitBackstopSeconds = 1;
+#endif
+
 void on_signal(int sig) {
     const int saved = errno;
     // The next such signal is not asked twice: it ends the process. So does
     // the alarm, if closing the window takes longer than a second.
     signal(sig, SIG_DFL);
-    alarm(1);
+    alarm(kExitBackstopSeconds);
     const char byte = 1;
     [[maybe_unused]] ssize_t n = write(g_write_fd, &byte, 1);
     errno = saved;

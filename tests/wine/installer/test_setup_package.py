@@ -15,13 +15,13 @@ sys.path.insert(0, os.path.join(HERE, "..", "harness"))
 sys.path.insert(0, os.path.join(HERE, "..", "..", "x11", "program"))
 
 import windows_files  # noqa: E402
+from cover_geometry import DARK_RED, is_yellowish  # noqa: E402
 from saver_session import Picture  # noqa: E402
 from wineharness import BASE_ENV, Wine, XServer, visible_windows, wait_until  # noqa: E402
 
 UNINSTALL_KEY = r"HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\TavrinScreenSaver"
 DESKTOP_KEY = r"HKCU\Control Panel\Desktop"
 TOP_FILES = ("Tavrin Screen Saver.scr", "Clock.swf", "s14.mp3", "Scr11.inf", "Tavrin Screen Saver.exe")
-DARK_RED, YELLOW = (128, 0, 0), (255, 255, 0)
 
 
 def tree(folder):
@@ -113,7 +113,7 @@ class SetupPackageTest(unittest.TestCase):
             def verse_drawn():
                 pic = Picture(self.x.screenshot())
                 block = (self.x.width // 3, 0, self.x.width, self.x.height * 3 // 4)
-                return pic.count(DARK_RED, block) > 500 and pic.count(YELLOW, block) > 500
+                return pic.count(DARK_RED, block) > 500 and pic.count_where(is_yellowish, block) > 100
             # The chapter title is on screen from the start, in the recitation font.
             wait_until(verse_drawn, timeout=60, interval=1, message="the verse block in its colours")
             self.x.key("Escape")

@@ -2,17 +2,16 @@
 the same size, at the same moment: same caption, both pictures taken within
 the same second of the clock. Prints the difference of each part of the
 picture; the frame must be equal to the pixel, and the background, the
-clock and the verse block may differ strongly in only a few pixels (the
-verse block's check is reported as pending while the Windows text differs) (text
-and vector edges are drawn by the same libraries, antialiasing may round
-differently). The credit line moves on its own timer and is only shown."""
+clock and the verse block may differ strongly in only a few pixels (text
+and vector edges are drawn by the same libraries, antialiasing and the
+hinting of glyph outlines may round differently). The credit line moves
+on its own timer and is only shown."""
 
-import os
 import time
 
 import wine_session
 from cover_geometry import BAND_TEAL, CoverLayout
-from saver_session import Picture, ProgramCopy, Run, SaverTest, keep_picture
+from saver_session import Picture, SaverTest, keep_picture
 
 SIZE = (1024, 768)
 STRONG = 48  # a channel difference that the eye sees at once
@@ -42,18 +41,12 @@ class AgainstLinux(wine_session.WineSession, SaverTest):
 
     def setUp(self):
         super().setUp()
-        if not os.path.exists(os.path.join(wine_session.LINUX_STAGE, "Tavrin Screen Saver.scr")):
-            self.skipTest("the Linux build is not there: " + wine_session.LINUX_STAGE)
+        missing = wine_session.linux_stage_missing()
+        if missing:
+            self.skipTest(missing)
 
     def start_linux(self, x):
-        stage = os.environ["TAVRIN_IT_STAGE"]
-        os.environ["TAVRIN_IT_STAGE"] = wine_session.LINUX_STAGE
-        try:
-            copy = ProgramCopy()
-        finally:
-            os.environ["TAVRIN_IT_STAGE"] = stage
-        self.addCleanup(copy.remove)
-        return Run(x, copy, ["/s"])
+        return wine_session.linux_run(x, ["/s"], self.addCleanup)
 
     def test_the_two_builds_draw_the_same_picture(self):
         lx = saver_session_server(self)
@@ -62,7 +55,11 @@ class AgainstLinux(wine_session.WineSession, SaverTest):
         windows = self.start("/s", x=wx)
         linux.wait_cover(30)
         windows.wait_cover(60)
-        time.sleep(1.0)  # both have painted
+        # Verse 1 stays for some fifteen seconds: a caption both have had
+        # the time to paint, not one that a slower start is still drawing.
+        for run in (linux, windows):
+            run.trace.wait_for("caption Label2", r"\[1\]", timeout=40)
+        time.sleep(1.0)
         for attempt in range(20):
             caption = linux.trace.captions()[-1][1]
             started = time.time()
@@ -97,13 +94,12 @@ class AgainstLinux(wine_session.WineSession, SaverTest):
             print("%-12s %7d pixels, mean difference %.2f of 255, %d differ strongly (%.2f %%)"
                   % (name, total, mean, strong, 100.0 * strong / max(total, 1)))
         self.assertEqual(figures["frame"][2], 0, "the frame differs")
-        for name in ("clock", "background"):
+        # The verse block's glyphs stand on the same pixels; Linux hints
+        # their outlines slightly in height (FreeType), the Windows build
+        # fills them as they are, so some edge pixels differ.
+        for name in ("clock", "background", "verse block"):
             total, mean, strong = figures[name]
             self.assertLess(strong / total, 0.03, "%s differs in %d pixels" % (name, strong))
-        total, mean, strong = figures["verse block"]
-        if strong / total >= 0.03:
-            self.skipTest("pending in the Windows build: the verse block differs strongly in %.1f %% of its pixels"
-                          % (100.0 * strong / total))
 
 
 def saver_session_server(test):

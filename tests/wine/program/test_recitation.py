@@ -5,14 +5,8 @@ fallback text while the credit line goes on (the Linux build's checks)."""
 import wine_session
 
 linux = wine_session.linux_tests("test_recitation")
-Recitation = wine_session.windows_twin(linux.Recitation, pending={
-    "test_the_verses_follow_the_audio_position":
-        "pending: passes under Wine on a quiet machine, but on a loaded one the first playback start came "
-        "3.6 s after the cover (the shared check allows 3.5 s); needs a tolerance of the Windows build's own"})
-AudioThatCannotBePlayed = wine_session.windows_twin(linux.AudioThatCannotBePlayed, pending={
-    "test_missing_or_unreadable_audio_shows_the_fallback_and_the_ticker_goes_on":
-        "pending in the Windows build: under Wine an s14.mp3 that is not audio does not lead to the fallback "
-        "text (a missing one does)"})
+Recitation = wine_session.windows_twin(linux.Recitation)
+AudioThatCannotBePlayed = wine_session.windows_twin(linux.AudioThatCannotBePlayed)
 
 if __name__ == "__main__":
     wine_session.main()

@@ -12,6 +12,7 @@ Linux ones, so both builds answer to one table of behaviours.
 import importlib.util
 import os
 import sys
+import time
 import unittest
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -61,8 +62,36 @@ class WineSession:
         self.addCleanup(x.wine.stop)  # cleanups run last-in first-out: before the server stops
         return x
 
+    def trace_clock_ms(self):
+        # The program's steady clock is QueryPerformanceCounter, which Wine
+        # reads from the raw monotonic clock; Python's monotonic clock is
+        # the one the system slews, hundreds of milliseconds apart after a
+        # few hours.
+        return time.clock_gettime(time.CLOCK_MONOTONIC_RAW) * 1000
+
     def start(self, *args, copy=None, x=None, env=None):
         return WineRun(x or self.x, copy or self.program_copy(), args, env=env)
+
+
+def linux_run(x, args, copy_cleanup):
+    """The Linux build's program started with `args` on the X server `x`
+    (no Wine), from a copy of the Linux stage; `copy_cleanup` takes the
+    copy's removal."""
+    stage = os.environ["TAVRIN_IT_STAGE"]
+    os.environ["TAVRIN_IT_STAGE"] = LINUX_STAGE
+    try:
+        copy = saver_session.ProgramCopy()
+    finally:
+        os.environ["TAVRIN_IT_STAGE"] = stage
+    copy_cleanup(copy.remove)
+    return saver_session.Run(x, copy, list(args))
+
+
+def linux_stage_missing():
+    """Why the Linux build cannot be put beside the Windows one, or None."""
+    if os.path.exists(os.path.join(LINUX_STAGE, "Tavrin Screen Saver.scr")):
+        return None
+    return "the Linux build is not there: " + LINUX_STAGE
 
 
 def windows_twin(linux_class, not_on_windows=None, pending=None):

@@ -26,6 +26,15 @@ CORNERS = {name: [[_COLOURS[c] for c in row] for row in rows] for name, rows in 
 
 DARK_RED = (128, 0, 0)
 YELLOW = (255, 255, 0)
+
+
+def is_yellowish(rgb):
+    """The verse outline's yellow, or a pixel of it smoothed into its
+    neighbours."""
+    r, g, b = rgb
+    return r > 150 and g > 150 and b < 80 and abs(r - g) < 60
+
+
 FORM_GREEN = (2, 15, 0)
 BAND_TEAL = (16, 33, 31)
 BAND_TEXT = (56, 92, 35)

@@ -270,6 +270,11 @@ class SaverTest(unittest.TestCase):
     def start(self, *args, copy=None, x=None, env=None):
         return Run(x or self.x, copy or self.program_copy(), args, env=env)
 
+    def trace_clock_ms(self):
+        """Now, on the clock the program stamps its trace with (its steady
+        clock), in milliseconds."""
+        return time.monotonic() * 1000
+
     def assert_stays_running(self, run, seconds):
         """Lets `seconds` pass and checks that the program is still there."""
         end = time.monotonic() + seconds

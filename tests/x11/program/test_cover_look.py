@@ -8,7 +8,7 @@ usage: TAVRIN_IT_STAGE=build/stage /usr/bin/python3 test_cover_look.py
 import os
 import subprocess
 
-from cover_geometry import BAND, BAND_TEAL, BAND_TEXT, CORNERS, DARK_RED, YELLOW, CoverLayout, L
+from cover_geometry import BAND, BAND_TEAL, BAND_TEXT, CORNERS, DARK_RED, YELLOW, CoverLayout, L, is_yellowish
 from saver_session import (Picture, SaverTest, StretchedPicture, background_bmp, difference, keep_picture, main,
                            stage_dir, wait_until)
 
@@ -19,13 +19,24 @@ BACKGROUND_TOLERANCE = 12
 CLOCK_CONTRAST = 40
 
 
-def is_yellowish(rgb):
-    r, g, b = rgb
-    return r > 150 and g > 150 and b < 80 and abs(r - g) < 60
-
-
 def inside(box, x, y):
     return box[0] <= x < box[2] and box[1] <= y < box[3]
+
+
+def near(color, margin):
+    """A test of an (r, g, b) being within `margin` of `color` in every channel."""
+    return lambda v: all(abs(a - b) <= margin for a, b in zip(v, color))
+
+
+def bounds_where(pic, predicate, box):
+    """Smallest box holding every pixel of box whose (r, g, b) satisfies predicate."""
+    found = None
+    for v in pic.histogram(box):
+        if predicate((v >> 16, (v >> 8) & 255, v & 255)):
+            b = pic.bounds(((v >> 16), (v >> 8) & 255, v & 255), box)
+            found = b if found is None else (min(found[0], b[0]), min(found[1], b[1]),
+                                             max(found[2], b[2]), max(found[3], b[3]))
+    return found
 
 
 class CoverLook(SaverTest):
@@ -97,9 +108,13 @@ class CoverLook(SaverTest):
         inner = pic.count(DARK_RED, layout.label2)
         self.assertGreater(inner, 200, "dark red text in the main verse layer")
         self.assertEqual(pic.count(DARK_RED), inner, "dark red text outside the main verse layer")
-        outline = pic.count(YELLOW, layout.verse_block)
+        # The outline layers show one pixel beside the main layer, so where
+        # glyph edges do not fall on whole pixels (unhinted outlines) no
+        # pixel need be wholly theirs: yellow within a small margin.
+        yellow = near(YELLOW, 16)
+        outline = pic.count_where(yellow, layout.verse_block)
         self.assertGreater(outline, 0, "yellow outline pixels in the verse block")
-        self.assertEqual(pic.count(YELLOW), outline, "yellow outline outside the verse block")
+        self.assertEqual(pic.count_where(yellow), outline, "yellow outline outside the verse block")
         # The outline is one pixel wide and mostly smoothed into its
         # neighbours: count the yellowish pixels too.
         yellowish = pic.count_where(is_yellowish, layout.verse_block)
@@ -108,9 +123,9 @@ class CoverLook(SaverTest):
         # The outline lies round the text: yellow pixels only where dark red
         # text is near.
         red = pic.bounds(DARK_RED, layout.label2)
-        yellow = pic.bounds(YELLOW, layout.verse_block)
-        self.assertTrue(red[0] - 2 <= yellow[0] and yellow[2] <= red[2] + 2
-                        and red[1] - 2 <= yellow[1] and yellow[3] <= red[3] + 2, (red, yellow))
+        outline = bounds_where(pic, yellow, layout.verse_block)
+        self.assertTrue(red[0] - 2 <= outline[0] and outline[2] <= red[2] + 2
+                        and red[1] - 2 <= outline[1] and outline[3] <= red[3] + 2, (red, outline))
 
     def check_background_and_clock(self, pic, layout, background, band_top):
         W, H = pic.width, pic.height

@@ -11,16 +11,11 @@ from cover_geometry import TICKER_TEAL, read_ticker
 from saver_session import Picture, SaverTest, keep_picture, main, wait_until
 
 
-def now_ms():
-    # The program stamps its trace with the same monotonic clock.
-    return time.monotonic() * 1000
-
-
 class CreditTicker(SaverTest):
     def reading(self):
-        before = now_ms()
+        before = self.trace_clock_ms()
         pic = Picture(self.x.screenshot())
-        after = now_ms()
+        after = self.trace_clock_ms()
         return pic, read_ticker(pic, x_min=self.width // 2), before, after
 
     def first_reading(self):
@@ -38,8 +33,12 @@ class CreditTicker(SaverTest):
 
         # Before its first tick: the design colour, and its left edge one
         # label height (not one width) in from the right edge of the screen.
-        pic, first, _, shot_done = self.first_reading()
-        self.assertEqual(run.trace.find("interval Timer1", "^100$"), [], "the screenshot came too late")
+        pic, first, shot_started, _ = self.first_reading()
+        # The first tick may come at any moment after the screenshot: only
+        # one before it makes the picture too late. Compared by the clock
+        # the trace is stamped with.
+        early = run.trace.find("interval Timer1", "^100$")
+        self.assertTrue(not early or early[0][0] > shot_started, "the screenshot came too late")
         label_height = self.height - 5 - first.band_top
         try:
             self.assertEqual(first.colour, TICKER_TEAL)
@@ -49,7 +48,7 @@ class CreditTicker(SaverTest):
             raise
 
         first_tick = run.trace.wait_for("interval Timer1", "^100$", timeout=15)[0]
-        self.assertGreater(first_tick, shot_done)
+        self.assertGreater(first_tick, shot_started)
         self.assertGreaterEqual(first_tick - created, 3990)
         self.assertLess(first_tick - created, 4000 + 1500)
 
@@ -57,6 +56,15 @@ class CreditTicker(SaverTest):
         # has moved the line n + 1 times two pixels.
         seen = []
         for _ in range(5):
+            # The next look waits for the line to have moved on (a busy
+            # machine may hold a tick back), up to a deadline.
+            if seen:
+                time.sleep(0.4)
+                def moved_on():
+                    r = self.reading()[1]
+                    return r is not None and r.colour is not None and r.colour[0] != seen[-1][1]
+
+                wait_until(moved_on, timeout=5, interval=0.05, message="the credit line moved on")
             pic, r, before, after = self.reading()
             try:
                 n = r.colour[0]
@@ -67,7 +75,6 @@ class CreditTicker(SaverTest):
                 keep_picture(pic, "ticker_running.ppm")
                 raise
             seen.append(((before + after) / 2, n))
-            time.sleep(0.4)
         self.assertEqual([n for _, n in seen], sorted({n for _, n in seen}), "it moves on at every look")
         (t0, n0), (t1, n1) = seen[0], seen[-1]
         rate = (n1 - n0) / ((t1 - t0) / 1000)

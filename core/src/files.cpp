@@ -1,0 +1,66 @@
+#include "tavrin/core/files.h"
+
+#include <cstdlib>
+
+#ifdef _WIN32
+#include <cwchar>
+
+#include "tavrin/core/utf8.h"
+#endif
+
+namespace tavrin::core {
+
+#ifdef _WIN32
+
+namespace {
+
+std::wstring wide(std::string_view utf8) {
+    std::wstring out;
+    std::size_t pos = 0;
+    while (pos < utf8.size()) {
+        std::optional<char32_t> read = next_code_point(utf8, pos);
+        char32_t c = U'\uFFFD';
+        if (read) c = *read;
+        else ++pos;  // a malformed byte stands for itself
+        if (c >= 0x10000) {
+            c -= 0x10000;
+            out += static_cast<wchar_t>(0xD800 + (c >> 10));
+            out += static_cast<wchar_t>(0xDC00 + (c & 0x3FF));
+        } else {
+            out += static_cast<wchar_t>(c);
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+std::FILE* open_file(const std::string& path, const char* mode) {
+    return _wfopen(wide(path).c_str(), wide(mode).c_str());
+}
+
+std::optional<std::string> environment_variable(const char* name) {
+    const wchar_t* value = _wgetenv(wide(name).c_str());
+    if (!value) return std::nullopt;
+    const std::size_t n = std::wcslen(value);
+    std::string bytes;
+    for (std::size_t i = 0; i < n; ++i) {
+        bytes += static_cast<char>(value[i] & 0xFF);
+        bytes += static_cast<char>(value[i] >> 8);
+    }
+    return utf16le_to_utf8(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
+}
+
+#else
+
+std::FILE* open_file(const std::string& path, const char* mode) { return std::fopen(path.c_str(), mode); }
+
+std::optional<std::string> environment_variable(const char* name) {
+    const char* value = std::getenv(name);
+    if (!value) return std::nullopt;
+    return std::string(value);
+}
+
+#endif
+
+}  // namespace tavrin::core

@@ -1,0 +1,74 @@
+#include "audio/mpeg_audio_sniff.h"
+
+#include <array>
+#include <vector>
+
+namespace tavrin::platform::audio {
+
+namespace {
+
+// Bit rates in kbit/s by [MPEG-1?][layer 1..3][index]; index 0 ("free") and
+// 15 are not accepted.
+constexpr int kBitrates[2][3][15] = {
+    {{0, 32, 48, 56, 64, 80, 96, 112, 128, 144, 160, 176, 192, 224, 256},
+     {0, 8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160},
+     {0, 8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160}},
+    {{0, 32, 64, 96, 128, 160, 192, 224, 256, 288, 320, 352, 384, 416, 448},
+     {0, 32, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320, 384},
+     {0, 32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320}},
+};
+constexpr int kSampleRates[3] = {44100, 48000, 32000};  // MPEG-1; halved for 2, quartered for 2.5
+
+constexpr std::size_t kLook = 8192;  // how far past the tag a first frame is looked for
+
+// Same stream: version, layer and sample rate bits agree.
+bool same_stream(const std::uint8_t* a, const std::uint8_t* b) {
+    return (a[1] & 0xFE) == (b[1] & 0xFE) && (a[2] & 0x0C) == (b[2] & 0x0C);
+}
+
+}  // namespace
+
+std::size_t mpeg_frame_length(const std::uint8_t* h) {
+    if (h[0] != 0xFF || (h[1] & 0xE0) != 0xE0) return 0;
+    const int version = (h[1] >> 3) & 3;  // 0: 2.5, 1: reserved, 2: 2, 3: 1
+    const int layer = 4 - ((h[1] >> 1) & 3);  // 4: reserved
+    const int bitrate_index = h[2] >> 4;
+    const int rate_index = (h[2] >> 2) & 3;
+    if (version == 1 || layer == 4 || bitrate_index == 0 || bitrate_index == 15 || rate_index == 3) return 0;
+    const bool mpeg1 = version == 3;
+    const long bitrate = kBitrates[mpeg1][layer - 1][bitrate_index] * 1000L;
+    const long rate = kSampleRates[rate_index] >> (version == 3 ? 0 : version == 2 ? 1 : 2);
+    const long padding = (h[2] >> 1) & 1;
+    if (layer == 1) return static_cast<std::size_t>((12 * bitrate / rate + padding) * 4);
+    const long per_frame = (layer == 3 && !mpeg1) ? 72 : 144;
+    return static_cast<std::size_t>(per_frame * bitrate / rate + padding);
+}
+
+bool has_mpeg_frames(std::span<const std::uint8_t> bytes) {
+    const std::size_t n = bytes.size();
+    for (std::size_t i = 0; i + 4 <= n && i < kLook; ++i) {
+        const std::size_t len = mpeg_frame_length(&bytes[i]);
+        if (len == 0) continue;
+        const std::size_t next = i + len;
+        if (next + 4 <= n && mpeg_frame_length(&bytes[next]) != 0 && same_stream(&bytes[i], &bytes[next]))
+            return true;
+    }
+    return false;
+}
+
+bool looks_like_mpeg_audio(const ReadAt& read) {
+    std::array<std::uint8_t, 10> tag{};
+    std::uint64_t start = 0;
+    if (read(0, tag) == tag.size() && tag[0] == 'I' && tag[1] == 'D' && tag[2] == '3') {
+        // ID3v2: a 28-bit size in four 7-bit bytes, then an optional footer.
+        start = 10 + ((tag[6] & 0x7Fu) << 21 | (tag[7] & 0x7Fu) << 14 | (tag[8] & 0x7Fu) << 7 | (tag[9] & 0x7Fu));
+        if (tag[5] & 0x10) start += 10;
+    }
+    std::vector<std::uint8_t> bytes(kLook + 4096);
+    const std::size_t got = read(start, bytes);
+    if (got == 0) return false;
+    bytes.resize(got);
+    return has_mpeg_frames(bytes);
+}
+
+}  // namespace tavrin::platform::audio

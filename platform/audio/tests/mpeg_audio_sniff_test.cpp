@@ -1,0 +1,73 @@
+// The look at a file's start that both audio players make before playing:
+// MPEG audio frames are recognised after an ID3v2 tag and anywhere in the
+// first few kilobytes; text, a lone header and frames that disagree are not.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "audio/mpeg_audio_sniff.h"
+
+namespace tavrin::platform::audio {
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+// An MPEG-1 layer III frame at 128 kbit/s, 44.1 kHz: 417 bytes.
+Bytes frame(std::uint8_t rate_bits = 0x90) {
+    Bytes f(417, 0);
+    f[0] = 0xFF;
+    f[1] = 0xFB;
+    f[2] = rate_bits;
+    return f;
+}
+
+Bytes join(std::initializer_list<Bytes> parts) {
+    Bytes out;
+    for (const Bytes& p : parts) out.insert(out.end(), p.begin(), p.end());
+    return out;
+}
+
+Bytes id3_tag(std::uint32_t body) {
+    Bytes tag{'I', 'D', '3', 4, 0, 0, static_cast<std::uint8_t>((body >> 21) & 0x7F),
+              static_cast<std::uint8_t>((body >> 14) & 0x7F), static_cast<std::uint8_t>((body >> 7) & 0x7F),
+              static_cast<std::uint8_t>(body & 0x7F)};
+    tag.resize(10 + body, 0);
+    return tag;
+}
+
+bool sniff(const Bytes& file) {
+    return looks_like_mpeg_audio([&](std::uint64_t offset, std::span<std::uint8_t> into) -> std::size_t {
+        if (offset >= file.size()) return 0;
+        const std::size_t n = std::min<std::size_t>(into.size(), file.size() - offset);
+        std::memcpy(into.data(), file.data() + offset, n);
+        return n;
+    });
+}
+
+TEST(MpegAudioSniff, FramesAreFoundAndOtherBytesRefused) {
+    const Bytes text(800, 'x');
+    Bytes tag_holding_frames = id3_tag(834);
+    const Bytes two = join({frame(), frame()});
+    std::copy(two.begin(), two.end(), tag_holding_frames.begin() + 10);
+    struct Case {
+        const char* name;
+        Bytes file;
+        bool audio;
+    } cases[] = {
+        {"two frames", join({frame(), frame()}), true},
+        {"after junk", join({Bytes(100, 0), frame(), frame()}), true},
+        {"after an ID3v2 tag larger than the look", join({id3_tag(20000), frame(), frame()}), true},
+        {"frames only inside the tag", join({tag_holding_frames, text, text}), false},
+        {"text", join({text, text}), false},
+        {"a lone header", join({frame(), text}), false},
+        {"a different sample rate next", join({frame(0x90), frame(0x94)}), false},
+        {"a reserved bit rate", join({frame(0xF0), frame(0xF0)}), false},
+        {"empty", {}, false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(sniff(c.file), c.audio) << c.name;
+}
+
+}  // namespace
+}  // namespace tavrin::platform::audio
