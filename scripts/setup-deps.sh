@@ -4,7 +4,7 @@
 set -euo pipefail
 PKGS=(
   build-essential cmake pkg-config ninja-build
-  libx11-dev libxext-dev libxtst-dev libxrender-dev
+  libx11-dev libx11-xcb-dev libxcb-shm0-dev libxext-dev libxtst-dev libxrender-dev
   libcairo2-dev libpango1.0-dev libfontconfig-dev zlib1g-dev libjpeg62-turbo-dev
   libgstreamer1.0-dev libgstreamer-plugins-base1.0-dev
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-tools

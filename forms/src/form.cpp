@@ -58,6 +58,8 @@ void Form::create_window() {
         y = (s.h - h) / 2;
     }
     spec.rect = {x, y, w, h};
+    // A system that draws a frame round the client area centres the frame.
+    spec.centered = center_on_screen;
     spec.has_border = BorderStyle != FormBorder::None && ControlBox;
     spec.dialog_frame = BorderStyle == FormBorder::FixedDialog || BorderStyle == FormBorder::FixedSingle;
     spec.show_in_taskbar = ShowInTaskbar;
@@ -186,7 +188,13 @@ void paint_layer(const std::vector<Control*>& topmost_first, const Control* cont
 }  // namespace
 
 void Form::paint_all(platform::Painter& p, const platform::PixelRect& r) {
-    p.fill_rect(r, BackColor);
+    // Under a picture that covers the whole area the back colour would never
+    // show: at full screen that fill is a costly pass over the picture.
+    const bool covered = std::any_of(controls_.begin(), controls_.end(), [&](const Control* c) {
+        return !c->container() && !c->windowed() && c->is_visual() && c->Visible && c->paints_opaque() &&
+               platform::unite(c->visible_pixel_rect(), r) == c->visible_pixel_rect();
+    });
+    if (!covered) p.fill_rect(r, BackColor);
     paint_layer(controls_, nullptr, p, r);
 }
 

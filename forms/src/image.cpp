@@ -1,5 +1,9 @@
 #include "tavrin/forms/image.h"
 
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+
 namespace tavrin::forms {
 
 ImageBox::ImageBox(Form& form, std::string name) : Control(form, std::move(name)) {
@@ -9,6 +13,12 @@ ImageBox::ImageBox(Form& form, std::string name) : Control(form, std::move(name)
 void ImageBox::set_picture(std::shared_ptr<const platform::Image> picture) {
     if (picture == picture_) return;
     picture_ = std::move(picture);
+    const std::size_t count = picture_ ? static_cast<std::size_t>(std::max(0, picture_->width)) *
+                                             static_cast<std::size_t>(std::max(0, picture_->height))
+                                       : 0;
+    picture_opaque_ = count > 0 && picture_->pixels.size() >= count &&
+                      std::all_of(picture_->pixels.begin(), picture_->pixels.begin() + static_cast<std::ptrdiff_t>(count),
+                                  [](std::uint32_t p) { return (p >> 24) == 0xFF; });
     if (picture_ && !Stretch) {
         Width = static_cast<float>(picture_->width) * kTwipsPerPixel;
         Height = static_cast<float>(picture_->height) * kTwipsPerPixel;

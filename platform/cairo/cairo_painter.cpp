@@ -51,7 +51,14 @@ void CairoPainter::draw_image(const Image& image, const PixelRect& dest, bool sm
         draw_scaled(image, dest, CAIRO_FILTER_NEAREST);
         return;
     }
-    cairo_surface_t* scaled = images_.scaled(image, dest.w, dest.h);
+    // Drawn whole, the picture goes straight from the original: a filtered
+    // copy would cost two more passes over a screen-sized picture on the way
+    // to the first frame. The copy is made when a part is first drawn, and
+    // its pixels are the same as the straight draw's.
+    double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+    cairo_clip_extents(cr_, &x1, &y1, &x2, &y2);
+    const bool whole = x1 <= dest.x && y1 <= dest.y && x2 >= dest.x + dest.w && y2 >= dest.y + dest.h;
+    cairo_surface_t* scaled = whole ? images_.cached_scaled(image, dest.w, dest.h) : images_.scaled(image, dest.w, dest.h);
     if (!scaled) {
         draw_scaled(image, dest, CAIRO_FILTER_GOOD);
         return;

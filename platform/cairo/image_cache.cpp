@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "cairo/image_memory.h"
+
 namespace tavrin::platform::cairo {
 
 namespace {
@@ -14,7 +16,7 @@ std::size_t bytes_of(int w, int h) { return static_cast<std::size_t>(w) * static
 // Images arrive with straight alpha; cairo wants it premultiplied.
 cairo_surface_t* make_surface(const Image& image) {
     int w = std::max(1, image.width), h = std::max(1, image.height);
-    cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+    cairo_surface_t* s = create_image_surface(CAIRO_FORMAT_ARGB32, w, h);
     cairo_surface_flush(s);
     unsigned char* data = cairo_image_surface_get_data(s);
     int stride = cairo_image_surface_get_stride(s);
@@ -78,7 +80,7 @@ cairo_surface_t* ImageCache::scaled(const Image& image, int w, int h) {
     if (w <= 0 || h <= 0 || static_cast<long long>(w) * h > kMaxScaledPixels) return nullptr;
     if (auto* s = lookup(scaled_, image, w, h)) return s;
     cairo_surface_t* src = original(image);
-    cairo_surface_t* dst = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+    cairo_surface_t* dst = create_image_surface(CAIRO_FORMAT_ARGB32, w, h);
     cairo_t* cr = cairo_create(dst);
     cairo_scale(cr, static_cast<double>(w) / std::max(1, image.width), static_cast<double>(h) / std::max(1, image.height));
     cairo_set_source_surface(cr, src, 0, 0);

@@ -24,6 +24,8 @@ public:
     cairo_surface_t* original(const Image& image);
     // The image filtered to w x h, or null when that size is too large to keep.
     cairo_surface_t* scaled(const Image& image, int w, int h);
+    // The same, only if it is already kept.
+    cairo_surface_t* cached_scaled(const Image& image, int w, int h) { return lookup(scaled_, image, w, h); }
 
 private:
     struct Entry {

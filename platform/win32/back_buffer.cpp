@@ -38,10 +38,11 @@ void BackBuffer::resize(PixelSize size) {
     size_ = size;
 }
 
-void BackBuffer::present(HDC target, const RECT& r) {
+void BackBuffer::present(HDC target, const RECT& r, POINT offset) {
     cairo_surface_flush(surface_);
     HDC source = cairo_win32_surface_get_dc(surface_);
-    BitBlt(target, r.left, r.top, r.right - r.left, r.bottom - r.top, source, r.left, r.top, SRCCOPY);
+    BitBlt(target, r.left + offset.x, r.top + offset.y, r.right - r.left, r.bottom - r.top, source, r.left, r.top,
+           SRCCOPY);
 }
 
 }  // namespace tavrin::platform::win32

@@ -23,8 +23,9 @@ public:
     void resize(PixelSize size);
     PixelSize size() const { return size_; }
     cairo_surface_t* surface() { return surface_; }
-    // Copies a rectangle of the picture onto a device context.
-    void present(HDC target, const RECT& r);
+    // Copies a rectangle of the picture onto a device context, moved by
+    // `offset` there.
+    void present(HDC target, const RECT& r, POINT offset = {0, 0});
 
 private:
     cairo_surface_t* surface_ = nullptr;

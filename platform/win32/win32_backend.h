@@ -26,6 +26,9 @@ struct WindowState {
     bool style_written = false;
     HCURSOR cursor = nullptr;  // null: the arrow
     HICON big_icon = nullptr, small_icon = nullptr;
+    // A child of another program's window that must be shown through its
+    // parent's device context (see on_paint).
+    bool paints_through_parent = false;
     std::unique_ptr<BackBuffer> buffer;
 };
 
@@ -81,6 +84,7 @@ private:
     void set_size(WindowState& win, PixelSize size);
     void enter_cover(WindowState& win);
     void on_paint(WindowState& win);
+    void present_through_parent(WindowState& win, const RECT& r);
     void forget(HWND hwnd);
     void push(const Event& e) { queue_.push_back(e); }
     // Windows of other programs whose end is reported: the system tells no

@@ -50,8 +50,26 @@ void Win32Platform::on_paint(WindowState& win) {
     PAINTSTRUCT ps;
     HDC dc = BeginPaint(win.hwnd, &ps);
     // Only what was invalidated goes to the screen.
-    if (win.buffer) win.buffer->present(dc, ps.rcPaint);
+    if (win.buffer && !win.paints_through_parent) win.buffer->present(dc, ps.rcPaint);
     EndPaint(win.hwnd, &ps);
+    if (win.buffer && win.paints_through_parent) present_through_parent(win, ps.rcPaint);
+}
+
+void Win32Platform::present_through_parent(WindowState& win, const RECT& r) {
+    HWND parent = GetParent(win.hwnd);
+    if (!parent || IsRectEmpty(&r)) return;
+    POINT offset{0, 0};
+    MapWindowPoints(win.hwnd, parent, &offset, 1);
+    // Not clipped by the parent's children: this window is one of them.
+    HDC dc = GetDCEx(parent, nullptr, DCX_CACHE | DCX_CLIPSIBLINGS);
+    if (!dc) return;
+    RECT client{};
+    GetClientRect(win.hwnd, &client);
+    RECT area{};
+    IntersectRect(&area, &r, &client);
+    IntersectClipRect(dc, area.left + offset.x, area.top + offset.y, area.right + offset.x, area.bottom + offset.y);
+    win.buffer->present(dc, area, offset);
+    ReleaseDC(parent, dc);
 }
 
 LRESULT Win32Platform::on_message(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {

@@ -55,6 +55,18 @@ HICON icon_from_image(const Image& image, bool is_icon, int hot_x, int hot_y) {
     return icon;
 }
 
+// Wine gives a child window whose parent belongs to another process no
+// drawing surface of its own: what it draws into its own device context
+// goes nowhere. Its parent's device context reaches the screen. Windows
+// itself composes such children as usual, so there the window keeps to its
+// own.
+bool needs_parent_dc(HWND parent) {
+    DWORD owner = 0;
+    if (!parent || !GetWindowThreadProcessId(parent, &owner) || owner == GetCurrentProcessId()) return false;
+    HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
+    return ntdll && GetProcAddress(ntdll, "wine_get_version");
+}
+
 }  // namespace
 
 WindowState* Win32Platform::find(HWND hwnd) {
@@ -81,9 +93,16 @@ WindowHandle Win32Platform::create_window(const WindowSpec& spec) {
     // the frame comes around it.
     RECT outer{0, 0, std::max(0, spec.rect.w), std::max(0, spec.rect.h)};
     AdjustWindowRectEx(&outer, style, FALSE, ex);
-    HWND hwnd = CreateWindowExW(ex, kWindowClass, wide(spec.title).c_str(), style, spec.rect.x, spec.rect.y,
-                                outer.right - outer.left, outer.bottom - outer.top, nullptr, nullptr,
-                                GetModuleHandleW(nullptr), this);
+    const int outer_w = outer.right - outer.left, outer_h = outer.bottom - outer.top;
+    int x = spec.rect.x, y = spec.rect.y;
+    if (spec.centered) {
+        // Centred as Windows centres a form: its frame, not its client area.
+        const PixelSize screen = screen_size();
+        x = (screen.w - outer_w) / 2;
+        y = (screen.h - outer_h) / 2;
+    }
+    HWND hwnd = CreateWindowExW(ex, kWindowClass, wide(spec.title).c_str(), style, x, y, outer_w, outer_h, nullptr,
+                                nullptr, GetModuleHandleW(nullptr), this);
     if (!hwnd) return 0;
     win->hwnd = hwnd;
     RECT client{};
@@ -218,6 +237,7 @@ bool Win32Platform::set_parent(WindowHandle child, WindowHandle parent) {
     HWND hwnd = hwnd_of(child);
     // A parent of another program may have gone a moment ago.
     if (!SetParent(hwnd, hwnd_of(parent))) return false;
+    if (WindowState* win = find(hwnd)) win->paints_through_parent = needs_parent_dc(hwnd_of(parent));
     // The frame and the drawing surface follow the new parent only once the
     // system recomputes them.
     SetWindowPos(hwnd, nullptr, 0, 0, 0, 0, SWP_FRAMECHANGED | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <utility>
 
+#include "cairo/image_memory.h"
+
 namespace tavrin::platform::x11 {
 
 namespace {
@@ -17,10 +19,7 @@ BackBuffer::BackBuffer(Display* dpy, Window w, Visual* visual, PixelSize size, R
     XWindowAttributes attrs{};
     if (XGetWindowAttributes(dpy, w, &attrs)) depth_ = attrs.depth;
     make_picture(at_least_one(size));
-    cairo_t* cr = cairo_create(surface());
-    set_source(cr, background_);
-    cairo_paint(cr);
-    cairo_destroy(cr);
+    unfilled_.push_back({0, 0, size_.w, size_.h});
 }
 
 BackBuffer::~BackBuffer() {
@@ -37,7 +36,7 @@ void BackBuffer::make_picture(PixelSize size) {
         if (!gc_) gc_ = XCreateGC(dpy_, xid_, 0, nullptr);
         return;
     }
-    image_ = cairo_image_surface_create(CAIRO_FORMAT_RGB24, size.w, size.h);
+    image_ = cairo::create_image_surface(CAIRO_FORMAT_RGB24, size.w, size.h);
     if (window_) cairo_xlib_surface_set_size(window_, size.w, size.h);
     else window_ = cairo_xlib_surface_create(dpy_, xid_, visual_, size.w, size.h);
 }
@@ -49,20 +48,50 @@ void BackBuffer::resize(PixelSize size) {
     std::unique_ptr<ShmImage> old_shm = std::move(shm_);
     cairo_surface_t* old_image = std::exchange(image_, nullptr);
     cairo_surface_t* old = old_shm ? old_shm->surface() : old_image;
+    fill_unfilled([](const PixelRect&) { return true; });
     make_picture(size);
+    const int keep_w = std::min(size.w, old_size.w), keep_h = std::min(size.h, old_size.h);
     cairo_t* cr = cairo_create(surface());
-    set_source(cr, background_);
-    cairo_paint(cr);
+    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
     cairo_set_source_surface(cr, old, 0, 0);
-    cairo_rectangle(cr, 0, 0, std::min(size.w, old_size.w), std::min(size.h, old_size.h));
+    cairo_rectangle(cr, 0, 0, keep_w, keep_h);
     cairo_fill(cr);
     cairo_destroy(cr);
+    for (PixelRect r : {PixelRect{keep_w, 0, size.w - keep_w, size.h}, PixelRect{0, keep_h, keep_w, size.h - keep_h}})
+        if (!r.empty()) unfilled_.push_back(r);
     if (old_image) cairo_surface_destroy(old_image);
+}
+
+void BackBuffer::claim(const PixelRect& r) {
+    // Parts wholly inside are the painter's; any that stick out are filled
+    // now, under what it will draw.
+    std::erase_if(unfilled_, [&](const PixelRect& u) { return unite(r, u) == r; });
+    fill_unfilled([&](const PixelRect& u) { return !intersect(r, u).empty(); });
+}
+
+template <typename Pred>
+void BackBuffer::fill_unfilled(Pred pred) {
+    std::erase_if(unfilled_, [&](const PixelRect& u) {
+        if (!pred(u)) return false;
+        fill_background(u);
+        return true;
+    });
+}
+
+void BackBuffer::fill_background(const PixelRect& r) {
+    // New pictures start black, so a black background needs no writing.
+    if (r.empty() || (background_ & 0xFFFFFFu) == 0) return;
+    cairo_t* cr = cairo_create(surface());
+    set_source(cr, background_);
+    cairo_rectangle(cr, r.x, r.y, r.w, r.h);
+    cairo_fill(cr);
+    cairo_destroy(cr);
 }
 
 void BackBuffer::present(const PixelRect& r) {
     PixelRect clip = intersect(r, {0, 0, size_.w, size_.h});
     if (clip.empty()) return;
+    fill_unfilled([&](const PixelRect& u) { return !intersect(clip, u).empty(); });
     if (shm_) {
         shm_->put(xid_, gc_, clip);
         return;

@@ -8,6 +8,7 @@
 #include <cairo.h>
 
 #include <memory>
+#include <vector>
 
 #include "cairo/cairo_painter.h"
 #include "shm_image.h"
@@ -22,8 +23,12 @@ public:
     BackBuffer(const BackBuffer&) = delete;
     BackBuffer& operator=(const BackBuffer&) = delete;
 
-    // Keeps what was drawn; area that is new is filled with the background.
+    // Keeps what was drawn; area that is new shows the background. It is
+    // filled only when shown before the program paints it (see claim): a
+    // full-screen fill costs about as much as the paint that follows.
     void resize(PixelSize size);
+    // The program is about to paint all of the rectangle.
+    void claim(const PixelRect& r);
     void set_background(Rgb background) { background_ = background; }
     PixelSize size() const { return size_; }
     cairo_surface_t* surface() { return shm_ ? shm_->surface() : image_; }
@@ -34,6 +39,9 @@ private:
     // The picture in memory shared with the server where it can be, else a
     // plain image that cairo sends over the connection.
     void make_picture(PixelSize size);
+    void fill_background(const PixelRect& r);
+    template <typename Pred>
+    void fill_unfilled(Pred pred);
 
     Display* dpy_;
     Window xid_;
@@ -45,6 +53,7 @@ private:
     cairo_surface_t* window_ = nullptr;
     PixelSize size_;
     Rgb background_;
+    std::vector<PixelRect> unfilled_;  // new area not yet given the background
 };
 
 using cairo::set_source;

@@ -30,10 +30,15 @@ public:
 
 private:
     ShmImage(Display* dpy, PixelSize size) : dpy_(dpy), size_(size) {}
+    // The memory as a file the server maps, or as a System V segment.
+    bool attach_file();
+    bool attach_segment();
 
     Display* dpy_;
     PixelSize size_;
     XShmSegmentInfo info_{};
+    size_t bytes_ = 0;
+    bool mapped_ = false;  // memory of attach_file, else of a segment
     XImage* image_ = nullptr;
     bool attached_ = false;
     cairo_surface_t* surface_ = nullptr;

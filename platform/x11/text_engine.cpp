@@ -25,6 +25,18 @@ std::string lower(std::string s) {
 // Enough for every label of a window and a few captions back; the shaping a
 // repaint saves is the costly part, the memory of a layout is small.
 constexpr std::size_t kCachedLayouts = 32;
+// Labels up to this size keep their ink (a byte a pixel): the credit line and
+// the band, not the verse block.
+constexpr long long kInkPixels = 256 * 1024;
+
+// Within one run glyphs that overlap are added up before they are drawn, as
+// the ink picture adds them; separate runs and an underline are drawn over
+// one another, which differs where partly covered pixels meet.
+bool one_run(PangoLayout* layout, const FontSpec& font) {
+    if (font.underline || pango_layout_get_line_count(layout) != 1) return false;
+    PangoLayoutLine* line = pango_layout_get_line_readonly(layout, 0);
+    return line && line->runs && !line->runs->next;
+}
 
 double pixel_size(float points) {
     // Sizes are points at 96 dots per inch, the resolution the forms were laid out for.
@@ -72,8 +84,13 @@ TextEngine::~TextEngine() {
     if (map_) g_object_unref(map_);
 }
 
+void TextEngine::release(CachedLayout& e) {
+    g_object_unref(e.layout);
+    if (e.ink) cairo_surface_destroy(e.ink);
+}
+
 void TextEngine::drop_layouts() {
-    for (auto& e : layouts_) g_object_unref(e.layout);
+    for (auto& e : layouts_) release(e);
     layouts_.clear();
 }
 
@@ -93,25 +110,25 @@ void TextEngine::reset_context() {
     cairo_font_options_destroy(options);
 }
 
-PangoLayout* TextEngine::layout_for(const TextBlock& text, int wrap_width) {
+TextEngine::CachedLayout& TextEngine::layout_for(const TextBlock& text, int wrap_width) {
     // Labels repaint far more often than their text changes (the ticker ten
     // times a second, the clock's neighbours once a second, five layers of
     // the same caption in different colours), and shaping is the costly part.
     for (auto& e : layouts_) {
         if (e.wrap_width == wrap_width && e.font == text.font && e.utf8 == text.utf8) {
             e.last_use = ++tick_;
-            return e.layout;
+            return e;
         }
     }
     if (layouts_.size() >= kCachedLayouts) {
         auto oldest = std::min_element(layouts_.begin(), layouts_.end(),
                                        [](const CachedLayout& a, const CachedLayout& b) { return a.last_use < b.last_use; });
-        g_object_unref(oldest->layout);
+        release(*oldest);
         layouts_.erase(oldest);
     }
     PangoLayout* layout = make_layout(text, wrap_width);
-    layouts_.push_back({text.utf8, text.font, wrap_width, layout, ++tick_});
-    return layout;
+    layouts_.push_back({text.utf8, text.font, wrap_width, layout, ++tick_, {}, TextAlign::Left, nullptr});
+    return layouts_.back();
 }
 
 PangoLayout* TextEngine::make_layout(const TextBlock& text, int wrap_width) {
@@ -147,11 +164,43 @@ PangoLayout* TextEngine::make_layout(const TextBlock& text, int wrap_width) {
 
 void TextEngine::draw(cairo_t* cr, const TextBlock& text, const PixelRect& box) {
     if (box.empty() || text.utf8.empty()) return;
-    PangoLayout* layout = layout_for(text, text.wrap ? box.w : 0);
+    CachedLayout& e = layout_for(text, text.wrap ? box.w : 0);
+    const PixelSize size{box.w, box.h};
+    const bool again = e.drawn_size == size && e.drawn_align == text.align;
+    if (!again && e.ink) {
+        cairo_surface_destroy(e.ink);
+        e.ink = nullptr;
+    }
+    e.drawn_size = size;
+    e.drawn_align = text.align;
     cairo_save(cr);
     cairo_rectangle(cr, box.x, box.y, box.w, box.h);
     cairo_clip(cr);
     set_source(cr, text.color);
+    if (again && !e.ink && static_cast<long long>(box.w) * box.h <= kInkPixels && one_run(e.layout, text.font))
+        e.ink = make_ink(e.layout, text.align, size);
+    if (e.ink)
+        cairo_mask_surface(cr, e.ink, box.x, box.y);
+    else
+        show_lines(cr, e.layout, text.align, box);
+    cairo_restore(cr);
+}
+
+cairo_surface_t* TextEngine::make_ink(PangoLayout* layout, TextAlign align, PixelSize size) {
+    // Glyphs added into an alpha picture are what cairo itself builds to
+    // composite overlapping glyphs, so the text drawn through it is the same
+    // to the pixel, wherever the box is put (boxes lie on whole pixels).
+    cairo_surface_t* ink = cairo_image_surface_create(CAIRO_FORMAT_A8, size.w, size.h);
+    cairo_t* cr = cairo_create(ink);
+    cairo_set_operator(cr, CAIRO_OPERATOR_ADD);
+    cairo_set_source_rgba(cr, 1, 1, 1, 1);
+    show_lines(cr, layout, align, {0, 0, size.w, size.h});
+    cairo_destroy(cr);
+    cairo_surface_flush(ink);
+    return ink;
+}
+
+void TextEngine::show_lines(cairo_t* cr, PangoLayout* layout, TextAlign align, const PixelRect& box) {
     // Each line is placed in the box by the label's alignment, as an absolute
     // left, centre or right, whatever direction its paragraph runs in.
     PangoLayoutIter* it = pango_layout_get_iter(layout);
@@ -161,18 +210,17 @@ void TextEngine::draw(cairo_t* cr, const TextBlock& text, const PixelRect& box) 
         pango_layout_line_get_extents(line, nullptr, &logical);
         double width = static_cast<double>(logical.width) / PANGO_SCALE;
         double left = box.x;
-        if (text.align == TextAlign::Center) left += std::floor((box.w - width) / 2.0 + 0.5);
-        if (text.align == TextAlign::Right) left += std::floor(box.w - width + 0.5);
+        if (align == TextAlign::Center) left += std::floor((box.w - width) / 2.0 + 0.5);
+        if (align == TextAlign::Right) left += std::floor(box.w - width + 0.5);
         double baseline = box.y + static_cast<double>(pango_layout_iter_get_baseline(it)) / PANGO_SCALE;
         cairo_move_to(cr, left - static_cast<double>(logical.x) / PANGO_SCALE, baseline);
         pango_cairo_show_layout_line(cr, line);
     } while (pango_layout_iter_next_line(it));
     pango_layout_iter_free(it);
-    cairo_restore(cr);
 }
 
 PixelSize TextEngine::measure(const TextBlock& text, int wrap_width) {
-    PangoLayout* layout = layout_for(text, wrap_width);
+    PangoLayout* layout = layout_for(text, wrap_width).layout;
     PangoRectangle logical;
     pango_layout_get_pixel_extents(layout, nullptr, &logical);
     return {logical.width, logical.height};
@@ -210,7 +258,7 @@ std::string TextEngine::chosen_family(const FontSpec& font, const std::string& s
     TextBlock block;
     block.utf8 = sample;
     block.font = font;
-    PangoLayout* layout = layout_for(block, 0);
+    PangoLayout* layout = layout_for(block, 0).layout;
     std::string family;
     PangoLayoutIter* it = pango_layout_get_iter(layout);
     if (PangoLayoutRun* run = pango_layout_iter_get_run_readonly(it)) {

@@ -42,10 +42,19 @@ private:
         int wrap_width;
         PangoLayout* layout;
         std::uint64_t last_use;
+        // Its ink in a box of one size and alignment, for a small text drawn
+        // again and again (the ticker moves ten times a second): one
+        // composite instead of every glyph. Made at the second draw.
+        PixelSize drawn_size;
+        TextAlign drawn_align = TextAlign::Left;
+        cairo_surface_t* ink = nullptr;
     };
     // The layout of the text at the wrap width, owned by the engine and valid
     // until the next call of layout_for or a change of fonts.
-    PangoLayout* layout_for(const TextBlock& text, int wrap_width);
+    CachedLayout& layout_for(const TextBlock& text, int wrap_width);
+    static void show_lines(cairo_t* cr, PangoLayout* layout, TextAlign align, const PixelRect& box);
+    static cairo_surface_t* make_ink(PangoLayout* layout, TextAlign align, PixelSize size);
+    static void release(CachedLayout& e);
     PangoLayout* make_layout(const TextBlock& text, int wrap_width);
     void drop_layouts();
     void reset_context();

@@ -42,6 +42,10 @@ struct WindowState {
     bool keyboard_grabbed = false, pointer_grabbed = false;
     ::Cursor custom_cursor = None;
     std::deque<PixelSize> requested_sizes;  // our resizes not yet confirmed by the server
+    // Parts the server lost and has asked for, put back from the buffer just
+    // before the loop waits: the program's own paint, if it comes first,
+    // puts them on screen with what it drew instead.
+    PixelRect exposed;
     std::unique_ptr<BackBuffer> buffer;
 };
 
@@ -116,6 +120,7 @@ private:
     void on_key(WindowState& win, XKeyEvent& ev, bool down);
     void on_configure(WindowState& win, const XConfigureEvent& ev);
     void on_expose(WindowState& win, const XExposeEvent& ev);
+    void present_exposed();
     bool managed_window_above(Window xid);
     void forget(Window xid);
     void on_host_event(const XEvent& ev);

@@ -59,6 +59,8 @@ bool X11Platform::next_event(Event& out, int timeout_ms) {
         }
         // Pending grabs and withdrawals are tried again every few ms.
         if (pending) wait = wait < 0 ? 20 : std::min(wait, 20);
+        present_exposed();
+        if (XPending(dpy) > 0) continue;
         pollfd p[2] = {{conn_->fd(), POLLIN, 0}, {termination_fd_, POLLIN, 0}};
         if (poll(p, termination_fd_ >= 0 ? 2 : 1, wait) < 0 && errno != EINTR) return false;
     }
@@ -181,7 +183,16 @@ void X11Platform::on_configure(WindowState& win, const XConfigureEvent& ev) {
 }
 
 void X11Platform::on_expose(WindowState& win, const XExposeEvent& ev) {
-    if (win.buffer) win.buffer->present({ev.x, ev.y, ev.width, ev.height});
+    const PixelRect r{ev.x, ev.y, ev.width, ev.height};
+    win.exposed = win.exposed.empty() ? r : unite(win.exposed, r);
+}
+
+void X11Platform::present_exposed() {
+    for (auto& [xid, win] : windows_) {
+        if (win->exposed.empty()) continue;
+        if (win->buffer) win->buffer->present(win->exposed);
+        win->exposed = {};
+    }
 }
 
 bool X11Platform::managed_window_above(Window xid) {

@@ -58,10 +58,13 @@ void X11Platform::paint(WindowHandle w, const PixelRect& dirty, const std::funct
     PixelSize size = win->buffer->size();
     PixelRect area = intersect(dirty, {0, 0, size.w, size.h});
     if (area.empty()) return;
+    win->buffer->claim(area);
     {
         cairo::CairoPainter painter(win->buffer->surface(), area, images_, text_);
         if (draw) draw(painter);
     }
+    // What the server asked to have back and this paint covers goes with it.
+    if (!win->exposed.empty() && unite(area, win->exposed) == area) win->exposed = {};
     win->buffer->present(area);
     XFlush(conn_->display());
 }

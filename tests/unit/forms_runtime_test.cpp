@@ -119,6 +119,39 @@ TEST_F(FormsRuntime, DrawnControlsPaintBottomUpAndWindowsAboveThem) {
     EXPECT_LT(text_at, box_at);    // windows lie above drawn controls
 }
 
+TEST_F(FormsRuntime, TheBackColourIsLeftOutOnlyUnderAnOpaqueStretchedPicture) {
+    // bottom_image is 100 x 100 px at (10, 10).
+    struct Case {
+        const char* what;
+        std::uint32_t pixel;
+        bool stretch;
+        platform::PixelRect dirty;
+        bool filled;
+    };
+    const Case cases[] = {
+        {"opaque, stretched, area inside", 0xFF00FF00u, true, {20, 20, 50, 50}, false},
+        {"opaque, stretched, area reaching out", 0xFF00FF00u, true, {0, 0, 50, 50}, true},
+        {"see-through pixel", 0x8000FF00u, true, {20, 20, 50, 50}, true},
+        {"natural size", 0xFF00FF00u, false, {12, 12, 1, 1}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto picture = std::make_shared<platform::Image>();
+        picture->width = picture->height = 2;
+        picture->pixels = {0xFF00FF00u, 0xFF00FF00u, 0xFF00FF00u, c.pixel};
+        form.bottom_image.Stretch = c.stretch;
+        form.bottom_image.set_picture(picture);
+        if (!c.stretch) form.bottom_image.Width = form.bottom_image.Height = 1500;
+        app.pump();
+        fake.ops.clear();
+        form.invalidate(c.dirty);
+        app.pump();
+        bool filled = false;
+        for (const auto& op : fake.ops) filled = filled || (op.kind == platform::DrawOp::Fill && op.rect == c.dirty);
+        EXPECT_EQ(filled, c.filled);
+    }
+}
+
 TEST_F(FormsRuntime, MousePositionsAreTwipsFromTheControlThatRaisedThem) {
     float got_x = -1, got_y = -1;
     std::string who;

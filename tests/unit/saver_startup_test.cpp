@@ -81,6 +81,8 @@ TEST_F(Startup, ConfigureShowsTheSettingsDialog) {
     EXPECT_TRUE(w->visible);
     EXPECT_EQ(w->rect.w, 416);
     EXPECT_EQ(w->rect.h, 224);
+    // Centred on the screen; a system with a frame round it centres the frame.
+    EXPECT_TRUE(w->spec.centered);
     EXPECT_EQ(w->spec.background, platform::rgb(56, 92, 35));
     EXPECT_EQ(fake.cursor_count, 0);
 }

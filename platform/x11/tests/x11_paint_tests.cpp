@@ -91,6 +91,7 @@ TEST_F(PaintTest, SmoothStretchBlendsAndReusesItsScaledCopy) {
 // The background is stretched over the whole screen and repainted in small
 // pieces many times a second: it is filtered once per destination size, and
 // the pieces are cut from that copy exactly.
+// A whole draw needs no copy and matches it.
 TEST(ImageCacheTest, SmoothStretchIsFilteredOncePerSizeAndPiecesMatchTheWhole) {
     std::vector<std::uint32_t> px(37 * 23);
     for (std::size_t i = 0; i < px.size(); ++i) px[i] = 0xFF000000u | static_cast<std::uint32_t>(i * 2654435761u >> 8);
@@ -108,10 +109,10 @@ TEST(ImageCacheTest, SmoothStretchIsFilteredOncePerSizeAndPiecesMatchTheWhole) {
 
     TextEngine text;
     const PixelRect dest{5, 7, 300, 200};
-    auto paint = [&](const std::vector<PixelRect>& pieces) {
+    auto paint = [&](const std::vector<PixelRect>& pieces, ImageCache& cache) {
         cairo_surface_t* target = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 320, 220);
         for (const PixelRect& piece : pieces) {
-            CairoPainter g(target, piece, images, text);
+            CairoPainter g(target, piece, cache, text);
             g.draw_image(picture, dest, true);
         }
         cairo_surface_flush(target);
@@ -122,7 +123,14 @@ TEST(ImageCacheTest, SmoothStretchIsFilteredOncePerSizeAndPiecesMatchTheWhole) {
     };
     std::vector<PixelRect> strips;
     for (int y = 0; y < 220; y += 13) strips.push_back({0, y, 320, 13});
-    EXPECT_TRUE(paint({{0, 0, 320, 220}}) == paint(strips));
+    EXPECT_TRUE(paint({{0, 0, 320, 220}}, images) == paint(strips, images));
+    // Drawn whole before any piece, the picture is filtered straight from the
+    // original, with no copy kept yet: the pixels are the same.
+    ImageCache fresh;
+    EXPECT_TRUE(paint({{0, 0, 320, 220}}, fresh) == paint(strips, images));
+    cairo_surface_t* kept = fresh.cached_scaled(picture, 300, 200);
+    EXPECT_EQ(kept, nullptr);
+    if (kept) cairo_surface_destroy(kept);
 }
 
 TEST_F(PaintTest, PremultipliedPixelsCompositeOver) {

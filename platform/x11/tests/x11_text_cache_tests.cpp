@@ -87,6 +87,14 @@ TEST(TextLayoutCache, RepaintsFromTheCacheMatchAFreshEngine) {
     other.wrap = false;
     cases.push_back({"unwrapped", other, wide, true});
     cases.push_back({"wrapped again", caption, wide, false});
+    // A short line drawn again and again, moving as the ticker does.
+    TextBlock line = block("Tavrin Screen Saver - free software, 2026", "DejaVu Sans", 10);
+    line.color = rgb(200, 160, 0);
+    cases.push_back({"a line", line, {3, 40, 280, 20}, true});
+    cases.push_back({"the line again", line, {3, 40, 280, 20}, false});
+    cases.push_back({"the line moved", line, {1, 41, 280, 20}, false});
+    line.color = rgb(0, 90, 255);
+    cases.push_back({"the line moved in another colour", line, {-5, 41, 280, 20}, false});
 
     TextEngine kept;
     for (const Case& c : cases) {

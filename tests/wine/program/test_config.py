@@ -9,10 +9,7 @@ linux = wine_session.linux_tests("test_config")
 
 class SettingsDialog(wine_session.windows_twin(linux.SettingsDialog, not_on_windows={
         "test_each_click_on_the_link_starts_the_web_link_command_and_the_dialog_stays":
-        "the Windows build opens the link with ShellExecuteW; the Linux check watches a stand-in xdg-open"},
-        pending={"test_the_settings_switches_show_the_dialog_with_its_controls":
-                 "pending in the Windows build: the dialog's outer window is put where its client area "
-                 "should lie centred, so the dialog sits 3 pixels right of and below the centre"})):
+        "the Windows build opens the link with ShellExecuteW; the Linux check watches a stand-in xdg-open"})):
 
     def client_area(self, g):
         # Windows draws the fixed dialog frame inside the window, the same

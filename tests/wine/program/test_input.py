@@ -10,18 +10,21 @@ from saver_session import pointer_visible, wait_until
 linux = wine_session.linux_tests("test_input")
 
 
-class ExitOnInput(wine_session.windows_twin(linux.ExitOnInput, pending={
-        "test_a_one_pixel_movement_a_click_enter_esc_and_space_end_it":
-        "pending in the Windows build: under Wine the second cover started on the same display leaves the "
-        "pointer visible over itself"})):
+class ExitOnInput(wine_session.windows_twin(linux.ExitOnInput)):
     def start_cover(self):
+        # Windows reports a movement to a window that appears under the
+        # pointer, at the pointer's resting place: that is the cover's first
+        # movement, which only stores the position. So the pointer rests on
+        # the background before the start; a movement after the start would
+        # be the second one and end the screen saver (the X11 build reports
+        # no such movement, so the Linux check moves it after the start).
+        self.x.mouse_move(*linux.BACKGROUND)
         run = self.start("/s")
         run.wait_cover()
-        self.x.mouse_move(*linux.BACKGROUND)
+        # Wine puts the hidden pointer on the X window when it handles the
+        # pointer there, a moment after the window appears.
+        wait_until(lambda: not pointer_visible(self.x), timeout=10, message="the pointer hidden over the cover")
         self.assert_stays_running(run, 0.3)
-        # Wine puts the hidden pointer on the X window when it next handles
-        # the pointer there, a moment after the movement.
-        wait_until(lambda: not pointer_visible(self.x), timeout=5, message="the pointer hidden over the cover")
         return run
 
 

@@ -19,11 +19,6 @@ HOST = (100, 50, 400, 300)  # x, y, width, height
 GREY = (128, 128, 128)
 
 
-PREVIEW_PENDING = ("pending: under Wine the preview is not seen filling the host window (the cover's own colour "
-                   "in the host's far corner, no host grey left) within 20 s; not yet settled whether the Windows "
-                   "build or this check is at fault")
-
-
 class Preview(wine_session.WineSession, SaverTest):
 
     def start_host(self):
@@ -65,14 +60,12 @@ class Preview(wine_session.WineSession, SaverTest):
         print("preview gone %.2f s after its host" % took)
         self.assertLess(took, 3, "the preview outlived its host")
 
-    @unittest.skip(PREVIEW_PENDING)
     def test_each_preview_switch_fills_the_host_until_the_host_goes(self):
         for args in (["/p", "{host}"], ["/P:{host}"], ["/t", "{host}"], ["/a", "{host}"], ["/p", "12", "{host}"]):
             with self.subTest(args=args):
                 host, watcher, run = self.start_preview(args)
                 self.end_host(host, watcher, run)
 
-    @unittest.skip(PREVIEW_PENDING)
     def test_input_in_the_preview_ends_nothing(self):
         host, watcher, run = self.start_preview(["/p", "{host}"])
         x0, y0, x1, y1 = self.host_box()

@@ -47,6 +47,9 @@ public:
     // Timers and other invisible helpers take part in neither drawing nor
     // input.
     virtual bool is_visual() const { return true; }
+    // Whether its paint leaves nothing of what lies under it showing inside
+    // its own rectangle (an opaque picture stretched over all of it).
+    virtual bool paints_opaque() const { return false; }
 
     // Places and sizes the control in one call.
     void Move(float left, float top, float width, float height) {

@@ -21,9 +21,11 @@ public:
     bool smooth_stretch = false;
 
     void paint(platform::Painter& painter, const platform::PixelRect& rect) override;
+    bool paints_opaque() const override { return Stretch && picture_opaque_; }
 
 private:
     std::shared_ptr<const platform::Image> picture_;
+    bool picture_opaque_ = false;
 };
 
 }  // namespace tavrin::forms

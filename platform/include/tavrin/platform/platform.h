@@ -136,7 +136,8 @@ constexpr int Back = 8, Tab = 9, Return = 13, Shift = 16, Control = 17, Menu = 1
 
 struct WindowSpec {
     std::string title;
-    PixelRect rect;               // outer place and size on the screen
+    PixelRect rect;               // outer place on the screen, size of the client area
+    bool centered = false;        // the outer window centred on the screen, whatever rect's place
     bool has_border = false;      // false: no frame, no title bar
     bool dialog_frame = false;    // a fixed, thin dialog frame (no title bar if title empty)
     bool show_in_taskbar = false;
