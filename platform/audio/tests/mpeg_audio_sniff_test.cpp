@@ -30,10 +30,12 @@ Bytes join(std::initializer_list<Bytes> parts) {
 }
 
 Bytes id3_tag(std::uint32_t body) {
-    Bytes tag{'I', 'D', '3', 4, 0, 0, static_cast<std::uint8_t>((body >> 21) & 0x7F),
-              static_cast<std::uint8_t>((body >> 14) & 0x7F), static_cast<std::uint8_t>((body >> 7) & 0x7F),
-              static_cast<std::uint8_t>(body & 0x7F)};
-    tag.resize(10 + body, 0);
+    Bytes tag(10 + body, 0);
+    const std::uint8_t header[10] = {'I', 'D', '3', 4, 0, 0, static_cast<std::uint8_t>((body >> 21) & 0x7F),
+                                     static_cast<std::uint8_t>((body >> 14) & 0x7F),
+                                     static_cast<std::uint8_t>((body >> 7) & 0x7F),
+                                     static_cast<std::uint8_t>(body & 0x7F)};
+    std::copy(std::begin(header), std::end(header), tag.begin());
     return tag;
 }
 
