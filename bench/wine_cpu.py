@@ -11,7 +11,8 @@ import subprocess
 import tempfile
 import time
 
-CLK_TCK = os.sysconf('SC_CLK_TCK')
+from cover_bench import CLK_TCK, Xvfb, ticks
+
 SCR = 'Tavrin Screen Saver.scr'
 WINE_ENV = {
     'WINEDEBUG': '-all',
@@ -19,44 +20,6 @@ WINE_ENV = {
     'WINEDLLOVERRIDES': 'mscoree,mshtml=;winemenubuilder.exe=d',
     'WINEARCH': 'win64',
 }
-
-
-class Xvfb:
-    """A private X server of one size on a display number it picks itself."""
-
-    def __init__(self, width, height):
-        self.size = '%dx%dx24' % (width, height)
-        self.proc = None
-        self.display = None
-
-    def __enter__(self):
-        r, w = os.pipe()
-        self.proc = subprocess.Popen(
-            ['Xvfb', '-displayfd', str(w), '-screen', '0', self.size, '-nolisten', 'tcp', '-noreset'],
-            pass_fds=(w,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        os.close(w)
-        with os.fdopen(r) as f:
-            number = f.readline().strip()
-        if not number:
-            raise RuntimeError('Xvfb did not start')
-        self.display = ':' + number
-        return self
-
-    def __exit__(self, *exc):
-        self.proc.terminate()
-        self.proc.wait(timeout=10)
-
-    def env(self, extra=None):
-        e = dict(os.environ, DISPLAY=self.display)
-        e.update(extra or {})
-        return e
-
-
-def ticks(pid):
-    """utime + stime of a whole process (all its threads), in clock ticks."""
-    with open('/proc/%d/stat' % pid) as f:
-        fields = f.read().rsplit(')', 1)[1].split()
-    return int(fields[11]) + int(fields[12])
 
 
 def has_sound_card():

@@ -15,22 +15,8 @@ namespace tavrin::core {
 namespace {
 
 std::wstring wide(std::string_view utf8) {
-    std::wstring out;
-    std::size_t pos = 0;
-    while (pos < utf8.size()) {
-        std::optional<char32_t> read = next_code_point(utf8, pos);
-        char32_t c = U'\uFFFD';
-        if (read) c = *read;
-        else ++pos;  // a malformed byte stands for itself
-        if (c >= 0x10000) {
-            c -= 0x10000;
-            out += static_cast<wchar_t>(0xD800 + (c >> 10));
-            out += static_cast<wchar_t>(0xDC00 + (c & 0x3FF));
-        } else {
-            out += static_cast<wchar_t>(c);
-        }
-    }
-    return out;
+    const std::u16string units = utf8_to_utf16(utf8);
+    return std::wstring(units.begin(), units.end());
 }
 
 }  // namespace

@@ -30,6 +30,30 @@ void append_utf8(std::string& out, char32_t c) {
     }
 }
 
+void append_utf16(std::u16string& out, char32_t c) {
+    if (c > 0x10FFFF || is_surrogate(c)) c = kReplacement;
+    if (c >= 0x10000) {
+        c -= 0x10000;
+        out += static_cast<char16_t>(0xD800 + (c >> 10));
+        out += static_cast<char16_t>(0xDC00 + (c & 0x3FF));
+    } else {
+        out += static_cast<char16_t>(c);
+    }
+}
+
+std::u16string utf8_to_utf16(std::string_view utf8) {
+    std::u16string out;
+    out.reserve(utf8.size());
+    std::size_t pos = 0;
+    while (pos < utf8.size()) {
+        char32_t c = kReplacement;
+        if (auto got = next_code_point(utf8, pos)) c = *got;
+        else ++pos;
+        append_utf16(out, c);
+    }
+    return out;
+}
+
 std::optional<char32_t> next_code_point(std::string_view s, std::size_t& pos) {
     if (pos >= s.size()) return std::nullopt;
     const auto lead = static_cast<std::uint8_t>(s[pos]);

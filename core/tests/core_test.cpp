@@ -57,6 +57,8 @@ TEST(Utf8, Latin1AndUtf16) {
     // An odd trailing byte is not half a character.
     const unsigned char odd[] = {'o', 0, 'k'};
     EXPECT_EQ(utf16le_to_utf8(odd, sizeof odd), "o");
+    // And back: a malformed byte is one U+FFFD, U+1F600 a pair.
+    EXPECT_EQ(utf8_to_utf16("a\xD8\xA7\xF0\x9F\x98\x80\xFFz"), u"a\u0627\U0001F600\uFFFDz");
 }
 
 TEST(LittleEndian, ReadsLowByteFirst) {

@@ -98,24 +98,7 @@ std::u16string arguments_of(std::u16string_view line) {
     return std::u16string(line.substr(i));
 }
 
-std::u16string to_utf16(std::string_view utf8) {
-    std::u16string out;
-    out.reserve(utf8.size());
-    std::size_t pos = 0;
-    while (pos < utf8.size()) {
-        char32_t c = 0xFFFD;
-        if (auto got = core::next_code_point(utf8, pos)) c = *got;
-        else ++pos;
-        if (c >= 0x10000) {
-            c -= 0x10000;
-            out += static_cast<char16_t>(0xD800 + (c >> 10));
-            out += static_cast<char16_t>(0xDC00 + (c & 0x3FF));
-        } else {
-            out += static_cast<char16_t>(c);
-        }
-    }
-    return out;
-}
+std::u16string to_utf16(std::string_view utf8) { return core::utf8_to_utf16(utf8); }
 
 std::string to_utf8(std::u16string_view utf16) {
     std::string bytes;

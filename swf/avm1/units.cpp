@@ -13,14 +13,7 @@ std::u16string to_units(std::string_view s, int version) {
             out += static_cast<char16_t>(static_cast<unsigned char>(s[i++]));
             continue;
         }
-        char32_t cp = *decoded;
-        if (cp >= 0x10000) {
-            cp -= 0x10000;
-            out += static_cast<char16_t>(0xD800 + (cp >> 10));
-            out += static_cast<char16_t>(0xDC00 + (cp & 0x3FF));
-        } else {
-            out += static_cast<char16_t>(cp);
-        }
+        core::append_utf16(out, *decoded);
     }
     return out;
 }
