@@ -1,5 +1,6 @@
 #include "audio/mpeg_audio_sniff.h"
 
+#include <algorithm>
 #include <array>
 #include <vector>
 
@@ -25,6 +26,48 @@ constexpr std::size_t kLook = 8192;  // how far past the tag a first frame is lo
 bool same_stream(const std::uint8_t* a, const std::uint8_t* b) {
     return (a[1] & 0xFE) == (b[1] & 0xFE) && (a[2] & 0x0C) == (b[2] & 0x0C);
 }
+
+// Where the audio starts: past an ID3v2 tag, if there is one.
+std::uint64_t after_tag(const ReadAt& read) {
+    std::array<std::uint8_t, 10> tag{};
+    if (read(0, tag) != tag.size() || tag[0] != 'I' || tag[1] != 'D' || tag[2] != '3') return 0;
+    // A 28-bit size in four 7-bit bytes, then an optional footer.
+    std::uint64_t start =
+        10 + ((tag[6] & 0x7Fu) << 21 | (tag[7] & 0x7Fu) << 14 | (tag[8] & 0x7Fu) << 7 | (tag[9] & 0x7Fu));
+    if (tag[5] & 0x10) start += 10;
+    return start;
+}
+
+// Samples a frame decodes to, over the samples a second: the frame's time.
+double frame_seconds(const std::uint8_t* h) {
+    const int version = (h[1] >> 3) & 3;
+    const int layer = 4 - ((h[1] >> 1) & 3);
+    const long rate = kSampleRates[(h[2] >> 2) & 3] >> (version == 3 ? 0 : version == 2 ? 1 : 2);
+    const int samples = layer == 1 ? 384 : (layer == 3 && version != 3) ? 576 : 1152;
+    return static_cast<double>(samples) / static_cast<double>(rate);
+}
+
+// The file through a window of a few dozen kilobytes, so that walking it
+// frame by frame costs one read per window, not one per frame.
+class Window final {
+public:
+    explicit Window(const ReadAt& read) : read_(read), bytes_(64 * 1024) {}
+    // The four bytes at `offset`, or nothing past the end of the file.
+    const std::uint8_t* header_at(std::uint64_t offset) {
+        if (offset < start_ || offset + 4 > start_ + size_) {
+            start_ = offset;
+            size_ = read_(offset, bytes_);
+            if (size_ < 4) return nullptr;
+        }
+        return &bytes_[static_cast<std::size_t>(offset - start_)];
+    }
+
+private:
+    const ReadAt& read_;
+    std::vector<std::uint8_t> bytes_;
+    std::uint64_t start_ = 0;
+    std::size_t size_ = 0;
+};
 
 }  // namespace
 
@@ -57,18 +100,33 @@ bool has_mpeg_frames(std::span<const std::uint8_t> bytes) {
 }
 
 bool looks_like_mpeg_audio(const ReadAt& read) {
-    std::array<std::uint8_t, 10> tag{};
-    std::uint64_t start = 0;
-    if (read(0, tag) == tag.size() && tag[0] == 'I' && tag[1] == 'D' && tag[2] == '3') {
-        // ID3v2: a 28-bit size in four 7-bit bytes, then an optional footer.
-        start = 10 + ((tag[6] & 0x7Fu) << 21 | (tag[7] & 0x7Fu) << 14 | (tag[8] & 0x7Fu) << 7 | (tag[9] & 0x7Fu));
-        if (tag[5] & 0x10) start += 10;
-    }
+    const std::uint64_t start = after_tag(read);
     std::vector<std::uint8_t> bytes(kLook + 4096);
     const std::size_t got = read(start, bytes);
     if (got == 0) return false;
     bytes.resize(got);
     return has_mpeg_frames(bytes);
+}
+
+double mpeg_audio_seconds(const ReadAt& read) {
+    Window file(read);
+    std::array<std::uint8_t, 4> first{};
+    bool found = false;
+    double seconds = 0.0;
+    for (std::uint64_t at = after_tag(read);;) {
+        const std::uint8_t* h = file.header_at(at);
+        if (!h) break;
+        const std::size_t len = mpeg_frame_length(h);
+        if (len == 0 || (found && !same_stream(first.data(), h))) {
+            ++at;  // not a frame of this stream: look on from the next byte
+            continue;
+        }
+        if (!found) std::copy(h, h + 4, first.begin());
+        found = true;
+        seconds += frame_seconds(h);
+        at += len;
+    }
+    return seconds;
 }
 
 }  // namespace tavrin::platform::audio

@@ -27,4 +27,9 @@ using ReadAt = std::function<std::size_t(std::uint64_t offset, std::span<std::ui
 // start.
 bool looks_like_mpeg_audio(const ReadAt& read);
 
+// How long the recording plays, in seconds: every frame of the stream that
+// the first frame starts, counted to the end of the file. Bytes between
+// frames that are not a frame are stepped over. 0 when no frame is found.
+double mpeg_audio_seconds(const ReadAt& read);
+
 }  // namespace tavrin::platform::audio

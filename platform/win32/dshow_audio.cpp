@@ -5,6 +5,7 @@
 #include <dshow.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 
 #include "audio/mpeg_audio_sniff.h"
@@ -14,26 +15,10 @@ namespace tavrin::platform::win32 {
 
 namespace {
 
-// The null renderer of the DirectShow editing services (qedit).
-const CLSID kClsidNullRenderer = {0xC1F400A4, 0x3F08, 0x11D3, {0x9F, 0x0B, 0x00, 0x60, 0x08, 0x03, 0x9E, 0x37}};
-
 template <class T>
 void release_com(T*& p) {
     if (p) p->Release();
     p = nullptr;
-}
-
-IPin* first_pin(IBaseFilter* filter, PIN_DIRECTION wanted) {
-    IEnumPins* pins = nullptr;
-    if (FAILED(filter->EnumPins(&pins))) return nullptr;
-    IPin* pin = nullptr;
-    while (pins->Next(1, &pin, nullptr) == S_OK) {
-        PIN_DIRECTION dir;
-        if (SUCCEEDED(pin->QueryDirection(&dir)) && dir == wanted) break;
-        release_com(pin);
-    }
-    pins->Release();
-    return pin;
 }
 
 std::string hresult_text(HRESULT hr) {
@@ -42,14 +27,13 @@ std::string hresult_text(HRESULT hr) {
     return buf;
 }
 
-// Whether the file begins like an MP3 recording. DirectShow cannot say: the
-// fallback into the null renderer takes any bytes as a stream and "plays"
-// them against the clock.
-bool looks_like_mpeg_audio(const std::wstring& path) {
+// Runs `use` with a reader of the file; false when it cannot be opened.
+template <class Use>
+bool with_reader(const std::wstring& path, Use use) {
     HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                               FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) return false;
-    const bool mpeg = audio::looks_like_mpeg_audio([file](std::uint64_t offset, std::span<std::uint8_t> into) {
+    use([file](std::uint64_t offset, std::span<std::uint8_t> into) {
         OVERLAPPED at{};
         at.Offset = static_cast<DWORD>(offset);
         at.OffsetHigh = static_cast<DWORD>(offset >> 32);
@@ -58,7 +42,7 @@ bool looks_like_mpeg_audio(const std::wstring& path) {
         return static_cast<std::size_t>(got);
     });
     CloseHandle(file);
-    return mpeg;
+    return true;
 }
 
 }  // namespace
@@ -88,42 +72,20 @@ void DirectShowAudioPlayer::set_file(const std::string& path) {
     }
 }
 
-bool DirectShowAudioPlayer::render_silently(const std::wstring& path) {
-    // A fresh graph: what a failed RenderFile left behind is of no use.
-    release_com(graph_);
-    if (FAILED(CoCreateInstance(CLSID_FilterGraph, nullptr, CLSCTX_INPROC_SERVER, IID_IGraphBuilder,
-                                reinterpret_cast<void**>(&graph_))))
-        return false;
-    IBaseFilter* source = nullptr;
-    IBaseFilter* sink = nullptr;
-    IPin* out = nullptr;
-    IPin* in = nullptr;
-    bool ok = SUCCEEDED(graph_->AddSourceFilter(path.c_str(), L"source", &source)) &&
-              SUCCEEDED(CoCreateInstance(kClsidNullRenderer, nullptr, CLSCTX_INPROC_SERVER, IID_IBaseFilter,
-                                         reinterpret_cast<void**>(&sink))) &&
-              SUCCEEDED(graph_->AddFilter(sink, L"null renderer")) && (out = first_pin(source, PINDIR_OUTPUT)) &&
-              (in = first_pin(sink, PINDIR_INPUT)) && SUCCEEDED(graph_->Connect(out, in));
-    release_com(in);
-    release_com(out);
-    release_com(sink);
-    release_com(source);
-    return ok;
-}
-
 Expected<void> DirectShowAudioPlayer::build_graph() {
     const std::u16string wide16 = to_utf16(path_);
     const std::wstring wide(wide16.begin(), wide16.end());
-    if (GetFileAttributesW(wide.c_str()) == INVALID_FILE_ATTRIBUTES) return Error{"cannot open " + path_};
-    if (!looks_like_mpeg_audio(wide)) return Error{path_ + ": not an MP3 recording"};
+    // DirectShow cannot tell a recording from other bytes: its parsers take
+    // any file as a stream. So the file is looked at first.
+    bool mpeg = false;
+    if (!with_reader(wide, [&](const audio::ReadAt& read) { mpeg = audio::looks_like_mpeg_audio(read); }))
+        return Error{"cannot open " + path_};
+    if (!mpeg) return Error{path_ + ": not an MP3 recording"};
     HRESULT hr = CoCreateInstance(CLSID_FilterGraph, nullptr, CLSCTX_INPROC_SERVER, IID_IGraphBuilder,
                                   reinterpret_cast<void**>(&graph_));
     if (FAILED(hr)) return Error{"no DirectShow filter graph: " + hresult_text(hr)};
     hr = graph_->RenderFile(wide.c_str(), nullptr);
-    if (FAILED(hr) || hr == VFW_S_AUDIO_NOT_RENDERED) {
-        // The file may be fine and only the sound device missing.
-        if (!render_silently(wide)) return Error{path_ + " cannot be played: " + hresult_text(hr)};
-        silent_ = true;
-    }
+    if (FAILED(hr) || hr == VFW_S_AUDIO_NOT_RENDERED) return play_against_the_clock(wide);
     if (FAILED(graph_->QueryInterface(IID_IMediaControl, reinterpret_cast<void**>(&control_))) ||
         FAILED(graph_->QueryInterface(IID_IMediaPosition, reinterpret_cast<void**>(&position_))))
         return Error{"the DirectShow graph has no controls"};
@@ -135,15 +97,30 @@ Expected<void> DirectShowAudioPlayer::build_graph() {
     return {};
 }
 
+Expected<void> DirectShowAudioPlayer::play_against_the_clock(const std::wstring& path) {
+    // No sound device: nothing is decoded, and the position follows the
+    // clock up to the recording's length, as if it were heard.
+    release_com(graph_);
+    with_reader(path, [&](const audio::ReadAt& read) { length_ = audio::mpeg_audio_seconds(read); });
+    if (!(length_ > 0)) return Error{path_ + " is not audio"};
+    silent_ = true;
+    return {};
+}
+
 Expected<void> DirectShowAudioPlayer::run() {
     if (playing_) return {};
     if (open_error_) return *open_error_;
-    if (!graph_) {
+    if (!graph_ && !silent_) {
         auto built = build_graph();
         if (!built) {
             release();
             return built;
         }
+    }
+    if (silent_) {
+        started_ = std::chrono::steady_clock::now();
+        playing_ = true;
+        return {};
     }
     HRESULT hr = control_->Run();
     if (FAILED(hr)) {
@@ -155,7 +132,12 @@ Expected<void> DirectShowAudioPlayer::run() {
 }
 
 Expected<double> DirectShowAudioPlayer::current_position() {
-    if (!playing_ || !position_) return Error{"nothing is playing"};
+    if (!playing_) return Error{"nothing is playing"};
+    if (silent_) {
+        const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - started_).count();
+        return std::min(elapsed, length_);
+    }
+    if (!position_) return Error{"nothing is playing"};
     REFTIME now = 0;
     if (SUCCEEDED(position_->get_CurrentPosition(&now)) && now >= 0) last_position_ = std::max(last_position_, now);
     return last_position_;

@@ -1,8 +1,9 @@
 #pragma once
 // The recitation player on DirectShow: a filter graph that renders the file
-// to the default sound device. Without a sound device the file is decoded
-// into a null renderer instead, which runs against the graph's reference
-// clock, so the position still follows time and the verses move on.
+// to the default sound device. Without a sound device nothing is decoded:
+// the position follows the clock up to the recording's length, so the
+// verses still move on as if it were heard.
+#include <chrono>
 #include <optional>
 #include <string>
 
@@ -25,12 +26,12 @@ public:
     Expected<void> run() override;
     Expected<double> current_position() override;
 
-    // True when the file plays into the null renderer (no sound device).
+    // True when the file plays against the clock (no sound device).
     bool silent() const { return silent_; }
 
 private:
     Expected<void> build_graph();
-    bool render_silently(const std::wstring& path);
+    Expected<void> play_against_the_clock(const std::wstring& path);
     void release();
 
     std::string path_;
@@ -41,6 +42,8 @@ private:
     bool playing_ = false;
     bool silent_ = false;
     double last_position_ = 0.0;
+    double length_ = 0.0;  // against the clock: how long the recording plays
+    std::chrono::steady_clock::time_point started_;
 };
 
 }  // namespace tavrin::platform::win32

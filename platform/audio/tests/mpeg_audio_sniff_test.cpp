@@ -39,13 +39,21 @@ Bytes id3_tag(std::uint32_t body) {
     return tag;
 }
 
-bool sniff(const Bytes& file) {
-    return looks_like_mpeg_audio([&](std::uint64_t offset, std::span<std::uint8_t> into) -> std::size_t {
+ReadAt reader(const Bytes& file) {
+    return [&file](std::uint64_t offset, std::span<std::uint8_t> into) -> std::size_t {
         if (offset >= file.size()) return 0;
         const std::size_t n = std::min<std::size_t>(into.size(), file.size() - offset);
         std::memcpy(into.data(), file.data() + offset, n);
         return n;
-    });
+    };
+}
+
+bool sniff(const Bytes& file) { return looks_like_mpeg_audio(reader(file)); }
+
+Bytes frames(int count, std::uint8_t rate_bits = 0x90) {
+    Bytes out;
+    for (int i = 0; i < count; ++i) out = join({out, frame(rate_bits)});
+    return out;
 }
 
 TEST(MpegAudioSniff, FramesAreFoundAndOtherBytesRefused) {
@@ -69,6 +77,25 @@ TEST(MpegAudioSniff, FramesAreFoundAndOtherBytesRefused) {
         {"empty", {}, false},
     };
     for (const Case& c : cases) EXPECT_EQ(sniff(c.file), c.audio) << c.name;
+}
+
+// The length a player without a sound device plays for: every frame's
+// 1152 samples at 44.1 kHz, wherever the frames are.
+TEST(MpegAudioSniff, LengthCountsEveryFrameOfTheStream) {
+    const double frame_time = 1152.0 / 44100.0;
+    struct Case {
+        const char* name;
+        Bytes file;
+        int frames;
+    } cases[] = {
+        {"1000 frames", frames(1000), 1000},
+        {"after an ID3v2 tag", join({id3_tag(5000), frames(10)}), 10},
+        {"junk between frames is stepped over", join({frames(3), Bytes(50, 0x20), frames(4)}), 7},
+        {"frames of another sample rate are not counted", join({frames(3), frames(2, 0x94), frames(3)}), 6},
+        {"text", Bytes(5000, 'x'), 0},
+        {"empty", {}, 0},
+    };
+    for (const Case& c : cases) EXPECT_NEAR(mpeg_audio_seconds(reader(c.file)), c.frames * frame_time, 1e-9) << c.name;
 }
 
 }  // namespace
