@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Builds the Windows build's libraries statically for MinGW-w64 from
 # Debian's own source packages: pixman and cairo (drawing, the same cairo as
-# on Linux), HarfBuzz (Arabic shaping) and GoogleTest (the Windows unit
-# tests). Installs them into build-win/deps; a library already there is not
+# on Linux), HarfBuzz (Arabic shaping), libjpeg-turbo (JPEG bitmaps in clock
+# movies) and GoogleTest (the Windows unit tests). Installs them into build-win/deps; a library already there is not
 # built again. zlib comes from Debian's libz-mingw-w64-dev.
 #   scripts/build-win-deps.sh            (after scripts/setup-win-deps.sh)
 set -euo pipefail
@@ -92,6 +92,18 @@ Cflags: -I\${includedir}/harfbuzz
 PC
 }
 
+build_libjpeg_turbo() {
+  fetch libjpeg-turbo
+  # Without its SIMD code (it would need nasm); a clock movie's few small
+  # pictures are decoded once.
+  cmake -S "$src/libjpeg-turbo" -B "$src/libjpeg-turbo/build-mingw" -G Ninja \
+    -DCMAKE_TOOLCHAIN_FILE="$top/cmake/mingw-w64-x86_64.cmake" -DTAVRIN_WIN_DEPS="$deps" \
+    -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$deps" \
+    -DENABLE_SHARED=OFF -DENABLE_STATIC=ON -DWITH_SIMD=OFF -DWITH_TURBOJPEG=OFF
+  cmake --build "$src/libjpeg-turbo/build-mingw" -j"$jobs"
+  cmake --install "$src/libjpeg-turbo/build-mingw"
+}
+
 build_googletest() {
   fetch googletest
   cmake -S "$src/googletest" -B "$src/googletest/build-mingw" -G Ninja \
@@ -102,8 +114,8 @@ build_googletest() {
   cmake --install "$src/googletest/build-mingw"
 }
 
-for lib in pixman cairo harfbuzz googletest; do
+for lib in pixman cairo harfbuzz libjpeg-turbo googletest; do
   if built $lib; then continue; fi
-  timed $lib build_$lib
+  timed $lib "build_${lib//-/_}"
   mark $lib
 done

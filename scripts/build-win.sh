@@ -35,7 +35,7 @@ cmake --build "$out/program" -j2
 
 stage=$out/stage
 scr="$stage/Tavrin Screen Saver.scr"
-# The program file carries cairo, pixman, HarfBuzz, zlib and the MinGW-w64
+# The program file carries cairo, pixman, HarfBuzz, libjpeg-turbo, zlib and the MinGW-w64
 # runtime inside it: their licences go with it.
 lic=$stage/licenses/windows
 mkdir -p "$lic"
@@ -44,6 +44,11 @@ cp "$out/deps-src/cairo/COPYING-LGPL-2.1" "$lic/cairo-COPYING-LGPL-2.1.txt"
 cp "$out/deps-src/cairo/COPYING-MPL-1.1" "$lic/cairo-COPYING-MPL-1.1.txt"
 cp "$out/deps-src/pixman/COPYING" "$lic/pixman-COPYING.txt"
 cp "$out/deps-src/harfbuzz/COPYING" "$lic/harfbuzz-COPYING.txt"
+cp "$out/deps-src/libjpeg-turbo/LICENSE.md" "$lic/libjpeg-turbo-LICENSE.md"
+cp "$out/deps-src/libjpeg-turbo/README.ijg" "$lic/libjpeg-turbo-README.ijg.txt"
+# The IJG licence asks for this sentence beside a program shipped without
+# the library's source.
+echo "This software is based in part on the work of the Independent JPEG Group." > "$lic/libjpeg-turbo-NOTICE.txt"
 cp /usr/share/doc/libz-mingw-w64-dev/copyright "$lic/zlib-copyright.txt"
 cp /usr/share/doc/mingw-w64-x86-64-dev/copyright "$lic/mingw-w64-runtime-copyright.txt"
 cp /usr/share/doc/gcc-mingw-w64-base/copyright "$lic/gcc-runtime-copyright.txt"
