@@ -35,15 +35,8 @@ def compare(a, b, box, exclude=()):
     return total, diff_sum / max(total, 1), strong
 
 
-class AgainstLinux(wine_session.WineSession, SaverTest):
+class AgainstLinux(wine_session.BesideLinux, SaverTest):
     width, height = SIZE
-    needs_server = False
-
-    def setUp(self):
-        super().setUp()
-        missing = wine_session.linux_stage_missing()
-        if missing:
-            self.skipTest(missing)
 
     def start_linux(self, x):
         return wine_session.linux_run(x, ["/s"], self.addCleanup)

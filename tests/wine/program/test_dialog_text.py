@@ -54,15 +54,7 @@ def ink_figures(pic, box):
     return len(ink), pieces, sum(longest) / max(len(longest), 1)
 
 
-class DialogText(wine_session.WineSession, SaverTest):
-    needs_server = False
-
-    def setUp(self):
-        super().setUp()
-        missing = wine_session.linux_stage_missing()
-        if missing:
-            self.skipTest(missing)
-
+class DialogText(wine_session.BesideLinux, SaverTest):
     def contact_picture(self, x, run, frame_of):
         window = run.wait_for_window(timeout=30)
         g = x.geometry(window)

@@ -94,6 +94,20 @@ def linux_stage_missing():
     return "the Linux build is not there: " + LINUX_STAGE
 
 
+class BesideLinux(WineSession):
+    """Mixed in before a SaverTest class whose checks compare the Windows
+    build with the Linux build on X servers of their own: skipped when the
+    Linux build is not there."""
+
+    needs_server = False
+
+    def setUp(self):
+        super().setUp()
+        missing = linux_stage_missing()
+        if missing:
+            self.skipTest(missing)
+
+
 def windows_twin(linux_class, not_on_windows=None, pending=None):
     """The Linux test class with its programs under Wine. `not_on_windows`
     maps test names to the reason they do not apply to the Windows build,
