@@ -53,8 +53,9 @@ TEST(SwfText, StaticTextPlacesGlyphs) {
     }
 }
 
-std::vector<std::uint8_t> field_movie(Align align, const std::vector<std::vector<std::uint8_t>>& extra = {},
-                                      const std::function<void(EditText&)>& adjust = {}) {
+// The font, a field (id 30, bound to "v", text "1") and its placement as
+// "field".
+std::vector<std::vector<std::uint8_t>> field_tags(Align align, const std::function<void(EditText&)>& adjust = {}) {
     EditText t;
     t.id = 30;
     t.bounds = {0, 4000, 0, 2000};
@@ -73,6 +74,12 @@ std::vector<std::uint8_t> field_movie(Align align, const std::vector<std::vector
     p.name = "field";
     p.matrix = Matrix{};
     tags.push_back(place_object(p));
+    return tags;
+}
+
+std::vector<std::uint8_t> field_movie(Align align, const std::vector<std::vector<std::uint8_t>>& extra = {},
+                                      const std::function<void(EditText&)>& adjust = {}) {
+    auto tags = field_tags(align, adjust);
     tags.insert(tags.end(), extra.begin(), extra.end());
     return movie(200, 100, tags, 8);
 }
@@ -163,24 +170,7 @@ TEST(SwfText, FieldsFollowTheirVariableAndTextMember) {
     set_text.push({"field"}).op(op::GetVariable).push({"text", "111"}).op(op::SetMember);
     stop.op(op::Stop);
     MovieWriter m(8, 200, 100, 12);
-    auto tags = field_movie(Align::left);
-    m.add(segment_font(10, 2));
-    EditText t;
-    t.id = 30;
-    t.bounds = {0, 4000, 0, 2000};
-    t.font_id = 10;
-    t.height = 1024;
-    t.color = kRed;
-    t.use_outlines = true;
-    t.variable = "v";
-    t.text = "1";
-    m.add(define_edit_text(t));
-    Place p;
-    p.depth = 1;
-    p.character = 30;
-    p.name = "field";
-    p.matrix = Matrix{};
-    m.add(place_object(p));
+    for (const auto& tag : field_tags(Align::left)) m.add(tag);
     m.show_frame();
     m.add(do_action(set_var.bytes()));
     m.show_frame();
