@@ -26,15 +26,7 @@ Picture quad(std::uint8_t alpha = 255) {
 
 Picture solid_picture(int w, int h, Rgba c) { return Picture{w, h, std::vector<Rgba>(static_cast<std::size_t>(w) * h, c)}; }
 
-Image draw(const std::vector<std::uint8_t>& bytes, int size = 100) {
-    auto p = load(bytes);
-    Image img(size, size);
-    if (p) {
-        EXPECT_TRUE(p->advance_frame().ok());
-        img.draw(*p);
-    }
-    return img;
-}
+Image draw(const std::vector<std::uint8_t>& bytes, int size = 100) { return draw_movie(bytes, size, size); }
 
 // The bitmap placed at 10 times its size in a 100 x 100 movie.
 std::vector<std::uint8_t> shown(const std::vector<std::uint8_t>& bitmap_tag) {

@@ -66,6 +66,18 @@ private:
     std::vector<std::uint32_t> px_;
 };
 
+// The movie after `frames` frames, drawn into a w x h picture; a movie that
+// does not load leaves the picture unpainted.
+inline Image draw_movie(const std::vector<std::uint8_t>& bytes, int w, int h, int frames = 1) {
+    auto p = load(bytes);
+    Image img(w, h);
+    if (p) {
+        for (int i = 0; i < frames; ++i) EXPECT_TRUE(p->advance_frame().ok());
+        img.draw(*p);
+    }
+    return img;
+}
+
 inline bool near(const Pixel& p, Rgba c, int tol = 6) {
     return std::abs(p.r - c.r) <= tol && std::abs(p.g - c.g) <= tol && std::abs(p.b - c.b) <= tol &&
            std::abs(p.a - c.a) <= tol;

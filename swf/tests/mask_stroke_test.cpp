@@ -13,15 +13,7 @@ constexpr Rgba kBlue{0, 0, 255, 255};
 constexpr Rgba kBlack{0, 0, 0, 255};
 constexpr Rgba kClear{0, 0, 0, 0};
 
-Image draw(const std::vector<std::uint8_t>& bytes, int frames = 1) {
-    auto p = load(bytes);
-    Image img(100, 100);
-    if (p) {
-        for (int i = 0; i < frames; ++i) EXPECT_TRUE(p->advance_frame().ok());
-        img.draw(*p);
-    }
-    return img;
-}
+Image draw(const std::vector<std::uint8_t>& bytes, int frames = 1) { return draw_movie(bytes, 100, 100, frames); }
 
 std::vector<std::uint8_t> mask_at(std::uint16_t depth, std::uint16_t id, std::uint16_t clip_depth, Matrix m = {},
                                   const char* name = nullptr) {

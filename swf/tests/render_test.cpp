@@ -9,15 +9,7 @@ constexpr Rgba kRed{255, 0, 0, 255};
 constexpr Rgba kBlue{0, 0, 255, 255};
 constexpr Rgba kClear{0, 0, 0, 0};
 
-Image draw(const std::vector<std::uint8_t>& bytes, int w, int h) {
-    auto p = load(bytes);
-    Image img(w, h);
-    if (p) {
-        EXPECT_TRUE(p->advance_frame().ok());
-        img.draw(*p);
-    }
-    return img;
-}
+Image draw(const std::vector<std::uint8_t>& bytes, int w, int h) { return draw_movie(bytes, w, h); }
 
 TEST(SwfRender, SharedEdgeCarriesAFillOnEachSide) {
     // Outline of a 80x40 box split by a vertical edge at x=50 whose left
