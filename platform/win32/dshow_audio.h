@@ -26,9 +26,6 @@ public:
     Expected<void> run() override;
     Expected<double> current_position() override;
 
-    // True when the file plays against the clock (no sound device).
-    bool silent() const { return silent_; }
-
 private:
     Expected<void> build_graph();
     Expected<void> play_against_the_clock(const std::wstring& path);
