@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "cairo/stretch.h"
+
 namespace tavrin::platform::cairo {
 
 void set_source(cairo_t* cr, Rgb c) {
@@ -60,7 +62,10 @@ void CairoPainter::draw_image(const Image& image, const PixelRect& dest, bool sm
     const bool whole = x1 <= dest.x && y1 <= dest.y && x2 >= dest.x + dest.w && y2 >= dest.y + dest.h;
     cairo_surface_t* scaled = whole ? images_.cached_scaled(image, dest.w, dest.h) : images_.scaled(image, dest.w, dest.h);
     if (!scaled) {
-        draw_scaled(image, dest, CAIRO_FILTER_GOOD);
+        cairo_surface_t* src = whole ? images_.original(image) : nullptr;
+        const bool drawn = src && stretch_smooth(cairo_get_target(cr_), dest, src, dest);
+        if (src) cairo_surface_destroy(src);
+        if (!drawn) draw_scaled(image, dest, CAIRO_FILTER_GOOD);
         return;
     }
     cairo_set_source_surface(cr_, scaled, dest.x, dest.y);

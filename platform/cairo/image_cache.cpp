@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "cairo/image_memory.h"
+#include "cairo/stretch.h"
 
 namespace tavrin::platform::cairo {
 
@@ -81,14 +82,13 @@ cairo_surface_t* ImageCache::scaled(const Image& image, int w, int h) {
     if (auto* s = lookup(scaled_, image, w, h)) return s;
     cairo_surface_t* src = original(image);
     cairo_surface_t* dst = create_image_surface(CAIRO_FORMAT_ARGB32, w, h);
-    cairo_t* cr = cairo_create(dst);
-    cairo_scale(cr, static_cast<double>(w) / std::max(1, image.width), static_cast<double>(h) / std::max(1, image.height));
-    cairo_set_source_surface(cr, src, 0, 0);
-    cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
-    cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
-    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
-    cairo_paint(cr);
-    cairo_destroy(cr);
+    // Drawn over the fresh surface's transparent pixels: the copy holds the
+    // picture's own pixels, as a straight draw over transparency would.
+    if (!stretch_smooth(dst, {0, 0, w, h}, src, {0, 0, w, h})) {
+        cairo_surface_destroy(dst);
+        cairo_surface_destroy(src);
+        return nullptr;
+    }
     cairo_surface_destroy(src);
     insert(scaled_, image, w, h, dst);
     return dst;

@@ -41,7 +41,11 @@ void RenderCache::render(const Stage& stage, const GeometryCache& geometry, cons
     std::size_t next = outside_groups(nodes, changed < n ? changed : std::min(boundary_, n));
     bool fits = static_cast<std::size_t>(t.width) * t.height * sizeof(std::uint32_t) <=
                 limits.max_render_cache_bytes;
-    bool save_at_next = fits && next > 0 && !(known && next == boundary_);
+    // A first render keeps no picture: the picture of everything it would
+    // keep is only of use if the next render changes nothing, and a clock
+    // changes every second. Copying it would cost a screen-sized buffer of
+    // fresh memory on the way to the first frame.
+    bool save_at_next = rendered_ && fits && next > 0 && !(known && next == boundary_);
     if (!fits) pixels_ = {};
     if (!fits || next == 0) {
         picture_ = Picture::none;

@@ -4,6 +4,7 @@
 #include <cairo.h>
 
 #include "cairo/cairo_painter.h"
+#include "cairo/stretch.h"
 #include "text_engine.h"
 
 namespace tavrin::platform::x11::testing {
@@ -108,29 +109,103 @@ TEST(ImageCacheTest, SmoothStretchIsFilteredOncePerSizeAndPiecesMatchTheWhole) {
     for (cairo_surface_t* s : {first, again, other_size, other_picture}) cairo_surface_destroy(s);
 
     TextEngine text;
-    const PixelRect dest{5, 7, 300, 200};
-    auto paint = [&](const std::vector<PixelRect>& pieces, ImageCache& cache) {
-        cairo_surface_t* target = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 320, 220);
-        for (const PixelRect& piece : pieces) {
-            CairoPainter g(target, piece, cache, text);
-            g.draw_image(picture, dest, true);
-        }
-        cairo_surface_flush(target);
-        const unsigned char* data = cairo_image_surface_get_data(target);
-        std::vector<unsigned char> out(data, data + cairo_image_surface_get_stride(target) * 220);
-        cairo_surface_destroy(target);
-        return out;
+    // The second size is large enough to be filtered in two bands.
+    for (const PixelSize size : {PixelSize{320, 220}, PixelSize{1120, 720}}) {
+        SCOPED_TRACE(size.w);
+        const PixelRect dest{5, 7, size.w - 20, size.h - 20};
+        auto paint = [&](const std::vector<PixelRect>& pieces, ImageCache& cache) {
+            cairo_surface_t* target = cairo_image_surface_create(CAIRO_FORMAT_RGB24, size.w, size.h);
+            for (const PixelRect& piece : pieces) {
+                CairoPainter g(target, piece, cache, text);
+                g.draw_image(picture, dest, true);
+            }
+            cairo_surface_flush(target);
+            const unsigned char* data = cairo_image_surface_get_data(target);
+            std::vector<unsigned char> out(data, data + cairo_image_surface_get_stride(target) * size.h);
+            cairo_surface_destroy(target);
+            return out;
+        };
+        std::vector<PixelRect> strips;
+        for (int y = 0; y < size.h; y += 13) strips.push_back({0, y, size.w, 13});
+        ImageCache cut;
+        const PixelRect all{0, 0, size.w, size.h};
+        EXPECT_TRUE(paint({all}, cut) == paint(strips, cut));
+        // Drawn whole before any piece, the picture is filtered straight from
+        // the original, with no copy kept yet: the pixels are the same.
+        ImageCache fresh;
+        EXPECT_TRUE(paint({all}, fresh) == paint(strips, cut));
+        cairo_surface_t* kept = fresh.cached_scaled(picture, dest.w, dest.h);
+        EXPECT_EQ(kept, nullptr);
+        if (kept) cairo_surface_destroy(kept);
+    }
+}
+
+TEST(StretchTest, BandsMatchOneDrawingAndKeepToTheArea) {
+    cairo_surface_t* picture = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 301, 211);
+    {
+        auto* px = reinterpret_cast<std::uint32_t*>(cairo_image_surface_get_data(picture));
+        const int stride = cairo_image_surface_get_stride(picture) / 4;
+        for (int y = 0; y < 211; ++y)
+            for (int x = 0; x < 301; ++x) {
+                std::uint32_t v = static_cast<std::uint32_t>((y * 301 + x) * 2654435761u);
+                std::uint32_t a = (x + y) % 7 == 0 ? 0x80u : 0xFFu;  // some translucent, premultiplied
+                std::uint32_t r = ((v >> 16) & 255) * a / 255, g = ((v >> 8) & 255) * a / 255, b = (v & 255) * a / 255;
+                px[y * stride + x] = (a << 24) | (r << 16) | (g << 8) | b;
+            }
+        cairo_surface_mark_dirty(picture);
+    }
+    const PixelRect dest{3, 5, 1390, 880};
+    auto fresh_target = [] {
+        cairo_surface_t* t = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 1400, 900);
+        auto* px = reinterpret_cast<std::uint32_t*>(cairo_image_surface_get_data(t));
+        for (int i = 0; i < 1400 * 900; ++i) px[i] = static_cast<std::uint32_t>(i * 40503u) & 0xFFFFFFu;
+        cairo_surface_mark_dirty(t);
+        return t;
     };
-    std::vector<PixelRect> strips;
-    for (int y = 0; y < 220; y += 13) strips.push_back({0, y, 320, 13});
-    EXPECT_TRUE(paint({{0, 0, 320, 220}}, images) == paint(strips, images));
-    // Drawn whole before any piece, the picture is filtered straight from the
-    // original, with no copy kept yet: the pixels are the same.
-    ImageCache fresh;
-    EXPECT_TRUE(paint({{0, 0, 320, 220}}, fresh) == paint(strips, images));
-    cairo_surface_t* kept = fresh.cached_scaled(picture, 300, 200);
-    EXPECT_EQ(kept, nullptr);
-    if (kept) cairo_surface_destroy(kept);
+    auto pixels = [](cairo_surface_t* t) {
+        cairo_surface_flush(t);
+        const auto* d = reinterpret_cast<const std::uint32_t*>(cairo_image_surface_get_data(t));
+        return std::vector<std::uint32_t>(d, d + 1400 * 900);
+    };
+    const PixelRect outside_all{0, 0, 1400, 900};
+    for (const PixelRect area : {outside_all, PixelRect{101, 203, 1000, 601}, PixelRect{-20, 880, 2000, 50}}) {
+        SCOPED_TRACE(std::to_string(area.x) + "," + std::to_string(area.y));
+        cairo_surface_t* banded = fresh_target();
+        ASSERT_TRUE(cairo::stretch_smooth(banded, area, picture, dest));
+        cairo_surface_t* single = fresh_target();
+        cairo_t* cr = cairo_create(single);
+        cairo_rectangle(cr, area.x, area.y, area.w, area.h);
+        cairo_clip(cr);
+        cairo_rectangle(cr, dest.x, dest.y, dest.w, dest.h);
+        cairo_clip(cr);
+        cairo_translate(cr, dest.x, dest.y);
+        cairo_scale(cr, dest.w / 301.0, dest.h / 211.0);
+        cairo_set_source_surface(cr, picture, 0, 0);
+        cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
+        cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
+        cairo_paint(cr);
+        cairo_destroy(cr);
+        const auto a = pixels(banded), b = pixels(single), before = pixels(fresh_target());
+        int worst = 0;
+        std::size_t outside_changed = 0;
+        for (int y = 0; y < 900; ++y)
+            for (int x = 0; x < 1400; ++x) {
+                const std::size_t i = static_cast<std::size_t>(y) * 1400 + x;
+                const bool inside = x >= std::max(area.x, dest.x) && x < std::min(area.x + area.w, dest.x + dest.w) &&
+                                    y >= std::max(area.y, dest.y) && y < std::min(area.y + area.h, dest.y + dest.h);
+                if (!inside) outside_changed += a[i] != before[i];
+                for (int shift : {0, 8, 16})
+                    worst = std::max(worst, std::abs(int((a[i] >> shift) & 255) - int((b[i] >> shift) & 255)));
+            }
+        EXPECT_EQ(outside_changed, 0u);
+        // cairo places each band's filter taps to 1/128 of a pixel from the
+        // band's own middle: between full-contrast neighbours, as in this
+        // picture, that is a few levels; on a smooth picture one at most.
+        EXPECT_LE(worst, 4);
+        cairo_surface_destroy(banded);
+        cairo_surface_destroy(single);
+    }
+    cairo_surface_destroy(picture);
 }
 
 TEST_F(PaintTest, PremultipliedPixelsCompositeOver) {
