@@ -3,6 +3,8 @@
 #include <cstdlib>
 #include <vector>
 
+#include "tavrin/core/memory.h"
+
 namespace tavrin::assets::detail {
 
 namespace {
@@ -112,7 +114,7 @@ Expected<platform::Image> read_dib_pixels(Bytes data, const DibInfo& info, std::
     platform::Image image;
     image.width = info.width;
     image.height = info.height;
-    image.pixels.resize(static_cast<std::size_t>(info.width) * info.height);
+    core::resize_populated(image.pixels, static_cast<std::size_t>(info.width) * info.height);
     for (int y = 0; y < info.height; ++y) {
         const int stored = info.top_down ? y : info.height - 1 - y;
         const std::uint8_t* row = data.data() + pixels_at + stride * static_cast<std::size_t>(stored);

@@ -2,14 +2,18 @@
 // wrong.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <ctime>
 #include <string>
+#include <vector>
 
 #include "tavrin/core/checked_int.h"
 #include "tavrin/core/expected.h"
 #include "tavrin/core/little_endian.h"
 #include "tavrin/core/local_time.h"
+#include "tavrin/core/memory.h"
 #include "tavrin/core/utf8.h"
 
 namespace tavrin::core {
@@ -95,6 +99,21 @@ TEST(ExpectedValue, CarriesValueOrError) {
     auto bad = half(3);
     ASSERT_FALSE(bad);
     EXPECT_EQ(bad.error().message, "odd");
+}
+
+// Growing a buffer with its pages mapped ahead keeps what it held and
+// zeroes the rest, whatever its size and alignment.
+TEST(Memory, ResizePopulatedKeepsContentsAndZeroesTheRest) {
+    for (std::size_t from : {std::size_t{0}, std::size_t{3}, std::size_t{70000}}) {
+        std::vector<std::uint32_t> v(from, 0xABCDEF01u);
+        core::resize_populated(v, 3 << 20);
+        ASSERT_EQ(v.size(), std::size_t{3} << 20);
+        EXPECT_EQ(std::count(v.begin(), v.begin() + from, 0xABCDEF01u), static_cast<long>(from));
+        EXPECT_EQ(std::count(v.begin() + from, v.end(), 0u), static_cast<long>(v.size() - from));
+        core::resize_populated(v, 5);
+        EXPECT_EQ(v.size(), 5u);
+    }
+    core::populate_memory(nullptr, 1 << 20);  // nothing to map, no harm
 }
 
 TEST(LocalTime, CivilDays) {

@@ -6,6 +6,8 @@
 #include <sys/mman.h>
 #endif
 
+#include "tavrin/core/memory.h"
+
 namespace tavrin::platform::cairo {
 
 #ifdef _WIN32
@@ -13,8 +15,6 @@ namespace tavrin::platform::cairo {
 cairo_surface_t* create_image_surface(cairo_format_t format, int width, int height) {
     return cairo_image_surface_create(format, width, height);
 }
-
-void populate_memory(void*, std::size_t) {}
 
 #else
 
@@ -38,15 +38,6 @@ void unmap(void* p) {
 
 }  // namespace
 
-void populate_memory(void* data, std::size_t bytes) {
-#ifdef MADV_POPULATE_WRITE
-    madvise(data, bytes, MADV_POPULATE_WRITE);
-#else
-    (void)data;
-    (void)bytes;
-#endif
-}
-
 cairo_surface_t* create_image_surface(cairo_format_t format, int width, int height) {
     const int stride = cairo_format_stride_for_width(format, width);
     if (width <= 0 || height <= 0 || stride <= 0) return cairo_image_surface_create(format, width, height);
@@ -57,7 +48,7 @@ cairo_surface_t* create_image_surface(cairo_format_t format, int width, int heig
 #ifdef MADV_HUGEPAGE
     madvise(data, bytes, MADV_HUGEPAGE);
 #endif
-    populate_memory(data, bytes);
+    core::populate_memory(data, bytes);
     // Fresh anonymous pages are zero, as cairo's own new surfaces are.
     cairo_surface_t* s =
         cairo_image_surface_create_for_data(static_cast<unsigned char*>(data), format, width, height, stride);

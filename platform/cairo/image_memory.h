@@ -6,16 +6,10 @@
 // the first frame.
 #include <cairo.h>
 
-#include <cstddef>
-
 namespace tavrin::platform::cairo {
 
 // Like cairo_image_surface_create; large pictures get memory that is
 // mapped ahead (in huge pages where the system offers them).
 cairo_surface_t* create_image_surface(cairo_format_t format, int width, int height);
-
-// Maps the pages of [data, data + bytes) ahead of the first write. A hint:
-// where the system cannot, pages come on first touch as usual.
-void populate_memory(void* data, std::size_t bytes);
 
 }  // namespace tavrin::platform::cairo

@@ -11,7 +11,7 @@
 
 #include <cstdlib>
 
-#include "cairo/image_memory.h"
+#include "tavrin/core/memory.h"
 #include "x11_connection.h"
 
 namespace tavrin::platform::x11 {
@@ -64,7 +64,7 @@ bool ShmImage::attach_file() {
         close(fd);
         return false;
     }
-    cairo::populate_memory(mem, bytes_);
+    core::populate_memory(mem, bytes_);
     xcb_connection_t* c = XGetXCBConnection(dpy_);
     const std::uint32_t seg = xcb_generate_id(c);
     // The request takes the descriptor over, on success and on failure.
@@ -90,7 +90,7 @@ bool ShmImage::attach_segment() {
     // even if this process ends without cleaning up.
     shmctl(info_.shmid, IPC_RMID, nullptr);
     if (mem == reinterpret_cast<void*>(-1)) return false;
-    cairo::populate_memory(mem, bytes_);
+    core::populate_memory(mem, bytes_);
     info_.shmaddr = static_cast<char*>(mem);
     info_.readOnly = True;
     ErrorTrap trap(dpy_);

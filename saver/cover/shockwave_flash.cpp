@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "tavrin/core/memory.h"
 #include "tavrin/forms/application.h"
 #include "tavrin/forms/form.h"
 #include "tavrin/forms/runtime_error.h"
@@ -73,7 +74,7 @@ void ShockwaveFlash::paint(platform::Painter& painter, const platform::PixelRect
     platform::PixelSize size{rect.w, rect.h};
     if (frame_stale_ || size != frame_size_) {
         // The player clears the buffer itself before it draws.
-        frame_.resize(static_cast<std::size_t>(rect.w) * static_cast<std::size_t>(rect.h));
+        core::resize_populated(frame_, static_cast<std::size_t>(rect.w) * static_cast<std::size_t>(rect.h));
         player_->render(frame_.data(), rect.w, rect.h, rect.w);
         frame_size_ = size;
         frame_stale_ = false;

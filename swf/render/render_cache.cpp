@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "tavrin/core/memory.h"
+
 namespace tavrin::swf {
 namespace {
 
@@ -67,7 +69,7 @@ void RenderCache::render(const Stage& stage, const GeometryCache& geometry, cons
 
 void RenderCache::save(const RenderTarget& t, std::size_t boundary, std::size_t segments_left) {
     const auto w = static_cast<std::size_t>(t.width);
-    pixels_.resize(w * static_cast<std::size_t>(t.height));
+    core::resize_populated(pixels_, w * static_cast<std::size_t>(t.height));
     std::uint32_t any = 0;
     for (int y = 0; y < t.height; ++y) {
         const std::uint32_t* row = t.pixels + static_cast<std::size_t>(y) * t.stride_px;
