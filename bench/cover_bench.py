@@ -125,25 +125,35 @@ def stop(proc):
         proc.wait()
 
 
-def probe(args, size, stage, timeout):
+def probe(args, size, stage, timeout, drawn=False):
     with Xvfb(*size) as x:
+        if drawn:
+            # The root painted once: the server's screen memory is then in
+            # use, as it is under any desktop a screen saver starts over.
+            subprocess.run(['xsetroot', '-solid', '#3b5f7a'], env=x.env(), check=True)
         out = subprocess.run(args, env=x.env(), cwd=stage, capture_output=True, text=True, timeout=timeout)
     return out.stdout.splitlines()
 
 
 def first_frames(opts, size):
-    times, created, polls = [], [], []
+    """Exec to first complete frame on a screen drawn before, and on a fresh
+    X server whose screen memory was never written (each first write to it
+    then costs the server a page fault), alternating."""
+    times = {True: [], False: []}
+    created, polls = [], []
     trace = os.path.join(opts.tmp, 'trace.txt')
     for _ in range(opts.runs):
-        args = [opts.probe, 'first-frame', trace, '15000', '--', opts.program, '/s']
-        for line in probe(args, size, opts.stage, 60):
-            parts = line.split()
-            if parts[:1] == ['first-frame'] and parts[1] != 'none':
-                times.append(float(parts[1]))
-                polls.append(float(parts[5]))
-            elif parts[:1] == ['window-created']:
-                created.append(float(parts[1]))
-    return times, created, polls
+        for drawn in (True, False):
+            args = [opts.probe, 'first-frame', trace, '15000', '--', opts.program, '/s']
+            for line in probe(args, size, opts.stage, 60, drawn):
+                parts = line.split()
+                if parts[:1] == ['first-frame'] and parts[1] != 'none':
+                    times[drawn].append(float(parts[1]))
+                    if drawn:
+                        polls.append(float(parts[5]))
+                elif parts[:1] == ['window-created'] and drawn:
+                    created.append(float(parts[1]))
+    return times[True], times[False], created, polls
 
 
 def caption_repaints(opts, size):
@@ -198,8 +208,9 @@ def median_range(values, digits=1):
 
 def measure(opts, size):
     row = {}
-    ff, created, ff_poll = first_frames(opts, size)
+    ff, ff_fresh, created, ff_poll = first_frames(opts, size)
     row['first'] = median_range(ff)
+    row['first_fresh'] = median_range(ff_fresh)
     row['created'] = median_range(created)
     row['first_poll'] = median_range(ff_poll, 2)
     cr, cr_poll = caption_repaints(opts, size)
@@ -243,9 +254,10 @@ def print_table(opts, sizes, rows):
         cells = [r[key] if index is None else r[key][index] for r in rows]
         print('| %s | %s |' % (label, ' | '.join(cells)))
 
-    line('exec to first complete frame on screen, ms', 'first')
+    line('exec to first complete frame on screen (a screen drawn before), ms', 'first')
     line('  of which exec to cover window created (first trace line), ms', 'created')
     line('  screen read every, ms', 'first_poll')
+    line('exec to first complete frame on a fresh X server (screen memory never written), ms', 'first_fresh')
     line('caption change (trace line) to new text on screen, ms', 'caption')
     line('  screen read every, ms', 'caption_poll')
     cpu = 'CPU %% of one core (%g s after %g s)' % (opts.seconds, opts.warmup)
