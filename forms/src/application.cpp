@@ -90,7 +90,32 @@ std::optional<std::int64_t> Application::next_due() const {
     for (const Timer* t : timers_) {
         if (t->running() && (!best || t->due() < *best)) best = t->due();
     }
+    if (!idle_.empty() && (!best || idle_due_ < *best)) best = idle_due_;
     return best;
+}
+
+void Application::add_idle_work(const void* owner, std::function<bool()> piece) {
+    if (idle_.empty()) idle_due_ = platform_.now_ms() + kIdlePieceEveryMs;
+    idle_.push_back({owner, std::move(piece)});
+}
+
+void Application::drop_idle_work(const void* owner) {
+    std::erase_if(idle_, [owner](const IdleWork& w) { return w.owner == owner; });
+}
+
+void Application::run_idle_piece() {
+    if (idle_.empty() || idle_due_ > platform_.now_ms()) return;
+    // The piece may add or drop work: it runs from a copy, and its own entry
+    // is found again afterwards.
+    IdleWork work = idle_.front();
+    bool more = false;
+    try {
+        more = work.piece();
+    } catch (const std::exception& ex) {
+        report_unhandled(ex);
+    }
+    if (!more && !idle_.empty() && idle_.front().owner == work.owner) idle_.erase(idle_.begin());
+    idle_due_ = platform_.now_ms() + kIdlePieceEveryMs;
 }
 
 void Application::dispatch(const platform::Event& e) {
@@ -141,6 +166,7 @@ void Application::pump() {
     while (!ended_ && platform_.next_event(e, 0)) dispatch(e);
     if (!ended_) fire_due_timers();
     if (!ended_) repaint();
+    if (!ended_) run_idle_piece();
 }
 
 int Application::run() {

@@ -8,6 +8,7 @@
 
 namespace tavrin::forms {
 
+
 Label::Label(Form& form, std::string name) : Control(form, std::move(name)) {
     auto text = [this](const auto&) { text_changed(); };
     Caption.on_changed([this](const std::string&) {
@@ -27,6 +28,8 @@ Label::Label(Form& form, std::string name) : Control(form, std::move(name)) {
     Alignment.on_changed(look);
     RightToLeft.on_changed(look);
 }
+
+Label::~Label() { form().app().drop_idle_work(this); }
 
 platform::TextBlock Label::text_block() const {
     platform::TextBlock t;
@@ -56,7 +59,29 @@ void Label::fit_to_caption() {
     Height = static_cast<float>(s.h) * kTwipsPerPixel;
 }
 
+void Label::prepare_captions(std::vector<std::string> captions) {
+    to_prepare_ = std::move(captions);
+    prepared_ = 0;
+}
+
+bool Label::prepare_next() {
+    if (prepared_ < to_prepare_.size()) {
+        platform::TextBlock t = text_block();
+        t.utf8 = to_prepare_[prepared_++];
+        form().app().platform().prepare_text(t, t.wrap ? pixel_rect().w : 0);
+    }
+    if (prepared_ < to_prepare_.size()) return true;
+    to_prepare_ = {};
+    prepared_ = 0;
+    preparing_ = false;
+    return false;
+}
+
 void Label::paint(platform::Painter& painter, const platform::PixelRect& rect) {
+    if (!preparing_ && prepared_ < to_prepare_.size()) {
+        preparing_ = true;
+        form().app().add_idle_work(this, [this] { return prepare_next(); });
+    }
     if (BackStyle == 1) painter.fill_rect(rect, BackColor);
     if (Caption.get().empty() || rect.empty()) return;
     painter.draw_text(text_block(), rect);

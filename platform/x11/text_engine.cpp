@@ -219,6 +219,27 @@ void TextEngine::show_lines(cairo_t* cr, PangoLayout* layout, TextAlign align, c
     pango_layout_iter_free(it);
 }
 
+void TextEngine::prepare(const TextBlock& text, int wrap_width) {
+    if (text.utf8.empty()) return;
+    PangoLayout* layout = layout_for(text, wrap_width).layout;
+    // cairo renders (and keeps) every glyph of a run that touches the target
+    // at all, so one pixel does, with each run's ink placed over it.
+    cairo_surface_t* pixel = cairo_image_surface_create(CAIRO_FORMAT_A8, 1, 1);
+    cairo_t* cr = cairo_create(pixel);
+    PangoLayoutIter* it = pango_layout_get_iter(layout);
+    do {
+        PangoLayoutRun* run = pango_layout_iter_get_run_readonly(it);
+        if (!run) continue;  // the end of a line
+        PangoRectangle ink;
+        pango_glyph_string_extents(run->glyphs, run->item->analysis.font, &ink, nullptr);
+        cairo_move_to(cr, -static_cast<double>(ink.x) / PANGO_SCALE, -static_cast<double>(ink.y) / PANGO_SCALE);
+        pango_cairo_show_glyph_string(cr, run->item->analysis.font, run->glyphs);
+    } while (pango_layout_iter_next_run(it));
+    pango_layout_iter_free(it);
+    cairo_destroy(cr);
+    cairo_surface_destroy(pixel);
+}
+
 PixelSize TextEngine::measure(const TextBlock& text, int wrap_width) {
     PangoLayout* layout = layout_for(text, wrap_width).layout;
     PangoRectangle logical;

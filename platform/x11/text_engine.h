@@ -25,6 +25,9 @@ public:
     // Laid-out text is kept for the next paint (see layout_for).
     void draw(cairo_t* cr, const TextBlock& text, const PixelRect& box) override;
     PixelSize measure(const TextBlock& text, int wrap_width);
+    // Lays the text out into the cache and renders each of its glyphs once,
+    // so that cairo keeps them: a later draw of it shapes and renders nothing.
+    void prepare(const TextBlock& text, int wrap_width);
     // Number of faces the file adds; 0 when it is missing or holds no font.
     int add_font_file(const std::string& path);
     // The family of the font pango picks for the first character of

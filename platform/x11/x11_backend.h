@@ -84,6 +84,7 @@ public:
 
     void paint(WindowHandle w, const PixelRect& dirty, const std::function<void(Painter&)>& draw) override;
     PixelSize measure_text(const TextBlock& text, int wrap_width) override;
+    void prepare_text(const TextBlock& text, int wrap_width) override;
     int add_font_resource(const std::string& path) override;
 
     std::string program_folder() override;

@@ -70,6 +70,7 @@ void X11Platform::paint(WindowHandle w, const PixelRect& dirty, const std::funct
 }
 
 PixelSize X11Platform::measure_text(const TextBlock& text, int wrap_width) { return text_.measure(text, wrap_width); }
+void X11Platform::prepare_text(const TextBlock& text, int wrap_width) { text_.prepare(text, wrap_width); }
 
 int X11Platform::add_font_resource(const std::string& path) { return text_.add_font_file(path); }
 

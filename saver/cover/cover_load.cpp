@@ -39,6 +39,7 @@ void FrmCover::Form_Load() {
     for (forms::Label* l : verse) l->FontName = "Surat_Tavrin";
     for (forms::Label* l : verse) l->BackStyle = 0;
     for (forms::Label* l : verse) l->Caption = kChapterTitle;
+    PrepareVerseCaptions();
 }
 
 }  // namespace tavrin::saver

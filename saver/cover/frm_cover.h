@@ -68,6 +68,10 @@ public:
 
     // The five verse labels get every caption together, main layer first.
     void SetVerseCaption(const std::string& caption);
+    // Every caption the recitation will show, readied ahead in the verse
+    // labels' font (they share one), so that a verse appears without
+    // shaping or rendering any glyph and memory stays level all through.
+    void PrepareVerseCaptions();
 
 private:
     void define();

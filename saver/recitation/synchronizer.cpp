@@ -2,6 +2,9 @@
 // follows its position through the script's cue times and shows each verse,
 // under the chapter title, as the reciter reaches it.
 
+#include <string>
+#include <vector>
+
 #include "cover/frm_cover.h"
 #include "recitation/cue.h"
 #include "tavrin/core/checked_int.h"
@@ -29,7 +32,22 @@ void MoveOn(forms::ListBox& list, forms::Timer& ticker) {
     else list.ListIndex = list.ListIndex + 1;
 }
 
+// A row's caption: the chapter title above it, and after the two opening
+// rows a tatweel that lengthens the end of the verse number.
+std::string VerseCaption(const std::string& row, bool lengthened) {
+    std::string caption = std::string(kChapterTitle) + "\r\n" + row;
+    if (lengthened) caption += kTatweel;
+    return caption;
+}
+
 }  // namespace
+
+void FrmCover::PrepareVerseCaptions() {
+    // The cue list is a row ahead of the verse list when a row is shown.
+    std::vector<std::string> captions;
+    for (int row = 0; row < List1.ListCount(); ++row) captions.push_back(VerseCaption(List1.List(row), row + 1 >= 3));
+    Label2.prepare_captions(std::move(captions));
+}
 
 void FrmCover::Timer2_Timer() {
     try {
@@ -42,9 +60,7 @@ void FrmCover::Timer2_Timer() {
         if (C <= P) {
             MoveOn(List3, Timer1);
             MoveOn(List1, Timer1);
-            std::string caption = std::string(kChapterTitle) + "\r\n" + List1.Text();
-            if (List3.ListIndex >= 3) caption += kTatweel;
-            SetVerseCaption(caption);
+            SetVerseCaption(VerseCaption(List1.Text(), List3.ListIndex >= 3));
         }
         PlaybackStarted = 1;
     } catch (const std::exception&) {

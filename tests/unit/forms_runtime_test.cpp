@@ -96,6 +96,32 @@ TEST_F(FormsRuntime, TimersFireOnVirtualTimeAndStopAtIntervalZero) {
     EXPECT_EQ(ticks, 5);
 }
 
+// Captions a label will show later are readied in its font and width as
+// idle work, one a piece, and only once the label has been painted: the
+// first frame waits for none of them. Then the loop has nothing to wake for.
+TEST_F(FormsRuntime, ALabelReadiesLaterCaptionsOneAPieceAfterItsFirstPaint) {
+    form.tick.Interval = 0;
+    form.top_label.Visible = false;
+    form.top_label.FontSize = 20;
+    const std::vector<std::string> later = {"one", "two", "three"};
+    form.top_label.prepare_captions(later);
+    advance(1000);
+    EXPECT_TRUE(fake.prepared.empty());
+    form.top_label.Visible = true;
+    app.pump();
+    EXPECT_TRUE(fake.prepared.empty());
+    advance(forms::Application::kIdlePieceEveryMs);
+    EXPECT_EQ(fake.prepared.size(), 1u);
+    advance(forms::Application::kIdlePieceEveryMs * 5);
+    ASSERT_EQ(fake.prepared.size(), later.size());
+    for (std::size_t i = 0; i < later.size(); ++i) {
+        EXPECT_EQ(fake.prepared[i].text.utf8, later[i]);
+        EXPECT_EQ(fake.prepared[i].text.font.size_pt, 20.0f);
+        EXPECT_EQ(fake.prepared[i].wrap_width, form.top_label.pixel_rect().w);
+    }
+    EXPECT_FALSE(app.next_due().has_value());
+}
+
 TEST_F(FormsRuntime, DrawnControlsPaintBottomUpAndWindowsAboveThem) {
     auto picture = std::make_shared<platform::Image>();
     picture->width = picture->height = 2;

@@ -2,6 +2,8 @@
 // scripted audio player.
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "recitation/cue.h"
 #include "saver_fixture.h"
 
@@ -70,6 +72,26 @@ TEST_F(Synchronizer, TheRealScriptFollowsTheAudio) {
     EXPECT_EQ(c.List1.ListIndex, 2);
     tick_at(17.5);
     EXPECT_EQ(c.List1.ListIndex, 3);
+}
+
+// Every caption the recitation shows has been readied ahead, exactly as it
+// is shown and in the verse labels' font and width.
+TEST_F(Synchronizer, EveryCaptionShownWasReadiedAheadInTheVerseFont) {
+    start("/s");
+    auto& c = cover();
+    advance(c.List1.ListCount() * forms::Application::kIdlePieceEveryMs + 1000);
+    ASSERT_EQ(fake.prepared.size(), static_cast<std::size_t>(c.List1.ListCount()));
+    std::set<std::string> ready;
+    for (const auto& p : fake.prepared) {
+        EXPECT_EQ(p.text.font, c.Label2.text_block().font);
+        EXPECT_EQ(p.wrap_width, c.Label2.pixel_rect().w);
+        ready.insert(p.text.utf8);
+    }
+    for (int row = 0; row < c.List1.ListCount(); ++row) {
+        tick_at(10000);  // far past every cue: one row a tick
+        EXPECT_TRUE(ready.count(shown())) << "row " << row;
+    }
+    EXPECT_EQ(c.List1.ListIndex, c.List1.ListCount() - 1);
 }
 
 TEST_F(Synchronizer, EdgeCasesOfFollowing) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cairo.h>
+#include <malloc.h>
 
 #include <string>
 #include <vector>
@@ -139,6 +140,43 @@ TEST(TextLayoutCache, TextInUseStaysWhileOthersComeAndGo) {
     EXPECT_EQ(engine.layouts_made(), 102u);
     engine.measure(block("caption 99", "DejaVu Sans", 10), 0);
     EXPECT_EQ(engine.layouts_made(), 102u);
+}
+
+// Text readied ahead draws as a fresh engine draws it, without being shaped
+// again and without keeping anything new: its glyphs were rendered and kept
+// when it was readied.
+TEST(TextLayoutCache, PreparedTextDrawsWithoutShapingOrNewGlyphs) {
+    const PixelRect box{5, 5, 300, 190};
+    auto caption = [&](float size) {
+        TextBlock t = block(std::string(kFormula) + " " + kFormula, "Traditional Arabic", size);
+        t.wrap = true;
+        t.align = TextAlign::Center;
+        return t;
+    };
+    TextEngine warm;  // whatever cairo and pango set up on their first draw
+    render(warm, caption(12), box);
+    // Each engine draws at a size of its own: glyphs are kept per font and size.
+    auto kept_by_drawing = [&](TextEngine& e, const TextBlock& t) {
+        const std::size_t before = mallinfo2().uordblks;
+        render(e, t, box);
+        return static_cast<long>(mallinfo2().uordblks) - static_cast<long>(before);
+    };
+    TextEngine plain;
+    const long plain_kept = kept_by_drawing(plain, caption(40));
+    TextEngine ready;
+    ready.prepare(caption(41), box.w);
+    EXPECT_EQ(ready.layouts_made(), 1u);
+    const long ready_kept = kept_by_drawing(ready, caption(41));
+    EXPECT_EQ(ready.layouts_made(), 1u);
+    TextEngine fresh;
+    const auto expected = render(fresh, caption(41), box);
+    EXPECT_TRUE(has_ink(expected));
+    EXPECT_TRUE(render(ready, caption(41), box) == expected);
+    // An allocator that keeps no figures (a sanitizer's) says nothing here.
+    if (plain_kept > 0) {
+        EXPECT_GT(plain_kept, 8 * 1024);
+        EXPECT_LT(ready_kept, plain_kept / 8) << plain_kept;
+    }
 }
 
 }  // namespace

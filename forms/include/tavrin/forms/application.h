@@ -2,6 +2,7 @@
 // The application: the forms, the timers and the one event loop that feeds
 // them. Time belongs to the loop: handlers never sleep.
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -62,6 +63,15 @@ public:
     void add_timer(Timer* t);
     void remove_timer(Timer* t);
 
+    // Work that can wait, done a piece at a time after everything else in
+    // the loop, one piece every kIdlePieceEveryMs: work queued at the first
+    // paint starts after the first frame, and no piece keeps events waiting
+    // for long. `piece` returns false when nothing is left; an owner drops
+    // its work before it goes.
+    static constexpr int kIdlePieceEveryMs = 40;
+    void add_idle_work(const void* owner, std::function<bool()> piece);
+    void drop_idle_work(const void* owner);
+
     // An unhandled run-time error: reported, and the program ends.
     void report_unhandled(const std::exception& e);
 
@@ -69,11 +79,19 @@ private:
     void dispatch(const platform::Event& e);
     void fire_due_timers();
     void repaint();
+    void run_idle_piece();
     void unload_all();
+
+    struct IdleWork {
+        const void* owner;
+        std::function<bool()> piece;
+    };
 
     platform::Platform& platform_;
     std::vector<Form*> forms_;
     std::vector<Timer*> timers_;
+    std::vector<IdleWork> idle_;
+    std::int64_t idle_due_ = 0;
     platform::WindowHandle lifeline_ = 0;
     bool ended_ = false;
     int status_ = 0;

@@ -1,5 +1,7 @@
 #pragma once
+#include <cstddef>
 #include <string>
+#include <vector>
 
 #include "tavrin/forms/control.h"
 
@@ -12,6 +14,7 @@ enum class TextAlignment { LeftJustify = 0, RightJustify = 1, Center = 2 };
 class Label final : public Control {
 public:
     Label(Form& form, std::string name);
+    ~Label() override;
 
     Property<std::string> Caption;
     Property<platform::Rgb> ForeColor{0};
@@ -29,10 +32,18 @@ public:
 
     void paint(platform::Painter& painter, const platform::PixelRect& rect) override;
     platform::TextBlock text_block() const;
+    // Captions the label will show later, readied in its font and width
+    // (Platform::prepare_text) as idle work of the application, one a piece,
+    // from its first paint on: the first frame waits for none of them.
+    void prepare_captions(std::vector<std::string> captions);
 
 private:
     void text_changed();
     void fit_to_caption();
+    bool prepare_next();
+    std::vector<std::string> to_prepare_;
+    std::size_t prepared_ = 0;
+    bool preparing_ = false;
 };
 
 }  // namespace tavrin::forms

@@ -227,6 +227,12 @@ public:
     virtual void paint(WindowHandle w, const PixelRect& dirty,
                        const std::function<void(Painter&)>& draw) = 0;
     virtual PixelSize measure_text(const TextBlock& text, int wrap_width) = 0;
+    // Shapes the text and readies its glyphs before it is first drawn, so
+    // that drawing it later is quick and takes no new memory. Only a hint.
+    virtual void prepare_text(const TextBlock& text, int wrap_width) {
+        (void)text;
+        (void)wrap_width;
+    }
     // Makes the fonts of a font file available to this process; the number
     // of faces added (0 on failure).
     virtual int add_font_resource(const std::string& path) = 0;

@@ -82,6 +82,11 @@ public:
     std::function<void(WindowHandle)> on_create;
     std::vector<DrawOp> ops;           // every drawing operation, in order
     std::vector<PixelRect> paints;     // every painted dirty rectangle
+    struct Prepared {
+        TextBlock text;
+        int wrap_width;
+    };
+    std::vector<Prepared> prepared;    // every text readied ahead of drawing
     std::shared_ptr<FakeAudio> audio = std::make_shared<FakeAudio>();
 
     FakeWindow* window(WindowHandle w);
@@ -116,6 +121,7 @@ public:
     void paint(WindowHandle w, const PixelRect& dirty, const std::function<void(Painter&)>& draw) override;
     // Every character is `size_pt` pixels wide and a line is twice that high.
     PixelSize measure_text(const TextBlock& text, int wrap_width) override;
+    void prepare_text(const TextBlock& text, int wrap_width) override { prepared.push_back({text, wrap_width}); }
     int add_font_resource(const std::string& path) override;
     std::string program_folder() override { return folder; }
     bool other_instance_running() override { return another_instance; }
