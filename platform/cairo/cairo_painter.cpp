@@ -33,13 +33,7 @@ void CairoPainter::draw_scaled(const Image& image, const PixelRect& dest, cairo_
     cairo_save(cr_);
     cairo_rectangle(cr_, dest.x, dest.y, dest.w, dest.h);
     cairo_clip(cr_);
-    cairo_translate(cr_, dest.x, dest.y);
-    cairo_scale(cr_, static_cast<double>(dest.w) / image.width, static_cast<double>(dest.h) / image.height);
-    cairo_set_source_surface(cr_, src, 0, 0);
-    cairo_pattern_set_filter(cairo_get_source(cr_), filter);
-    // Edge pixels repeat outward instead of fading into transparency.
-    cairo_pattern_set_extend(cairo_get_source(cr_), CAIRO_EXTEND_PAD);
-    cairo_paint(cr_);
+    paint_stretched(cr_, src, image.width, image.height, dest, filter);
     cairo_restore(cr_);
     cairo_surface_destroy(src);
 }

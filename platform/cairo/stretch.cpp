@@ -33,18 +33,24 @@ void draw_band(const Picture& target, const PixelRect& area, const Picture& pict
     cairo_t* cr = cairo_create(rows);
     cairo_rectangle(cr, area.x, 0, area.w, area.h);
     cairo_clip(cr);
-    cairo_translate(cr, dest.x, dest.y - area.y);
-    cairo_scale(cr, static_cast<double>(dest.w) / picture.w, static_cast<double>(dest.h) / picture.h);
-    cairo_set_source_surface(cr, source, 0, 0);
-    cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
-    cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
-    cairo_paint(cr);
+    paint_stretched(cr, source, picture.w, picture.h, {dest.x, dest.y - area.y, dest.w, dest.h}, CAIRO_FILTER_GOOD);
     cairo_destroy(cr);
     cairo_surface_destroy(source);
     cairo_surface_destroy(rows);
 }
 
 }  // namespace
+
+void paint_stretched(cairo_t* cr, cairo_surface_t* picture, int w, int h, const PixelRect& dest, cairo_filter_t filter) {
+    cairo_save(cr);
+    cairo_translate(cr, dest.x, dest.y);
+    cairo_scale(cr, static_cast<double>(dest.w) / w, static_cast<double>(dest.h) / h);
+    cairo_set_source_surface(cr, picture, 0, 0);
+    cairo_pattern_set_filter(cairo_get_source(cr), filter);
+    cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
+    cairo_paint(cr);
+    cairo_restore(cr);
+}
 
 bool stretch_smooth(cairo_surface_t* target, const PixelRect& area, cairo_surface_t* picture, const PixelRect& dest) {
     if (cairo_surface_get_type(target) != CAIRO_SURFACE_TYPE_IMAGE ||

@@ -17,4 +17,9 @@ namespace tavrin::platform::cairo {
 // false, drawing nothing, when `target` is not an image surface.
 bool stretch_smooth(cairo_surface_t* target, const PixelRect& area, cairo_surface_t* picture, const PixelRect& dest);
 
+// Paints `picture`, w x h pixels, stretched with `filter` to fill `dest`,
+// its edge pixels repeated outward instead of fading into transparency,
+// within the clip of `cr`.
+void paint_stretched(cairo_t* cr, cairo_surface_t* picture, int w, int h, const PixelRect& dest, cairo_filter_t filter);
+
 }  // namespace tavrin::platform::cairo
