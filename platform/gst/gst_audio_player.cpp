@@ -68,6 +68,18 @@ GstElement* open_audio_sink() {
     return found;
 }
 
+// The parser keeps a seek index of what it has read while its input can
+// seek: ten entries a second, which would grow the memory all through a
+// recitation. Nothing here seeks, so it is told that its input cannot.
+GstPadProbeReturn refuse_seeking(GstPad*, GstPadProbeInfo* info, gpointer) {
+    GstQuery* query = GST_PAD_PROBE_INFO_QUERY(info);
+    if (GST_QUERY_TYPE(query) != GST_QUERY_SEEKING) return GST_PAD_PROBE_OK;
+    GstFormat format = GST_FORMAT_BYTES;
+    gst_query_parse_seeking(query, &format, nullptr, nullptr, nullptr);
+    gst_query_set_seeking(query, format, FALSE, 0, -1);
+    return GST_PAD_PROBE_HANDLED;
+}
+
 // filesrc ! mpegaudioparse ! `rest`, linked in that order; null (and the
 // elements released) when an element is missing or a link fails.
 GstElement* make_pipeline(const std::string& path, std::vector<GstElement*> rest) {
@@ -80,7 +92,12 @@ GstElement* make_pipeline(const std::string& path, std::vector<GstElement*> rest
         if (e) gst_bin_add(GST_BIN(pipeline), e);
         else ok = false;
     }
-    if (ok) g_object_set(chain[0], "location", path.c_str(), nullptr);
+    if (ok) {
+        g_object_set(chain[0], "location", path.c_str(), nullptr);
+        GstPad* parser_input = gst_element_get_static_pad(chain[1], "sink");
+        gst_pad_add_probe(parser_input, GST_PAD_PROBE_TYPE_QUERY_UPSTREAM, refuse_seeking, nullptr, nullptr);
+        gst_object_unref(parser_input);
+    }
     for (std::size_t i = 0; ok && i + 1 < chain.size(); ++i) ok = gst_element_link(chain[i], chain[i + 1]);
     if (!ok) {
         gst_object_unref(pipeline);
