@@ -8,7 +8,6 @@
 
 namespace tavrin::forms {
 
-
 Label::Label(Form& form, std::string name) : Control(form, std::move(name)) {
     auto text = [this](const auto&) { text_changed(); };
     Caption.on_changed([this](const std::string&) {
