@@ -69,8 +69,9 @@ GstElement* open_audio_sink() {
 }
 
 // The parser keeps a seek index of what it has read while its input can
-// seek: ten entries a second, which would grow the memory all through a
-// recitation. Nothing here seeks, so it is told that its input cannot.
+// seek, an entry every tenth of a second or so, which would grow the memory
+// all through a recitation. Nothing here seeks, so it is told that its
+// input cannot.
 GstPadProbeReturn refuse_seeking(GstPad*, GstPadProbeInfo* info, gpointer) {
     GstQuery* query = GST_PAD_PROBE_INFO_QUERY(info);
     if (GST_QUERY_TYPE(query) != GST_QUERY_SEEKING) return GST_PAD_PROBE_OK;
