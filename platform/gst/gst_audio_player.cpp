@@ -122,7 +122,7 @@ double seconds(gint64 ns) { return static_cast<double>(ns) / GST_SECOND; }
 }  // namespace
 
 // The output that opens, the decoding pipeline to it, set playing; without
-// an output, the parse of the whole file that the clock needs.
+// an output, nothing.
 GstAudioPlayer::Start GstAudioPlayer::start(const std::string& path) {
     Start s;
     if (!gst_ready()) {
@@ -189,18 +189,9 @@ void GstAudioPlayer::set_file(const std::string& path) {
 
 bool GstAudioPlayer::start_clock() {
     mode_ = Mode::Clock;
-    // Parsed as fast as it reads, into nothing.
-    GstElement* sink = gst_element_factory_make("fakesink", nullptr);
-    if (sink) g_object_set(sink, "sync", FALSE, nullptr);
-    pipeline_ = make_pipeline(path_, {sink});
-    if (!pipeline_) {
-        failure_ = "GStreamer's MPEG audio parser is not installed";
-        return false;
-    }
-    if (gst_element_set_state(pipeline_, GST_STATE_PLAYING) != GST_STATE_CHANGE_FAILURE) return true;
-    read_bus();
-    if (failure_.empty()) failure_ = "the file could not be opened";
-    drop_pipeline();
+    length_ = mpeg_audio_seconds(path_);
+    if (length_ > 0.0) return true;
+    failure_ = "no MPEG audio frames could be read";
     return false;
 }
 
@@ -257,12 +248,6 @@ void GstAudioPlayer::on_eos() {
     double end = 0.0;
     if (gst_element_query_duration(pipeline_, GST_FORMAT_TIME, &duration) && duration > 0) end = seconds(duration);
     else if (gst_element_query_position(pipeline_, GST_FORMAT_TIME, &position) && position > 0) end = seconds(position);
-    if (mode_ == Mode::Clock) {
-        // The whole file parsed: it plays, and this is how long.
-        length_ = end;
-        drop_pipeline();
-        return;
-    }
     last_position_ = std::max(last_position_, end);
     ended_ = true;
 }

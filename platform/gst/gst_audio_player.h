@@ -6,10 +6,10 @@
 // audio has begun the position is 0.
 //
 // With a sound device the file is parsed, decoded and played with large
-// device buffers. Without one nothing is decoded at all: the file is only
-// parsed once, to the end, to find it sound (or not) and to learn its
-// length, and the position follows the real-time clock from the start up to
-// that length, as a recording played to nobody would.
+// device buffers. Without one nothing is decoded at all: the recording's
+// length is counted from its MPEG frames, and the position follows the
+// real-time clock from the start up to that length, as a recording played
+// to nobody would.
 #include <gst/gst.h>
 
 #include <atomic>
@@ -64,7 +64,7 @@ private:
     bool prerolled_ = false;      // the device pipeline has its first audio
     bool ended_ = false;          // at the end, or stopped by a failure in mid-play
     double last_position_ = 0.0;
-    double length_ = -1.0;        // seconds, once the clock's parse has read the whole file
+    double length_ = -1.0;        // seconds, once counted for playing against the clock
     std::string failure_;         // found unplayable after run() returned
 };
 

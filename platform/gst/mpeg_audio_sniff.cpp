@@ -7,17 +7,31 @@
 
 namespace tavrin::platform::gst {
 
-bool looks_like_mpeg_audio(const std::string& path) {
+namespace {
+
+// Runs `use` with a reader of the file; `fallback` when it cannot be opened.
+template <class Result, class Use>
+Result with_reader(const std::string& path, Result fallback, Use use) {
     // Non-blocking: a file that turned into a pipe since it was checked
     // must not hold the caller.
     const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return false;
-    const bool mpeg = audio::looks_like_mpeg_audio([fd](std::uint64_t offset, std::span<std::uint8_t> into) {
+    if (fd < 0) return fallback;
+    const Result result = use([fd](std::uint64_t offset, std::span<std::uint8_t> into) {
         const ssize_t got = pread(fd, into.data(), into.size(), static_cast<off_t>(offset));
         return got > 0 ? static_cast<std::size_t>(got) : std::size_t{0};
     });
     close(fd);
-    return mpeg;
+    return result;
+}
+
+}  // namespace
+
+bool looks_like_mpeg_audio(const std::string& path) {
+    return with_reader(path, false, [](const audio::ReadAt& read) { return audio::looks_like_mpeg_audio(read); });
+}
+
+double mpeg_audio_seconds(const std::string& path) {
+    return with_reader(path, 0.0, [](const audio::ReadAt& read) { return audio::mpeg_audio_seconds(read); });
 }
 
 }  // namespace tavrin::platform::gst
