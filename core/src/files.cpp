@@ -28,13 +28,8 @@ std::FILE* open_file(const std::string& path, const char* mode) {
 std::optional<std::string> environment_variable(const char* name) {
     const wchar_t* value = _wgetenv(wide(name).c_str());
     if (!value) return std::nullopt;
-    const std::size_t n = std::wcslen(value);
-    std::string bytes;
-    for (std::size_t i = 0; i < n; ++i) {
-        bytes += static_cast<char>(value[i] & 0xFF);
-        bytes += static_cast<char>(value[i] >> 8);
-    }
-    return utf16le_to_utf8(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
+    // Windows' wide strings are UTF-16 in the machine's own little-endian order.
+    return utf16le_to_utf8(reinterpret_cast<const unsigned char*>(value), std::wcslen(value) * sizeof(wchar_t));
 }
 
 #else

@@ -73,19 +73,18 @@ void DirectShowAudioPlayer::set_file(const std::string& path) {
 }
 
 Expected<void> DirectShowAudioPlayer::build_graph() {
-    const std::u16string wide16 = to_utf16(path_);
-    const std::wstring wide(wide16.begin(), wide16.end());
+    const std::wstring path = wide(path_);
     // DirectShow cannot tell a recording from other bytes: its parsers take
     // any file as a stream. So the file is looked at first.
     bool mpeg = false;
-    if (!with_reader(wide, [&](const audio::ReadAt& read) { mpeg = audio::looks_like_mpeg_audio(read); }))
+    if (!with_reader(path, [&](const audio::ReadAt& read) { mpeg = audio::looks_like_mpeg_audio(read); }))
         return Error{"cannot open " + path_};
     if (!mpeg) return Error{path_ + ": not an MP3 recording"};
     HRESULT hr = CoCreateInstance(CLSID_FilterGraph, nullptr, CLSCTX_INPROC_SERVER, IID_IGraphBuilder,
                                   reinterpret_cast<void**>(&graph_));
     if (FAILED(hr)) return Error{"no DirectShow filter graph: " + hresult_text(hr)};
-    hr = graph_->RenderFile(wide.c_str(), nullptr);
-    if (FAILED(hr) || hr == VFW_S_AUDIO_NOT_RENDERED) return play_against_the_clock(wide);
+    hr = graph_->RenderFile(path.c_str(), nullptr);
+    if (FAILED(hr) || hr == VFW_S_AUDIO_NOT_RENDERED) return play_against_the_clock(path);
     if (FAILED(graph_->QueryInterface(IID_IMediaControl, reinterpret_cast<void**>(&control_))) ||
         FAILED(graph_->QueryInterface(IID_IMediaPosition, reinterpret_cast<void**>(&position_))))
         return Error{"the DirectShow graph has no controls"};

@@ -46,5 +46,10 @@ std::u16string arguments_of(std::u16string_view command_line);
 // UTF-8 and the system's UTF-16. Malformed UTF-8 becomes U+FFFD.
 std::u16string to_utf16(std::string_view utf8);
 std::string to_utf8(std::u16string_view utf16);
+// UTF-8 as the wide strings the system's W calls take.
+inline std::wstring wide(std::string_view utf8) {
+    const std::u16string units = to_utf16(utf8);
+    return std::wstring(units.begin(), units.end());
+}
 
 }  // namespace tavrin::platform::win32

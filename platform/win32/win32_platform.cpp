@@ -20,11 +20,6 @@ namespace tavrin::platform::win32 {
 
 namespace {
 
-std::wstring wide(std::string_view utf8) {
-    std::u16string w = to_utf16(utf8);
-    return std::wstring(w.begin(), w.end());
-}
-
 std::string narrow(const wchar_t* w) {
     return to_utf8(std::u16string_view(reinterpret_cast<const char16_t*>(w), std::wcslen(w)));
 }

@@ -14,11 +14,6 @@ namespace {
 HWND hwnd_of(WindowHandle w) { return reinterpret_cast<HWND>(to_native_handle(w)); }
 WindowHandle handle_of(HWND h) { return from_native_handle(reinterpret_cast<std::intptr_t>(h)); }
 
-std::wstring wide(std::string_view utf8) {
-    std::u16string w = to_utf16(utf8);
-    return std::wstring(w.begin(), w.end());
-}
-
 // An icon or pointer from a picture: a 32-bit colour bitmap with its alpha,
 // and an empty mask (the alpha decides).
 HICON icon_from_image(const Image& image, bool is_icon, int hot_x, int hot_y) {
