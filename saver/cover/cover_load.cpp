@@ -31,6 +31,7 @@ void FrmCover::Form_Load() {
 
     SF1.Movie = app().Path() + "\\Clock.swf";
     ActiveMovie1.FileName = app().Path() + "\\s14.mp3";
+    StartCueSearch();
 
     // The font comes from the current directory, not the program folder;
     // whether it is there or not, loading goes on.

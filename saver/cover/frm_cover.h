@@ -2,8 +2,11 @@
 // The cover window: the screen saver's one visible window, full screen or
 // inside the preview host.
 #include <cstdint>
+#include <memory>
+#include <string>
 
 #include "active_movie.h"
+#include "recitation/cue_finder.h"
 #include "shockwave_flash.h"
 #include "tavrin/forms/command_button.h"
 #include "tavrin/forms/control_array.h"
@@ -18,6 +21,18 @@ namespace tavrin::saver {
 
 // The chapter title, first line of every verse caption.
 inline constexpr const char* kChapterTitle = "سورة تافرين";
+
+// A verse row's caption: the chapter title above it, and after the two
+// opening rows a tatweel that lengthens the end of the verse number.
+std::string VerseCaption(const std::string& row, bool lengthened);
+
+// How the cover window looks for its cue times; tests put in their own
+// analyser and cache folder.
+struct CueSearchSetup {
+    std::function<std::unique_ptr<RecordingAnalyser>()> analyser;
+    std::function<std::string()> cache_folder;
+};
+void set_cue_search_setup(CueSearchSetup setup);
 
 class FrmCover final : public forms::Form {
 public:
@@ -72,6 +87,17 @@ public:
     // labels' font (they share one), so that a verse appears without
     // shaping or rendering any glyph and memory stays level all through.
     void PrepareVerseCaptions();
+    // The search for the recording's own cue times, which runs beside the
+    // window from its load to its unload.
+    void StartCueSearch();
+    void StopCueSearch();
+    // Puts a newly found set of cue times into the cue list; false when
+    // there is none.
+    bool TakeNewCues();
+    // Both lists on the rows that belong to whole-second position P, as if
+    // every cue up to P had been reached in turn, and that row shown.
+    void SeatRows(std::int32_t P);
+    CueFinder& cue_finder_for_tests() { return *cue_finder_; }
 
 private:
     void define();
@@ -81,6 +107,8 @@ private:
     void connect();
     void UnloadIfFullScreen();
     void MovementRule(StoredPosition& stored, float x, float y);
+
+    std::unique_ptr<CueFinder> cue_finder_;
 };
 
 }  // namespace tavrin::saver

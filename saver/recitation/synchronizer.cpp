@@ -32,15 +32,13 @@ void MoveOn(forms::ListBox& list, forms::Timer& ticker) {
     else list.ListIndex = list.ListIndex + 1;
 }
 
-// A row's caption: the chapter title above it, and after the two opening
-// rows a tatweel that lengthens the end of the verse number.
+}  // namespace
+
 std::string VerseCaption(const std::string& row, bool lengthened) {
     std::string caption = std::string(kChapterTitle) + "\r\n" + row;
     if (lengthened) caption += kTatweel;
     return caption;
 }
-
-}  // namespace
 
 void FrmCover::PrepareVerseCaptions() {
     // The cue list is a row ahead of the verse list when a row is shown.
@@ -51,11 +49,16 @@ void FrmCover::PrepareVerseCaptions() {
 
 void FrmCover::Timer2_Timer() {
     try {
+        const bool first = PlaybackStarted == 0;
         if (PlaybackStarted == 0 && Timer2.Interval == 2000) {
             ActiveMovie1.Run();
             Timer2.Interval = 300;
         }
         std::int32_t P = WholeSeconds(ActiveMovie1.CurrentPosition());
+        // New cue times, or a first tick that finds the recording already
+        // under way (a copy that follows another one's audio): the lists go
+        // straight to the rows of this position instead of a row a tick.
+        if (TakeNewCues() || (first && P > 0)) SeatRows(P);
         double C = CueSeconds(List3.Text());
         if (C <= P) {
             MoveOn(List3, Timer1);

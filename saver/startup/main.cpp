@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 
+#include "recitation/print_cues.h"
 #include "saver/program.h"
 #include "startup/run_mode.h"
 #include "startup/sub_main.h"
@@ -10,6 +11,8 @@
 #include "tavrin/platform/native.h"
 
 int main(int argc, char** argv) {
+    // Printing a recording's cue times needs no window.
+    if (auto status = tavrin::saver::RunCuesCommand(tavrin::platform::native_arguments(argc, argv))) return *status;
     auto created = tavrin::platform::create_native_platform();
     if (!created) {
         tavrin::platform::report_native_error("Tavrin Screen Saver: " + created.error().message);

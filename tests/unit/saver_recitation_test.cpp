@@ -106,10 +106,12 @@ TEST_F(Synchronizer, EdgeCasesOfFollowing) {
     const std::vector<std::string> three = {"a", "b", "c"};
     const Case cases[] = {
         {"a cue equal to P is reached", {"1", "18", "30"}, three, {{0.6, 0}, {17.6, 1}, {17.6, 1}}, false},
-        {"a jump is caught up one row per tick", {"1", "2", "3"}, three, {{50, 0}, {50, 1}, {50, 2}}, true},
-        {"a position that goes back changes nothing", {"1", "10", "20"}, three, {{11, 0}, {11, 1}, {0, 1}, {5, 1}, {20, 2}}, true},
-        {"a cue that is not a number is passed", {"1", "x", "99"}, three, {{1, 0}, {1, 1}, {1, 1}}, false},
-        {"a shorter verse list stops on its last row", {"1", "2", "3", "4"}, {"a", "b"}, {{9, 0}, {9, 1}, {9, 1}, {9, 1}}, true},
+        {"a jump is caught up one row per tick", {"1", "2", "3"}, three, {{0, -1}, {50, 0}, {50, 1}, {50, 2}}, true},
+        {"a first tick well into the audio shows its verse at once", {"1", "2", "3", "60"}, {"a", "b", "c", "d"},
+         {{50, 2}, {50, 2}, {60, 3}}, true},
+        {"a position that goes back changes nothing", {"1", "10", "20"}, three, {{0, -1}, {11, 0}, {11, 1}, {0, 1}, {5, 1}, {20, 2}}, true},
+        {"a cue that is not a number is passed", {"1", "x", "99"}, three, {{0, -1}, {1, 0}, {1, 1}, {1, 1}}, false},
+        {"a shorter verse list stops on its last row", {"1", "2", "3", "4"}, {"a", "b"}, {{0, -1}, {9, 0}, {9, 1}, {9, 1}, {9, 1}}, true},
         {"an empty cue list moves the verses every tick", {}, three, {{0, 0}, {0, 1}, {0, 2}}, true},
     };
     for (const auto& c : cases) {

@@ -56,6 +56,11 @@ inline constexpr double kLowConfidence = 0.5;
 // Recordings longer than this are not analysed (bounded time and memory).
 inline constexpr double kMaxAnalysedSeconds = 2.0 * 3600.0;
 
+// How long the recording plays, from its frame headers without decoding
+// (quick); the same refusals as read_envelope, and past
+// kMaxAnalysedSeconds the counting stops with that value.
+Expected<double> recording_seconds(const std::string& path, const std::atomic<bool>& cancel);
+
 // Decodes an MP3 file (UTF-8 path; regular files only) into its envelope.
 // Checks `cancel` often and fails promptly once it is set. Fails with a
 // message for a file that is missing, not a regular file, not MPEG audio,

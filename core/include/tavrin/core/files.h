@@ -16,4 +16,22 @@ std::FILE* open_file(const std::string& path, const char* mode);
 // not set.
 std::optional<std::string> environment_variable(const char* name);
 
+// The folder where this user's programs keep what they can make again (a
+// cache), with `name` below it: $XDG_CACHE_HOME/name (or ~/.cache/name) on
+// POSIX systems, %LOCALAPPDATA%\name on Windows. Nothing when the system
+// says of no such place. The folder is not created.
+std::optional<std::string> user_cache_folder(const std::string& posix_name, const std::string& windows_name);
+
+// Creates the folder and those above it that are missing; true when it
+// exists afterwards.
+bool make_folders(const std::string& path);
+
+// Moves `from` over `to` in one step, replacing what was there, so that a
+// reader sees the old file or the new one whole; false on failure.
+bool replace_file(const std::string& from, const std::string& to);
+
+// Lowers the calling thread's scheduling priority, for background work
+// that must never hold up the thread that draws and answers input.
+void lower_current_thread_priority();
+
 }  // namespace tavrin::core

@@ -1,0 +1,27 @@
+// The analyser that listens to the recording itself.
+#include "recitation/cue_finder.h"
+#include "recitation/script_units.h"
+
+namespace tavrin::saver {
+
+namespace {
+
+class ListeningAnalyser final : public RecordingAnalyser {
+public:
+    Expected<double> seconds(const std::string& path, const std::atomic<bool>& cancel) override {
+        return analysis::recording_seconds(path, cancel);
+    }
+    Expected<analysis::Alignment> align(const std::string& path, const std::atomic<bool>& cancel) override {
+        auto envelope = analysis::read_envelope(path, cancel);
+        if (!envelope) return envelope.error();
+        auto pauses = analysis::find_pauses(*envelope);
+        auto units = ScriptUnits();
+        return analysis::align_units(*envelope, pauses, units);
+    }
+};
+
+}  // namespace
+
+std::unique_ptr<RecordingAnalyser> MakeRecordingAnalyser() { return std::make_unique<ListeningAnalyser>(); }
+
+}  // namespace tavrin::saver
