@@ -1,5 +1,6 @@
 // Folders, atomic replacement and thread priority: the few calls where the
 // two systems differ beyond the file names.
+#include <chrono>
 #include <filesystem>
 #include <system_error>
 
@@ -7,7 +8,10 @@
 
 #ifdef _WIN32
 #include <windows.h>
+
+#include "tavrin/core/utf8.h"
 #else
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -52,6 +56,35 @@ bool replace_file(const std::string& from, const std::string& to) {
     // rename(2). Either is one step for a reader.
     std::filesystem::rename(fs_path(from), fs_path(to), ec);
     return !ec;
+}
+
+bool create_new_file(const std::string& path) {
+#ifdef _WIN32
+    std::u16string wide = utf8_to_utf16(path);
+    HANDLE h = CreateFileW(reinterpret_cast<const wchar_t*>(wide.c_str()), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                           FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return false;
+    CloseHandle(h);
+    return true;
+#else
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd < 0) return false;
+    ::close(fd);
+    return true;
+#endif
+}
+
+bool remove_file(const std::string& path) {
+    std::error_code ec;
+    return std::filesystem::remove(fs_path(path), ec);
+}
+
+std::optional<double> file_age_seconds(const std::string& path) {
+    std::error_code ec;
+    auto written = std::filesystem::last_write_time(fs_path(path), ec);
+    if (ec) return std::nullopt;
+    auto age = std::filesystem::file_time_type::clock::now() - written;
+    return std::chrono::duration<double>(age).count();
 }
 
 void lower_current_thread_priority() {

@@ -93,13 +93,33 @@ bool WriteCachedCues(const std::string& folder, const RecordingKey& key, const C
         std::fprintf(f.get(), "end\n");
         if (std::fflush(f.get()) != 0 || std::ferror(f.get())) {
             f.reset();
-            std::remove(tmp.c_str());
+            core::remove_file(tmp);
             return false;
         }
     }
     if (core::replace_file(tmp, PathIn(folder, key.file_name()))) return true;
-    std::remove(tmp.c_str());
+    core::remove_file(tmp);
     return false;
 }
+
+namespace {
+
+std::string ClaimPath(const std::string& folder, const RecordingKey& key) {
+    return PathIn(folder, key.file_name() + ".busy");
+}
+
+}  // namespace
+
+bool ClaimAnalysis(const std::string& folder, const RecordingKey& key) {
+    if (!core::make_folders(folder)) return true;  // nowhere to agree: analyse alone
+    const std::string claim = ClaimPath(folder, key);
+    if (core::create_new_file(claim)) return true;
+    auto age = core::file_age_seconds(claim);
+    if (age && *age < kStaleClaimSeconds) return false;
+    core::remove_file(claim);
+    return core::create_new_file(claim);
+}
+
+void ReleaseAnalysis(const std::string& folder, const RecordingKey& key) { core::remove_file(ClaimPath(folder, key)); }
 
 }  // namespace tavrin::saver

@@ -35,4 +35,12 @@ std::optional<CachedCues> ReadCachedCues(const std::string& folder, const Record
 // copies writing at once leave one whole file. False on failure.
 bool WriteCachedCues(const std::string& folder, const RecordingKey& key, const CachedCues& cues);
 
+// One copy analyses a recording, the others wait for its result: a host
+// with several screens starts a copy for each at the same moment. A claim
+// is a file beside the result; one older than kStaleClaimSeconds is taken
+// to belong to a copy that died and is taken over.
+inline constexpr double kStaleClaimSeconds = 600;
+bool ClaimAnalysis(const std::string& folder, const RecordingKey& key);
+void ReleaseAnalysis(const std::string& folder, const RecordingKey& key);
+
 }  // namespace tavrin::saver

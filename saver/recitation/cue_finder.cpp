@@ -1,5 +1,6 @@
 #include "recitation/cue_finder.h"
 
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 
@@ -49,6 +50,39 @@ std::vector<double> Scaled(double length) {
     return cues;
 }
 
+// Sleeps a little, waking early when the search is to stop.
+void Pause(const std::atomic<bool>& cancel) {
+    for (int i = 0; i < 10 && !cancel; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+}
+
+// The analysed cues from the cache, from another copy analysing the same
+// recording at the same time, or from this copy's own analysis, which is
+// then kept in the cache.
+std::optional<CachedCues> AnalysedCues(const CueSearch& s, RecordingAnalyser& analyser, const std::atomic<bool>& cancel,
+                                       std::vector<std::string>& notes) {
+    auto key = KeyOfRecording(s.recording, cancel);
+    const bool cached = key && !s.cache_folder.empty();
+    std::optional<CachedCues> found;
+    if (cached) {
+        found = ReadCachedCues(s.cache_folder, *key, kRecitationRowCount);
+        while (!found && !cancel && !ClaimAnalysis(s.cache_folder, *key)) {
+            Pause(cancel);
+            found = ReadCachedCues(s.cache_folder, *key, kRecitationRowCount);
+        }
+    }
+    if (found || cancel) return found;
+    auto aligned = analyser.align(s.recording, cancel);
+    if (aligned) {
+        found = CachedCues{CuesFromAlignment(*aligned), aligned->confidence};
+        if (cached && !cancel && !WriteCachedCues(s.cache_folder, *key, *found))
+            notes.push_back(s.cache_folder + ": the analysis could not be kept for the next start");
+    } else {
+        notes.push_back(s.recording + ": " + aligned.error().message);
+    }
+    if (cached) ReleaseAnalysis(s.cache_folder, *key);
+    return found;
+}
+
 }  // namespace
 
 const char* OriginName(CueOrigin origin) {
@@ -79,19 +113,7 @@ CueSet FindCues(const CueSearch& s, RecordingAnalyser& analyser, const std::atom
         notes.push_back(s.recording + ": too long to analyse; the stored cues are stretched to its length");
         return Set(std::move(scaled.seconds), CueOrigin::Scaled, 0.0, notes);
     }
-    auto key = KeyOfRecording(s.recording, cancel);
-    std::optional<CachedCues> found;
-    if (key && !s.cache_folder.empty()) found = ReadCachedCues(s.cache_folder, *key, kRecitationRowCount);
-    if (!found && !cancel) {
-        auto aligned = analyser.align(s.recording, cancel);
-        if (!aligned) {
-            notes.push_back(s.recording + ": " + aligned.error().message);
-            return Set(std::move(scaled.seconds), CueOrigin::Scaled, 0.0, notes);
-        }
-        found = CachedCues{CuesFromAlignment(*aligned), aligned->confidence};
-        if (key && !s.cache_folder.empty() && !cancel && !WriteCachedCues(s.cache_folder, *key, *found))
-            notes.push_back(s.cache_folder + ": the analysis could not be kept for the next start");
-    }
+    std::optional<CachedCues> found = AnalysedCues(s, analyser, cancel, notes);
     if (!found) return Set(std::move(scaled.seconds), CueOrigin::Scaled, 0.0, notes);
     if (found->confidence < analysis::kLowConfidence) {
         char line[160];

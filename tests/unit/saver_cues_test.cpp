@@ -121,10 +121,14 @@ protected:
     ~CueSearch() override { fs::remove_all(dir); }
 
     saver::CueSet find() {
-        ScriptedAnalyser analyser(answers);
         published.clear();
+        return find_with(answers, [this](const saver::CueSet& s) { published.push_back(s); });
+    }
+    saver::CueSet find_with(std::shared_ptr<ScriptedAnalyser::Answers> a,
+                            std::function<void(const saver::CueSet&)> publish = [](const saver::CueSet&) {}) {
+        ScriptedAnalyser analyser(std::move(a));
         std::atomic<bool> cancel{false};
-        return saver::FindCues(search, analyser, cancel, [this](const saver::CueSet& s) { published.push_back(s); });
+        return saver::FindCues(search, analyser, cancel, publish);
     }
 
     fs::path dir;
@@ -200,6 +204,42 @@ TEST_F(CueSearch, TheCacheSparesTheSecondStartAndADamagedOneIsWrittenAnew) {
         EXPECT_EQ(find().origin, saver::CueOrigin::Analysis);
         EXPECT_EQ(answers->align_calls, calls + 1) << "rewritten after: \"" << d << "\"";
     }
+}
+
+TEST_F(CueSearch, CopiesStartedTogetherAnalyseOnceAndAgree) {
+    // The first copy's analysis is held until the second copy waits for it.
+    std::promise<void> open;
+    answers->gate = open.get_future().share();
+    answers->seconds = 1500.0;
+    answers->alignment = FullAlignment(true, true, 0.8);
+    auto begun = answers->aligning.get_future();
+    saver::CueSet first, second;
+    std::thread a([&] { first = find_with(answers); });
+    begun.wait();
+    auto other = std::make_shared<ScriptedAnalyser::Answers>();
+    other->seconds = 1500.0;
+    other->alignment = FullAlignment(false, false, 0.3);  // would differ, were it asked
+    std::thread b([&] { second = find_with(other); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    open.set_value();
+    a.join();
+    b.join();
+    EXPECT_EQ(answers->align_calls, 1);
+    EXPECT_EQ(other->align_calls, 0) << "the second copy took the first one's result";
+    EXPECT_EQ(second.origin, saver::CueOrigin::Analysis);
+    EXPECT_EQ(second.seconds, first.seconds);
+
+    // A claim left by a copy that died long ago does not hold anyone up.
+    fs::remove_all(dir / "cache");
+    std::atomic<bool> cancel{false};
+    auto key = saver::KeyOfRecording(search.recording, cancel);
+    ASSERT_TRUE(saver::ClaimAnalysis(search.cache_folder, *key));
+    EXPECT_FALSE(saver::ClaimAnalysis(search.cache_folder, *key));
+    fs::last_write_time(dir / "cache" / (key->file_name() + ".busy"),
+                        fs::file_time_type::clock::now() - std::chrono::hours(1));
+    EXPECT_EQ(find_with(other).origin, saver::CueOrigin::Scaled);
+    EXPECT_EQ(other->align_calls, 1);
+    EXPECT_FALSE(fs::exists(dir / "cache" / (key->file_name() + ".busy"))) << "released when done";
 }
 
 TEST_F(CueSearch, TwoWritersAtOnceLeaveOneWholeFile) {

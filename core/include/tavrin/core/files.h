@@ -30,6 +30,16 @@ bool make_folders(const std::string& path);
 // reader sees the old file or the new one whole; false on failure.
 bool replace_file(const std::string& from, const std::string& to);
 
+// Creates an empty file that must not exist yet, in one step; false when
+// it exists already or cannot be made.
+bool create_new_file(const std::string& path);
+
+// Removes a file; false when it could not.
+bool remove_file(const std::string& path);
+
+// Seconds since the file was last written; nothing when there is no file.
+std::optional<double> file_age_seconds(const std::string& path);
+
 // Lowers the calling thread's scheduling priority, for background work
 // that must never hold up the thread that draws and answers input.
 void lower_current_thread_priority();
