@@ -1,9 +1,11 @@
-// align_units: two passes of the lattice, the first with the recording's
-// mean tempo, the second with each unit's tempo taken from its neighbours
-// in the first, since reciters speed up and slow down as they go.
+// align_units: passes of the lattice, the first with the recording's mean
+// tempo, the later ones with each unit's tempo taken from its neighbours in
+// the pass before (reciters speed up and slow down as they go) and with the
+// lengths of its own verse pauses learned from it.
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <functional>
 
 #include "alignment_model.h"
 #include "confidence.h"
@@ -13,19 +15,36 @@ namespace tavrin::analysis {
 
 namespace {
 
-constexpr double kFirstSigma = 0.3;
-constexpr double kSecondSigma = 0.25;
+// Later passes know each unit's tempo from its neighbours, so expect a
+// closer fit, and weigh pause lengths by what the earlier pass learned.
+constexpr double kRefinedSigma = 0.27;
+constexpr double kLearnedPauseWeight = 1.5;
+constexpr int kRefinements = 2;
 constexpr std::size_t kTempoNeighbours = 3;
 // How far the first pass lets a unit stray from where the mean tempo puts
 // it, in speech time: a share of the way there and a fixed allowance.
 constexpr double kFirstBandShare = 0.4;
 constexpr double kFirstBandSeconds = 60.0;
 
+// The length of pause that as many pauses reach as there are boundaries to
+// place: in a recording that pauses between verses and seldom inside them
+// it is a typical verse pause; in one that pauses everywhere, the longer ones.
+double reference_pause(const Timeline& timeline, std::size_t boundaries) {
+    std::vector<double> lengths;
+    for (const Candidate& c : timeline.candidates) {
+        if (c.real_pause && c.pause_seconds > 0.0) lengths.push_back(c.pause_seconds);
+    }
+    if (lengths.empty() || boundaries == 0) return 1.0;
+    const std::size_t k = std::min(lengths.size(), boundaries) - 1;
+    std::nth_element(lengths.begin(), lengths.begin() + static_cast<std::ptrdiff_t>(k), lengths.end(), std::greater<>());
+    return lengths[k];
+}
+
 LatticeProblem first_problem(const Timeline& timeline, std::span<const Unit> units, double tempo) {
     LatticeProblem p;
     p.timeline = &timeline;
     p.units = units;
-    p.model.sigma = kFirstSigma;
+    p.model.reference_pause = reference_pause(timeline, units.size() - 1);
     double before_required = 0.0, before_all = 0.0;
     for (const Unit& u : units) {
         p.expected.push_back(u.letters * tempo);
@@ -56,9 +75,44 @@ std::vector<double> local_tempi(std::span<const Unit> units, const std::vector<d
     return tempi;
 }
 
-LatticeProblem second_problem(const LatticeProblem& first, const LatticePath& path, const std::vector<double>& tempi) {
+struct LogLaw {
+    double mean = 0.0, spread = 1.0;
+};
+
+LogLaw log_law(const std::vector<double>& values) {
+    LogLaw law;
+    if (values.size() < 3) return law;
+    double sum = 0.0, squares = 0.0;
+    for (const double v : values) sum += std::log(v);
+    law.mean = sum / static_cast<double>(values.size());
+    for (const double v : values) squares += (std::log(v) - law.mean) * (std::log(v) - law.mean);
+    law.spread = std::max(0.2, std::sqrt(squares / static_cast<double>(values.size() - 1)));
+    return law;
+}
+
+// The pause lengths the first pass found at boundaries and elsewhere.
+void learn_pauses(const Timeline& timeline, const LatticePath& path, CostModel& model) {
+    std::vector<bool> chosen(timeline.candidates.size(), false);
+    for (const int j : path.start) {
+        if (j > 0) chosen[static_cast<std::size_t>(j)] = true;
+    }
+    std::vector<double> at_boundaries, elsewhere;
+    for (std::size_t j = 1; j < timeline.candidates.size(); ++j) {
+        const Candidate& c = timeline.candidates[j];
+        if (c.real_pause) (chosen[j] ? at_boundaries : elsewhere).push_back(c.pause_seconds);
+    }
+    if (at_boundaries.size() < 3 || elsewhere.size() < 3) return;
+    const LogLaw b = log_law(at_boundaries), o = log_law(elsewhere);
+    model.learned_pauses = true;
+    model.boundary_log_mean = b.mean, model.boundary_log_spread = b.spread;
+    model.inner_log_mean = o.mean, model.inner_log_spread = o.spread;
+}
+
+LatticeProblem refine(const LatticeProblem& first, const LatticePath& path, const std::vector<double>& tempi) {
     LatticeProblem p = first;
-    p.model.sigma = kSecondSigma;
+    p.model.sigma = kRefinedSigma;
+    learn_pauses(*first.timeline, path, p.model);
+    if (p.model.learned_pauses) p.model.pause_weight = kLearnedPauseWeight;
     const std::vector<Candidate>& c = first.timeline->candidates;
     double last = 0.0;
     for (std::size_t i = 0; i < first.units.size(); ++i) {
@@ -98,13 +152,18 @@ Alignment align_units(const Envelope& envelope, std::span<const Pause> pauses, s
     if (units.empty() || letters <= 0.0 || timeline.speech_total <= 0.0) return empty;
 
     const LatticeProblem first = first_problem(timeline, units, timeline.speech_total / letters);
-    const LatticePath first_path = solve_lattice(first);
-    if (!first_path.found) return empty;
-    const std::vector<double> speech = unit_speech(timeline, first_path);
-    const LatticeProblem second = second_problem(first, first_path, local_tempi(units, speech, first_path, timeline.speech_total / letters));
-    LatticePath path = solve_lattice(second);
-    if (!path.found) path = first_path;
-    const RecordingFit fit = measure_fit(timeline, units, path, second.expected);
+    LatticePath path = solve_lattice(first);
+    if (!path.found) return empty;
+    LatticeProblem refined = first;
+    for (int pass = 0; pass < kRefinements; ++pass) {
+        const std::vector<double> speech = unit_speech(timeline, path);
+        LatticeProblem next = refine(first, path, local_tempi(units, speech, path, timeline.speech_total / letters));
+        LatticePath better = solve_lattice(next);
+        if (!better.found) break;
+        path = std::move(better);
+        refined = std::move(next);
+    }
+    const RecordingFit fit = measure_fit(timeline, units, path, refined.expected);
     return result(timeline, path, recording_confidence(fit), fit.seconds_per_letter);
 }
 

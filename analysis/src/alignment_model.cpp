@@ -13,6 +13,8 @@ namespace {
 // Dips shallower than this below the speech around them are ordinary
 // movement of the voice, not a gap between words.
 constexpr float kMinDipDepthDb = 10.0f;
+// No single pause's length is allowed to outweigh this much evidence.
+constexpr double kMaxPauseEvidence = 4.0;
 
 void add_dips(const Envelope& envelope, const Timeline& timeline, std::vector<Candidate>& out) {
     for (const Pause& dip : quiet_stretches(envelope, kMinDipSeconds)) {
@@ -75,8 +77,19 @@ double CostModel::duration(double speech_seconds, double expected_seconds) const
 
 double CostModel::boundary(const Candidate& candidate) const {
     if (!candidate.real_pause) return joined_penalty;
+    if (learned_pauses) {
+        const double x = std::log(std::max(candidate.pause_seconds, 0.05));
+        const auto nll = [x](double mean, double spread) {
+            const double z = (x - mean) / spread;
+            return 0.5 * z * z + std::log(spread);
+        };
+        const double ratio = nll(boundary_log_mean, boundary_log_spread) - nll(inner_log_mean, inner_log_spread);
+        return pause_weight * std::clamp(ratio, -kMaxPauseEvidence, kMaxPauseEvidence) + kMaxPauseEvidence;
+    }
     // Long pauses are where verses end; short ones are breaths inside them.
-    return pause_weight * std::log1p(1.0 / std::max(candidate.pause_seconds, 0.05));
+    // What counts as long is the recording's own measure (reference_pause).
+    const double shortness = reference_pause / std::max(candidate.pause_seconds, 0.05);
+    return pause_weight * std::log1p(shortness * shortness);
 }
 
 double CostModel::edge(double stray_speech_seconds) const {

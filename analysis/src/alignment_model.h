@@ -35,8 +35,15 @@ Timeline build_timeline(const Envelope& envelope, std::span<const Pause> pauses)
 // Weights of the cost of an alignment, in units of "one sigma squared of
 // duration mismatch, halved".
 struct CostModel {
-    double sigma = 0.3;            // spread of ln(speech / expected speech) per unit
-    double pause_weight = 1.2;     // prefers long pauses as boundaries
+    double sigma = 0.4;            // spread of ln(speech / expected speech) per unit
+    double pause_weight = 2.5;     // prefers long pauses as boundaries
+    double reference_pause = 1.0;  // a pause this long is a typical verse boundary
+    // Once a first alignment is known: the lengths of pauses at boundaries
+    // and elsewhere, as log-normal laws (mean and spread of ln seconds);
+    // a pause then costs by how much likelier it is to be the other kind.
+    bool learned_pauses = false;
+    double boundary_log_mean = 0.0, boundary_log_spread = 1.0;
+    double inner_log_mean = 0.0, inner_log_spread = 1.0;
     double joined_penalty = 4.0;   // a boundary at a dip, without a pause
     double skip_cost = 2.5;        // an optional unit left out
     double edge_cost = 3.0;        // speech before the first or after the last unit

@@ -1,4 +1,4 @@
-// analysis_probe RECORDING UNITS_FILE [TRUTH_FILE]
+// analysis_probe [--pauses] RECORDING UNITS_FILE [TRUTH_FILE]
 // A developer's look at the recording analysis: each unit's start, whether
 // it was found and how sure the boundary is, the whole recording's
 // confidence and what each stage cost. UNITS_FILE has one line per unit,
@@ -69,8 +69,11 @@ private:
 }  // namespace
 
 int main(int argc, char** argv) {
+    // --pauses first: list the pauses found as well.
+    const bool list_pauses = argc > 1 && std::string(argv[1]) == "--pauses";
+    if (list_pauses) --argc, ++argv;
     if (argc < 3) {
-        std::fprintf(stderr, "usage: %s RECORDING UNITS_FILE [TRUTH_FILE]\n", argv[0]);
+        std::fprintf(stderr, "usage: %s [--pauses] RECORDING UNITS_FILE [TRUTH_FILE]\n", argv[0]);
         return 2;
     }
     const std::vector<Unit> units = read_units(argv[2]);
@@ -91,6 +94,12 @@ int main(int argc, char** argv) {
     const auto alignment = tavrin::analysis::align_units(*envelope, pauses, units);
     const double align_ms = aligning.cpu_ms();
 
+    if (list_pauses) {
+        for (const auto& p : pauses) {
+            std::printf("pause %.2f %.2f %.2f %.1f\n", p.start_seconds, p.end_seconds, p.end_seconds - p.start_seconds,
+                        p.depth_db);
+        }
+    }
     std::printf("unit letters optional present start confidence%s\n", truth.empty() ? "" : " truth error");
     for (std::size_t i = 0; i < units.size(); ++i) {
         const auto& t = alignment.units[i];
