@@ -16,11 +16,27 @@ constexpr float kMinDipDepthDb = 10.0f;
 // No single pause's length is allowed to outweigh this much evidence.
 constexpr double kMaxPauseEvidence = 4.0;
 
+// The dips kept: the longest within each stretch of kDipSpacing seconds, so
+// that a recording with a gap between every two words does not flood the
+// search with candidates no better than their neighbours.
+constexpr double kDipSpacing = 1.5;
+
 void add_dips(const Envelope& envelope, const Timeline& timeline, std::vector<Candidate>& out) {
+    std::vector<Pause> dips;
     for (const Pause& dip : quiet_stretches(envelope, kMinDipSeconds)) {
         if (dip.end_seconds - dip.start_seconds >= kMinPauseSeconds) continue;
         if (dip.depth_db < kMinDipDepthDb) continue;
         if (dip.end_seconds <= timeline.speech_start || dip.end_seconds >= timeline.speech_end) continue;
+        dips.push_back(dip);
+    }
+    std::stable_sort(dips.begin(), dips.end(), [](const Pause& a, const Pause& b) {
+        return a.end_seconds - a.start_seconds > b.end_seconds - b.start_seconds;
+    });
+    std::vector<double> kept;  // sorted onsets of the dips taken so far
+    for (const Pause& dip : dips) {
+        const auto at = std::lower_bound(kept.begin(), kept.end(), dip.end_seconds - kDipSpacing);
+        if (at != kept.end() && *at <= dip.end_seconds + kDipSpacing) continue;
+        kept.insert(at, dip.end_seconds);
         out.push_back({dip.end_seconds, 0.0, dip.end_seconds - dip.start_seconds, dip.depth_db, false});
     }
 }

@@ -27,6 +27,7 @@ off_t seek_file(void* handle, off_t offset, int whence) {
 
 // Lowest output rate that still holds the speech band up to 4 kHz.
 constexpr long kMinRate = 8000;
+constexpr long kResyncBytes = 256 * 1024;
 
 }  // namespace
 
@@ -56,6 +57,9 @@ Expected<void> MpegSource::start(int down_sample) {
     mpg123_param(handle_, MPG123_FLAGS, MPG123_QUIET | MPG123_SKIP_ID3V2 | MPG123_MONO_MIX | MPG123_FORCE_FLOAT, 0.0);
     mpg123_param(handle_, MPG123_DOWN_SAMPLE, down_sample, 0.0);
     mpg123_param(handle_, MPG123_VERBOSE, 0, 0.0);
+    // Damage in the middle of a file is skipped over, however long; a file
+    // that is not MPEG at all is still refused after this much searching.
+    mpg123_param(handle_, MPG123_RESYNC_LIMIT, kResyncBytes, 0.0);
     mpg123_format_none(handle_);
     const long* rates = nullptr;
     size_t count = 0;

@@ -18,8 +18,8 @@ constexpr float kMinRangeDb = 8.0f;
 // until the level rises above `kLeave`: the gap between them keeps noise
 // from splitting a pause, and a reverberation tail falls below kLeave
 // soon after the voice stops, so it counts as pause.
-constexpr float kEnter = 0.35f;
-constexpr float kLeave = 0.5f;
+constexpr float kEnter = 0.25f;
+constexpr float kLeave = 0.4f;
 // The onset is put where the rise began, not where it crossed kLeave.
 constexpr float kOnsetShare = 0.2f;
 constexpr std::size_t kMaxOnsetWalkHops = 12;
