@@ -1,0 +1,170 @@
+// align_units: passes of the lattice, the first with the recording's mean
+// tempo, the later ones with each unit's tempo taken from its neighbours in
+// the pass before (reciters speed up and slow down as they go) and with the
+// lengths of its own verse pauses learned from it.
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <functional>
+
+#include "alignment_model.h"
+#include "confidence.h"
+#include "lattice.h"
+
+namespace tavrin::analysis {
+
+namespace {
+
+// Later passes know each unit's tempo from its neighbours, so expect a
+// closer fit, and weigh pause lengths by what the earlier pass learned.
+constexpr double kRefinedSigma = 0.27;
+constexpr double kLearnedPauseWeight = 1.5;
+constexpr int kRefinements = 2;
+constexpr std::size_t kTempoNeighbours = 3;
+// How far the first pass lets a unit stray from where the mean tempo puts
+// it, in speech time: a share of the way there and a fixed allowance.
+constexpr double kFirstBandShare = 0.4;
+constexpr double kFirstBandSeconds = 60.0;
+
+// The length of pause that as many pauses reach as there are boundaries to
+// place: in a recording that pauses between verses and seldom inside them
+// it is a typical verse pause; in one that pauses everywhere, the longer ones.
+double reference_pause(const Timeline& timeline, std::size_t boundaries) {
+    std::vector<double> lengths;
+    for (const Candidate& c : timeline.candidates) {
+        if (c.real_pause && c.pause_seconds > 0.0) lengths.push_back(c.pause_seconds);
+    }
+    if (lengths.empty() || boundaries == 0) return 1.0;
+    const std::size_t k = std::min(lengths.size(), boundaries) - 1;
+    std::nth_element(lengths.begin(), lengths.begin() + static_cast<std::ptrdiff_t>(k), lengths.end(), std::greater<>());
+    return lengths[k];
+}
+
+LatticeProblem first_problem(const Timeline& timeline, std::span<const Unit> units, double tempo) {
+    LatticeProblem p;
+    p.timeline = &timeline;
+    p.units = units;
+    p.model.reference_pause = reference_pause(timeline, units.size() - 1);
+    double before_required = 0.0, before_all = 0.0;
+    for (const Unit& u : units) {
+        p.expected.push_back(u.letters * tempo);
+        p.band_lo.push_back(before_required * (1.0 - kFirstBandShare) - kFirstBandSeconds);
+        p.band_hi.push_back(before_all * (1.0 + kFirstBandShare) + kFirstBandSeconds);
+        before_all += u.letters * tempo;
+        if (!u.optional) before_required += u.letters * tempo;
+    }
+    return p;
+}
+
+// Each unit's tempo from the units around it (not itself, so that a unit
+// the first pass got wrong does not confirm itself), weighted by letters.
+std::vector<double> local_tempi(std::span<const Unit> units, const std::vector<double>& speech,
+                                const LatticePath& path, double fallback) {
+    std::vector<double> tempi(units.size(), fallback);
+    for (std::size_t i = 0; i < units.size(); ++i) {
+        double log_sum = 0.0, weight = 0.0;
+        const std::size_t lo = i > kTempoNeighbours ? i - kTempoNeighbours : 0;
+        const std::size_t hi = std::min(units.size(), i + kTempoNeighbours + 1);
+        for (std::size_t k = lo; k < hi; ++k) {
+            if (k == i || path.start[k] < 0 || speech[k] <= 0.0 || units[k].letters <= 0) continue;
+            log_sum += units[k].letters * std::log(speech[k] / units[k].letters);
+            weight += units[k].letters;
+        }
+        if (weight > 0.0) tempi[i] = std::exp(log_sum / weight);
+    }
+    return tempi;
+}
+
+struct LogLaw {
+    double mean = 0.0, spread = 1.0;
+};
+
+LogLaw log_law(const std::vector<double>& values) {
+    LogLaw law;
+    if (values.size() < 3) return law;
+    double sum = 0.0, squares = 0.0;
+    for (const double v : values) sum += std::log(v);
+    law.mean = sum / static_cast<double>(values.size());
+    for (const double v : values) squares += (std::log(v) - law.mean) * (std::log(v) - law.mean);
+    law.spread = std::max(0.2, std::sqrt(squares / static_cast<double>(values.size() - 1)));
+    return law;
+}
+
+// The pause lengths the first pass found at boundaries and elsewhere.
+void learn_pauses(const Timeline& timeline, const LatticePath& path, CostModel& model) {
+    std::vector<bool> chosen(timeline.candidates.size(), false);
+    for (const int j : path.start) {
+        if (j > 0) chosen[static_cast<std::size_t>(j)] = true;
+    }
+    std::vector<double> at_boundaries, elsewhere;
+    for (std::size_t j = 1; j < timeline.candidates.size(); ++j) {
+        const Candidate& c = timeline.candidates[j];
+        if (c.real_pause) (chosen[j] ? at_boundaries : elsewhere).push_back(c.pause_seconds);
+    }
+    if (at_boundaries.size() < 3 || elsewhere.size() < 3) return;
+    const LogLaw b = log_law(at_boundaries), o = log_law(elsewhere);
+    model.learned_pauses = true;
+    model.boundary_log_mean = b.mean, model.boundary_log_spread = b.spread;
+    model.inner_log_mean = o.mean, model.inner_log_spread = o.spread;
+}
+
+LatticeProblem refine(const LatticeProblem& first, const LatticePath& path, const std::vector<double>& tempi) {
+    LatticeProblem p = first;
+    p.model.sigma = kRefinedSigma;
+    learn_pauses(*first.timeline, path, p.model);
+    if (p.model.learned_pauses) p.model.pause_weight = kLearnedPauseWeight;
+    const std::vector<Candidate>& c = first.timeline->candidates;
+    double last = 0.0;
+    for (std::size_t i = 0; i < first.units.size(); ++i) {
+        p.expected[i] = first.units[i].letters * tempi[i];
+        if (path.start[i] >= 0) last = c[static_cast<std::size_t>(path.start[i])].speech_before;
+        const double allowance = 1.5 * p.expected[i] + 20.0;
+        p.band_lo[i] = last - allowance;
+        p.band_hi[i] = last + allowance;
+    }
+    return p;
+}
+
+Alignment result(const Timeline& timeline, const LatticePath& path, double confidence, double tempo) {
+    Alignment a;
+    a.speech_start_seconds = timeline.speech_start;
+    a.speech_end_seconds = timeline.speech_end;
+    a.seconds_per_letter = tempo;
+    a.confidence = confidence;
+    for (std::size_t i = 0; i < path.start.size(); ++i) {
+        UnitTime t;
+        t.present = path.start[i] >= 0;
+        if (t.present) t.start_seconds = timeline.candidates[static_cast<std::size_t>(path.start[i])].onset_seconds;
+        t.confidence = boundary_confidence(path.margin[i]);
+        a.units.push_back(t);
+    }
+    return a;
+}
+
+}  // namespace
+
+Alignment align_units(const Envelope& envelope, std::span<const Pause> pauses, std::span<const Unit> units) {
+    Alignment empty;
+    empty.units.resize(units.size());
+    const Timeline timeline = build_timeline(envelope, pauses);
+    double letters = 0.0;
+    for (const Unit& u : units) letters += u.optional ? 0.0 : u.letters;
+    if (units.empty() || letters <= 0.0 || timeline.speech_total <= 0.0) return empty;
+
+    const LatticeProblem first = first_problem(timeline, units, timeline.speech_total / letters);
+    LatticePath path = solve_lattice(first);
+    if (!path.found) return empty;
+    LatticeProblem refined = first;
+    for (int pass = 0; pass < kRefinements; ++pass) {
+        const std::vector<double> speech = unit_speech(timeline, path);
+        LatticeProblem next = refine(first, path, local_tempi(units, speech, path, timeline.speech_total / letters));
+        LatticePath better = solve_lattice(next);
+        if (!better.found) break;
+        path = std::move(better);
+        refined = std::move(next);
+    }
+    const RecordingFit fit = measure_fit(timeline, units, path, refined.expected);
+    return result(timeline, path, recording_confidence(fit), fit.seconds_per_letter);
+}
+
+}  // namespace tavrin::analysis

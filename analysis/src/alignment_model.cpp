@@ -1,0 +1,115 @@
+#include "alignment_model.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "pauses.h"
+
+namespace tavrin::analysis {
+
+namespace {
+
+// Dips shallower than this below the speech around them are ordinary
+// movement of the voice, not a gap between words.
+constexpr float kMinDipDepthDb = 10.0f;
+// No single pause's length is allowed to outweigh this much evidence.
+constexpr double kMaxPauseEvidence = 4.0;
+
+// The dips kept: the longest within each stretch of kDipSpacing seconds, so
+// that a recording with a gap between every two words does not flood the
+// search with candidates no better than their neighbours.
+constexpr double kDipSpacing = 1.5;
+
+void add_dips(const Envelope& envelope, const Timeline& timeline, std::vector<Candidate>& out) {
+    std::vector<Pause> dips;
+    for (const Pause& dip : quiet_stretches(envelope, kMinDipSeconds)) {
+        if (dip.end_seconds - dip.start_seconds >= kMinPauseSeconds) continue;
+        if (dip.depth_db < kMinDipDepthDb) continue;
+        if (dip.end_seconds <= timeline.speech_start || dip.end_seconds >= timeline.speech_end) continue;
+        dips.push_back(dip);
+    }
+    std::stable_sort(dips.begin(), dips.end(), [](const Pause& a, const Pause& b) {
+        return a.end_seconds - a.start_seconds > b.end_seconds - b.start_seconds;
+    });
+    std::vector<double> kept;  // sorted onsets of the dips taken so far
+    for (const Pause& dip : dips) {
+        const auto at = std::lower_bound(kept.begin(), kept.end(), dip.end_seconds - kDipSpacing);
+        if (at != kept.end() && *at <= dip.end_seconds + kDipSpacing) continue;
+        kept.insert(at, dip.end_seconds);
+        out.push_back({dip.end_seconds, 0.0, dip.end_seconds - dip.start_seconds, dip.depth_db, false});
+    }
+}
+
+}  // namespace
+
+Timeline build_timeline(const Envelope& envelope, std::span<const Pause> pauses) {
+    Timeline timeline;
+    timeline.speech_end = envelope.seconds;
+    if (!pauses.empty() && pauses.front().start_seconds <= envelope.hop_seconds) {
+        timeline.speech_start = pauses.front().end_seconds;
+    }
+    if (!pauses.empty() && pauses.back().end_seconds >= envelope.seconds - envelope.hop_seconds) {
+        timeline.speech_end = std::max(timeline.speech_start, pauses.back().start_seconds);
+    }
+    std::vector<Candidate> all{{timeline.speech_start, 0.0, 0.0, 0.0f, true}};
+    for (const Pause& p : pauses) {
+        if (p.end_seconds <= timeline.speech_start || p.end_seconds >= timeline.speech_end) continue;
+        all.push_back({p.end_seconds, 0.0, p.end_seconds - p.start_seconds, p.depth_db, true});
+        ++timeline.usable_pauses;
+    }
+    add_dips(envelope, timeline, all);
+    std::sort(all.begin(), all.end(), [](const Candidate& a, const Candidate& b) {
+        return a.onset_seconds < b.onset_seconds;
+    });
+    // Speech time before each onset: elapsed time less the pauses proper.
+    double quiet = 0.0;
+    std::size_t next_pause = 0;
+    for (Candidate& c : all) {
+        while (next_pause < pauses.size() && pauses[next_pause].end_seconds <= c.onset_seconds) {
+            const Pause& p = pauses[next_pause++];
+            if (p.end_seconds > timeline.speech_start) {
+                quiet += p.end_seconds - std::max(p.start_seconds, timeline.speech_start);
+            }
+        }
+        c.speech_before = std::max(0.0, c.onset_seconds - timeline.speech_start - quiet);
+    }
+    double all_quiet = 0.0;
+    for (const Pause& p : pauses) {
+        const double lo = std::max(p.start_seconds, timeline.speech_start);
+        const double hi = std::min(p.end_seconds, timeline.speech_end);
+        if (hi > lo) all_quiet += hi - lo;
+    }
+    timeline.speech_total = std::max(0.0, timeline.speech_end - timeline.speech_start - all_quiet);
+    timeline.candidates = std::move(all);
+    return timeline;
+}
+
+double CostModel::duration(double speech_seconds, double expected_seconds) const {
+    if (speech_seconds <= 0.0 || expected_seconds <= 0.0) return std::numeric_limits<double>::infinity();
+    const double r = std::log(speech_seconds / expected_seconds);
+    return r * r / (2.0 * sigma * sigma);
+}
+
+double CostModel::boundary(const Candidate& candidate) const {
+    if (!candidate.real_pause) return joined_penalty;
+    if (learned_pauses) {
+        const double x = std::log(std::max(candidate.pause_seconds, 0.05));
+        const auto nll = [x](double mean, double spread) {
+            const double z = (x - mean) / spread;
+            return 0.5 * z * z + std::log(spread);
+        };
+        const double ratio = nll(boundary_log_mean, boundary_log_spread) - nll(inner_log_mean, inner_log_spread);
+        return pause_weight * std::clamp(ratio, -kMaxPauseEvidence, kMaxPauseEvidence) + kMaxPauseEvidence;
+    }
+    // Long pauses are where verses end; short ones are breaths inside them.
+    // What counts as long is the recording's own measure (reference_pause).
+    const double shortness = reference_pause / std::max(candidate.pause_seconds, 0.05);
+    return pause_weight * std::log1p(shortness * shortness);
+}
+
+double CostModel::edge(double stray_speech_seconds) const {
+    return stray_speech_seconds <= 0.0 ? 0.0 : edge_cost + edge_per_second * stray_speech_seconds;
+}
+
+}  // namespace tavrin::analysis

@@ -1,0 +1,31 @@
+#pragma once
+// How far an alignment is to be trusted: each boundary by its margin over
+// the best alternative, the recording as a whole by how well the units'
+// lengths fit the speech, how many boundaries sit at real pauses, and
+// whether there were pauses enough to choose from at all.
+#include <span>
+#include <vector>
+
+#include "alignment_model.h"
+#include "lattice.h"
+
+namespace tavrin::analysis {
+
+// Speech seconds of each present unit on `path` (0 where it is left out).
+std::vector<double> unit_speech(const Timeline& timeline, const LatticePath& path);
+
+double boundary_confidence(double margin);
+
+struct RecordingFit {
+    double duration_rms = 0.0;       // RMS of ln(speech / expected) over the present units
+    double pause_share = 0.0;        // share of boundaries at pauses proper
+    double pause_supply = 0.0;       // usable pauses per boundary needed
+    double seconds_per_letter = 0.0;
+};
+
+RecordingFit measure_fit(const Timeline& timeline, std::span<const Unit> units, const LatticePath& path,
+                         const std::vector<double>& expected);
+
+double recording_confidence(const RecordingFit& fit);
+
+}  // namespace tavrin::analysis

@@ -1,0 +1,121 @@
+#include "pauses.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+
+namespace tavrin::analysis {
+
+namespace {
+
+constexpr double kScaleWindowSeconds = 60.0;
+constexpr float kFloorShare = 0.05f;
+constexpr float kSpeechShare = 0.90f;
+// Less than this between floor and speech and the window says nothing of
+// where pauses lie; the whole recording's scale stands in.
+constexpr float kMinRangeDb = 8.0f;
+// A pause begins below `kEnter` of the way from floor to speech and lasts
+// until the level rises above `kLeave`: the gap between them keeps noise
+// from splitting a pause, and a reverberation tail falls below kLeave
+// soon after the voice stops, so it counts as pause.
+constexpr float kEnter = 0.25f;
+constexpr float kLeave = 0.4f;
+// The onset is put where the rise began, not where it crossed kLeave.
+constexpr float kOnsetShare = 0.2f;
+constexpr std::size_t kMaxOnsetWalkHops = 12;
+
+float share_of(std::vector<float> values, float share) {
+    if (values.empty()) return -100.0f;
+    const auto k = static_cast<std::size_t>(share * static_cast<float>(values.size() - 1));
+    std::nth_element(values.begin(), values.begin() + static_cast<std::ptrdiff_t>(k), values.end());
+    return values[k];
+}
+
+float at_second(const std::vector<float>& per_second, double seconds) {
+    if (per_second.empty()) return -100.0f;
+    const auto i = static_cast<std::size_t>(std::clamp(seconds, 0.0, static_cast<double>(per_second.size() - 1)));
+    return per_second[i];
+}
+
+}  // namespace
+
+float LevelScale::floor_at(double seconds) const { return at_second(floor_db, seconds); }
+float LevelScale::speech_at(double seconds) const { return at_second(speech_db, seconds); }
+
+std::vector<float> smoothed_levels(const Envelope& envelope) {
+    const std::vector<float>& in = envelope.level_db;
+    std::vector<float> out(in.size());
+    for (std::size_t i = 0; i < in.size(); ++i) {
+        const std::size_t lo = i == 0 ? 0 : i - 1;
+        const std::size_t hi = std::min(in.size() - 1, i + 1);
+        float sum = 0.0f;
+        for (std::size_t k = lo; k <= hi; ++k) sum += in[k];
+        out[i] = sum / static_cast<float>(hi - lo + 1);
+    }
+    return out;
+}
+
+LevelScale level_scale(const Envelope& envelope) {
+    const std::vector<float>& levels = envelope.level_db;
+    const auto per_second = static_cast<std::size_t>(std::lround(1.0 / envelope.hop_seconds));
+    const auto half = static_cast<std::size_t>(kScaleWindowSeconds / 2.0 / envelope.hop_seconds);
+    const float whole_floor = share_of(levels, kFloorShare);
+    const float whole_speech = share_of(levels, kSpeechShare);
+    LevelScale scale;
+    for (std::size_t centre = per_second / 2; centre < levels.size() + per_second / 2; centre += per_second) {
+        const std::size_t lo = centre > half ? centre - half : 0;
+        const std::size_t hi = std::min(levels.size(), centre + half);
+        std::vector<float> window(levels.begin() + static_cast<std::ptrdiff_t>(lo),
+                                  levels.begin() + static_cast<std::ptrdiff_t>(hi));
+        float floor = share_of(window, kFloorShare);
+        float speech = share_of(std::move(window), kSpeechShare);
+        if (speech - floor < kMinRangeDb) {
+            floor = std::min(floor, whole_floor);
+            speech = std::max(speech, whole_speech);
+        }
+        scale.floor_db.push_back(floor);
+        scale.speech_db.push_back(speech);
+    }
+    return scale;
+}
+
+std::vector<Pause> quiet_stretches(const Envelope& envelope, double min_seconds) {
+    const std::vector<float> level = smoothed_levels(envelope);
+    const LevelScale scale = level_scale(envelope);
+    const double hop = envelope.hop_seconds;
+    std::vector<Pause> pauses;
+    std::size_t i = 0;
+    while (i < level.size()) {
+        const double t = static_cast<double>(i) * hop;
+        const float floor = scale.floor_at(t), speech = scale.speech_at(t);
+        const float range = speech - floor;
+        if (level[i] >= floor + kEnter * range) {
+            ++i;
+            continue;
+        }
+        // Back to where the level fell below kLeave, then on to where it rises above it.
+        std::size_t start = i;
+        while (start > 0 && level[start - 1] < floor + kLeave * range) --start;
+        if (!pauses.empty() && static_cast<double>(start) * hop < pauses.back().end_seconds) {
+            start = static_cast<std::size_t>(std::lround(pauses.back().end_seconds / hop));
+        }
+        std::size_t end = i;
+        float lowest = level[i];
+        while (end < level.size() && level[end] < floor + kLeave * range) lowest = std::min(lowest, level[end++]);
+        std::size_t onset = end;
+        while (onset > start && end - onset < kMaxOnsetWalkHops && level[onset - 1] > floor + kOnsetShare * range &&
+               level[onset - 1] < level[onset]) {
+            --onset;
+        }
+        i = end + 1;
+        if (end >= level.size()) onset = level.size();  // quiet to the end: no speech after it
+        const double length = static_cast<double>(onset - start) * hop;
+        if (length < min_seconds) continue;
+        pauses.push_back({static_cast<double>(start) * hop, static_cast<double>(onset) * hop, speech - lowest});
+    }
+    return pauses;
+}
+
+std::vector<Pause> find_pauses(const Envelope& envelope) { return quiet_stretches(envelope, kMinPauseSeconds); }
+
+}  // namespace tavrin::analysis

@@ -1,0 +1,167 @@
+// The alignment on made-up recitations: where each unit starts, which
+// optional units are there, and how sure the result says it is.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "synthetic.h"
+#include "tavrin/analysis/recording.h"
+
+namespace tavrin::analysis {
+namespace {
+
+using testing::RecitationPlan;
+using testing::recite;
+using testing::sura_like_units;
+
+struct AlignCase {
+    std::string name;
+    RecitationPlan plan;
+    double tolerance = 0.1;   // seconds, for every present unit not listed in `loose`
+    std::vector<int> loose;   // units allowed to miss (joined ones)
+};
+
+std::vector<bool> all_but(std::initializer_list<int> absent) {
+    std::vector<bool> present(55, true);
+    for (const int i : absent) present[static_cast<std::size_t>(i)] = false;
+    return present;
+}
+
+RecitationPlan base() {
+    RecitationPlan p;
+    p.units = sura_like_units();
+    return p;
+}
+
+std::vector<AlignCase> align_cases() {
+    std::vector<AlignCase> cases;
+    cases.push_back({"plain", base(), 0.1, {}});
+    {
+        RecitationPlan p = base();
+        p.breath_every_seconds = 9.0;
+        p.breath_seconds = 0.5;
+        p.gap_seconds = 1.6;
+        p.long_pause_inside = {10, 30};
+        cases.push_back({"breaths_and_long_pauses_inside_verses", p, 0.1, {}});
+    }
+    {
+        RecitationPlan p = base();
+        p.joined = {12, 40};
+        cases.push_back({"two_verses_joined", p, 0.1, {12, 40}});
+    }
+    {
+        RecitationPlan p = base();
+        p.present = all_but({0, 54});
+        p.lead_seconds = 75.0;
+        cases.push_back({"no_istiadha_no_closing_long_lead", p, 0.1, {}});
+    }
+    {
+        RecitationPlan p = base();
+        p.present = all_but({1});
+        p.seconds_per_letter = 0.55;
+        p.floor_db = -38.0f;
+        cases.push_back({"slow_noisy_no_basmala", p, 0.1, {}});
+    }
+    {
+        RecitationPlan p = base();
+        p.seconds_per_letter = 0.2;
+        p.reverb_db_per_second = 60.0;
+        p.gap_seconds = 0.9;
+        cases.push_back({"fast_reverberant", p, 0.15, {}});
+    }
+    return cases;
+}
+
+class AlignTest : public ::testing::TestWithParam<AlignCase> {};
+
+TEST_P(AlignTest, FindsEveryUnitStart) {
+    const AlignCase& c = GetParam();
+    const testing::Recitation r = recite(c.plan);
+    const Alignment a = align_units(r.envelope, find_pauses(r.envelope), r.units);
+    ASSERT_EQ(a.units.size(), r.units.size());
+    for (std::size_t i = 0; i < r.units.size(); ++i) {
+        SCOPED_TRACE("unit " + std::to_string(i));
+        const bool present = r.starts[i] >= 0.0;
+        EXPECT_EQ(a.units[i].present, present);
+        const bool loose = std::find(c.loose.begin(), c.loose.end(), static_cast<int>(i)) != c.loose.end();
+        if (present && !loose) {
+            EXPECT_NEAR(a.units[i].start_seconds, r.starts[i], c.tolerance);
+        }
+    }
+    EXPECT_GE(a.confidence, kLowConfidence);
+    EXPECT_NEAR(a.seconds_per_letter, c.plan.seconds_per_letter, 0.25 * c.plan.seconds_per_letter);
+}
+
+INSTANTIATE_TEST_SUITE_P(Recitations, AlignTest, ::testing::ValuesIn(align_cases()),
+                         [](const auto& info) { return info.param.name; });
+
+// Recordings that are not this sura, or not all of it, must say so.
+struct NegativeCase {
+    std::string name;
+    Envelope envelope;
+};
+
+std::vector<NegativeCase> negative_cases() {
+    std::vector<NegativeCase> cases;
+    const std::vector<Unit> units = sura_like_units();
+    {
+        RecitationPlan p = base();
+        p.gap_seconds = 0.0;
+        p.joined.clear();
+        for (int i = 0; i < 55; ++i) p.joined.push_back(i);
+        cases.push_back({"no_pauses", recite(p).envelope});
+    }
+    {
+        RecitationPlan p = base();
+        testing::Dice dice(9);
+        for (std::size_t i = 2; i + 2 < p.units.size(); ++i) {
+            std::swap(p.units[i], p.units[i + static_cast<std::size_t>(dice.uniform(0.0, 2.99))]);
+        }
+        cases.push_back({"verses_shuffled", recite(p).envelope});
+    }
+    {
+        Envelope whole = recite(base()).envelope;
+        whole.level_db.resize(whole.level_db.size() / 2);
+        whole.seconds /= 2.0;
+        cases.push_back({"cut_at_half", whole});
+    }
+    {
+        // Notes of half a second to two seconds with short rests: music.
+        testing::EnvelopeBuilder b(-60.0f, 3);
+        testing::Dice dice(4);
+        while (b.now() < 900.0) {
+            b.speech(dice.uniform(0.5, 2.0), -12.0f);
+            if (dice.uniform(0.0, 1.0) < 0.3) b.silence(dice.uniform(0.2, 1.0));
+        }
+        cases.push_back({"music", b.take()});
+    }
+    return cases;
+}
+
+class NegativeTest : public ::testing::TestWithParam<NegativeCase> {};
+
+TEST_P(NegativeTest, ComesOutBelowLowConfidence) {
+    const Envelope& e = GetParam().envelope;
+    const std::vector<Unit> units = sura_like_units();
+    const Alignment a = align_units(e, find_pauses(e), units);
+    EXPECT_LT(a.confidence, kLowConfidence);
+}
+
+INSTANTIATE_TEST_SUITE_P(NotThisSura, NegativeTest, ::testing::ValuesIn(negative_cases()),
+                         [](const auto& info) { return info.param.name; });
+
+TEST(AlignEdges, SilenceAndNoUnitsGiveNothing) {
+    Envelope silent;
+    silent.level_db.assign(3000, -90.0f);
+    silent.seconds = 30.0;
+    const std::vector<Unit> units = sura_like_units();
+    const Alignment a = align_units(silent, find_pauses(silent), units);
+    EXPECT_EQ(a.units.size(), units.size());
+    EXPECT_LT(a.confidence, kLowConfidence);
+    EXPECT_TRUE(align_units(silent, {}, {}).units.empty());
+}
+
+}  // namespace
+}  // namespace tavrin::analysis

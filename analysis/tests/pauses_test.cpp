@@ -1,0 +1,81 @@
+// Pauses found in made-up envelopes: clean and noisy floors, reverberation
+// tails, and the dips between words that are not pauses.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "pauses.h"
+#include "synthetic.h"
+
+namespace tavrin::analysis {
+namespace {
+
+struct PauseCase {
+    std::string name;
+    float floor_db;
+    float speech_db;
+    double reverb_db_per_second;
+};
+
+class PauseTest : public ::testing::TestWithParam<PauseCase> {};
+
+// Speech of 3 s, then pauses of 0.3, 0.8, 2, 15 and 0.5 s between more speech.
+TEST_P(PauseTest, FindsEachPauseAndWhereSpeechResumes) {
+    const PauseCase& c = GetParam();
+    testing::EnvelopeBuilder b(c.floor_db, 5);
+    b.reverb_decay_db_per_second(c.reverb_db_per_second);
+    b.silence(2.0);
+    const std::vector<double> gaps{0.3, 0.8, 2.0, 15.0, 0.5};
+    std::vector<double> onsets{b.now()};
+    b.speech(3.0, c.speech_db);
+    for (const double gap : gaps) {
+        b.silence(gap);
+        onsets.push_back(b.now());
+        b.speech(4.0, c.speech_db);
+    }
+    b.silence(1.0);
+    const std::vector<Pause> pauses = find_pauses(b.take());
+    // The leading silence, the five gaps and the trailing silence.
+    ASSERT_EQ(pauses.size(), 7u);
+    for (std::size_t i = 0; i < onsets.size(); ++i) {
+        EXPECT_NEAR(pauses[i].end_seconds, onsets[i], 0.04) << "onset " << i;
+    }
+    for (std::size_t i = 0; i < gaps.size(); ++i) {
+        // A tail may hide the first part of a pause, never more than half of a short one.
+        const double length = pauses[i + 1].end_seconds - pauses[i + 1].start_seconds;
+        EXPECT_GT(length, gaps[i] * 0.5) << "gap " << i;
+        EXPECT_LT(length, gaps[i] + 0.05) << "gap " << i;
+        EXPECT_GT(pauses[i + 1].depth_db, 10.0f);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Floors, PauseTest,
+                         ::testing::Values(PauseCase{"clean", -90.0f, -18.0f, 0.0},
+                                           PauseCase{"noise_22_db_down", -40.0f, -18.0f, 0.0},
+                                           PauseCase{"quiet_voice_on_hiss", -62.0f, -40.0f, 0.0},
+                                           PauseCase{"reverberant_room", -60.0f, -18.0f, 50.0}),
+                         [](const auto& info) { return info.param.name; });
+
+TEST(Pauses, GapsBetweenWordsAreNotPauses) {
+    testing::EnvelopeBuilder b(-60.0f, 8);
+    b.speech(30.0);
+    const Envelope e = b.take();
+    EXPECT_TRUE(find_pauses(e).empty());
+    // ... but they are there to be found as dips, for joined verses.
+    EXPECT_GT(quiet_stretches(e, kMinDipSeconds).size(), 20u);
+}
+
+TEST(Pauses, LoudnessThatDriftsKeepsItsPauses) {
+    // The voice fades from -12 to -36 dB over ten minutes; the floor stays.
+    testing::EnvelopeBuilder b(-65.0f, 11);
+    int found_expected = 0;
+    for (int i = 0; i < 60; ++i) {
+        b.speech(8.0, -12.0f - 0.4f * static_cast<float>(i));
+        b.silence(1.0);
+        ++found_expected;
+    }
+    EXPECT_EQ(find_pauses(b.take()).size(), static_cast<std::size_t>(found_expected));
+}
+
+}  // namespace
+}  // namespace tavrin::analysis

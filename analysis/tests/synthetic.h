@@ -1,0 +1,68 @@
+#pragma once
+// Envelopes of made-up recitations for the analysis tests: speech as
+// words (loud stretches with short dips between them), pauses at a noise
+// floor, optional reverberation tails, and the true start of every unit.
+#include <cstdint>
+#include <vector>
+
+#include "tavrin/analysis/recording.h"
+
+namespace tavrin::analysis::testing {
+
+// A small, fixed pseudo-random sequence, the same on every machine.
+class Dice final {
+public:
+    explicit Dice(std::uint32_t seed) : state_(seed * 2654435761u + 1u) {}
+    double uniform(double lo, double hi);
+
+private:
+    std::uint32_t state_;
+};
+
+// Builds an envelope stretch by stretch.
+class EnvelopeBuilder final {
+public:
+    EnvelopeBuilder(float floor_db, std::uint32_t seed) : floor_db_(floor_db), dice_(seed) {}
+    void speech(double seconds, float level_db = -18.0f);  // words, with dips between them
+    void silence(double seconds);                          // at the floor (with a tail, if set)
+    void reverb_decay_db_per_second(double rate) { decay_ = rate; }
+    double now() const { return static_cast<double>(levels_.size()) * 0.01; }
+    Envelope take();
+
+private:
+    void hop(float db);
+    float floor_db_;
+    Dice dice_;
+    double decay_ = 0.0;
+    float last_speech_db_ = -18.0f;
+    std::vector<float> levels_;
+};
+
+struct Recitation {
+    std::vector<Unit> units;
+    std::vector<double> starts;  // true start of each unit; negative where left out
+    Envelope envelope;
+};
+
+struct RecitationPlan {
+    std::vector<Unit> units;
+    std::vector<bool> present;           // empty: all present
+    double seconds_per_letter = 0.3;
+    double spread = 0.12;                // verse-to-verse tempo variation (share)
+    double lead_seconds = 1.0;
+    double gap_seconds = 1.2;            // pause between units (varied +-40 %)
+    std::vector<int> joined;             // units that follow the one before without a pause
+    double breath_every_seconds = 0.0;   // pauses inside units, one per this much speech
+    double breath_seconds = 0.6;
+    std::vector<int> long_pause_inside;  // units with a 20 s pause in their middle
+    float floor_db = -60.0f;
+    double reverb_db_per_second = 0.0;
+    std::uint32_t seed = 1;
+};
+
+Recitation recite(const RecitationPlan& plan);
+
+// Letter counts of 54 made-up units between 20 and 300, with formulas.
+std::vector<Unit> sura_like_units();
+
+}  // namespace tavrin::analysis::testing
