@@ -87,6 +87,13 @@ MpegSource::~MpegSource() {
     std::fclose(file_);
 }
 
+Expected<double> MpegSource::seconds() {
+    if (mpg123_scan(handle_) != MPG123_OK) return Error{"the recording cannot be read through"};
+    const off_t samples = mpg123_length(handle_);
+    if (samples <= 0) return Error{"no audio frames"};
+    return static_cast<double>(samples) / static_cast<double>(rate_);
+}
+
 MpegSource::Step MpegSource::next(std::span<const float>& samples) {
     for (;;) {
         off_t frame = 0;

@@ -24,6 +24,10 @@ public:
 
     long rate() const { return rate_; }
 
+    // How long the whole stream plays, from its frame headers (a scan that
+    // decodes nothing); afterwards the source is at its start again.
+    Expected<double> seconds();
+
     enum class Step { Samples, End };
     // The samples of the next frame (valid until the next call); End at the
     // end of the stream or where the rest cannot be decoded.

@@ -57,8 +57,7 @@ inline constexpr double kLowConfidence = 0.5;
 inline constexpr double kMaxAnalysedSeconds = 2.0 * 3600.0;
 
 // How long the recording plays, from its frame headers without decoding
-// (quick); the same refusals as read_envelope, and past
-// kMaxAnalysedSeconds the counting stops with that value.
+// (quick); the same refusals as read_envelope.
 Expected<double> recording_seconds(const std::string& path, const std::atomic<bool>& cancel);
 
 // Decodes an MP3 file (UTF-8 path; regular files only) into its envelope.
