@@ -39,14 +39,18 @@ Expected<std::unique_ptr<MpegSource>> MpegSource::open(std::FILE* file) {
         return Error{"the MPEG decoder could not start"};
     }
     std::unique_ptr<MpegSource> source(new MpegSource(file, handle));
-    // Quarter rate first; a file already at a low rate gets half or its own.
-    Error last{"not MPEG audio"};
-    for (const int down_sample : {2, 1, 0}) {
-        const Expected<void> started = source->start(down_sample);
-        if (started) return source;
-        last = started.error();
+    // The file's own rate first; then a quarter or half of it where that
+    // stays at or above kMinRate. Only rates that can be set up are asked
+    // for: a format mpg123 cannot set up makes it print an error whatever
+    // MPG123_QUIET says.
+    const Expected<void> own = source->start(0);
+    if (!own) return own.error();
+    const long own_rate = source->rate_;
+    for (const int down_sample : {2, 1}) {
+        if ((own_rate >> down_sample) >= kMinRate && source->start(down_sample)) return source;
     }
-    return last;
+    if (const Expected<void> again = source->start(0); !again) return again.error();
+    return source;
 }
 
 Expected<void> MpegSource::start(int down_sample) {

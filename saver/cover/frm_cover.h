@@ -97,6 +97,9 @@ public:
     // Both lists on the rows that belong to whole-second position P, as if
     // every cue up to P had been reached in turn, and that row shown.
     void SeatRows(std::int32_t P);
+    // True when whole-second position P has reached the current cue and
+    // the two after it.
+    bool FarBehind(std::int32_t P);
     CueFinder& cue_finder_for_tests() { return *cue_finder_; }
 
 private:

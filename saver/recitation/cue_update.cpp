@@ -68,6 +68,15 @@ bool FrmCover::TakeNewCues() {
     return true;
 }
 
+bool FrmCover::FarBehind(std::int32_t P) {
+    // The current cue and the two after it all reached: walking a row a
+    // tick would show verses long passed (a copy joining another one's
+    // recitation late, say).
+    constexpr int kRows = 3;
+    int last = List3.ListIndex + kRows - 1;
+    return List3.ListIndex >= 0 && last < List3.ListCount() && CueSeconds(List3.List(last)) <= P;
+}
+
 void FrmCover::SeatRows(std::int32_t P) {
     int reached = 0;
     while (reached < List3.ListCount() && CueSeconds(List3.List(reached)) <= P) ++reached;

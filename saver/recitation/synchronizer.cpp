@@ -49,16 +49,14 @@ void FrmCover::PrepareVerseCaptions() {
 
 void FrmCover::Timer2_Timer() {
     try {
-        const bool first = PlaybackStarted == 0;
         if (PlaybackStarted == 0 && Timer2.Interval == 2000) {
             ActiveMovie1.Run();
             Timer2.Interval = 300;
         }
         std::int32_t P = WholeSeconds(ActiveMovie1.CurrentPosition());
-        // New cue times, or a first tick that finds the recording already
-        // under way (a copy that follows another one's audio): the lists go
-        // straight to the rows of this position instead of a row a tick.
-        if (TakeNewCues() || (first && P > 0)) SeatRows(P);
+        // New cue times, or a position far past the current cue: the lists
+        // go straight to the rows of this position instead of a row a tick.
+        if (TakeNewCues() || FarBehind(P)) SeatRows(P);
         double C = CueSeconds(List3.Text());
         if (C <= P) {
             MoveOn(List3, Timer1);

@@ -88,7 +88,7 @@ TEST_F(Synchronizer, EveryCaptionShownWasReadiedAheadInTheVerseFont) {
         ready.insert(p.text.utf8);
     }
     for (int row = 0; row < c.List1.ListCount(); ++row) {
-        tick_at(10000);  // far past every cue: one row a tick
+        tick_at(saver::CueSeconds(c.List3.List(row)) + 0.5);  // each cue in turn: one row a tick
         EXPECT_TRUE(ready.count(shown())) << "row " << row;
     }
     EXPECT_EQ(c.List1.ListIndex, c.List1.ListCount() - 1);
@@ -106,12 +106,14 @@ TEST_F(Synchronizer, EdgeCasesOfFollowing) {
     const std::vector<std::string> three = {"a", "b", "c"};
     const Case cases[] = {
         {"a cue equal to P is reached", {"1", "18", "30"}, three, {{0.6, 0}, {17.6, 1}, {17.6, 1}}, false},
-        {"a jump is caught up one row per tick", {"1", "2", "3"}, three, {{0, -1}, {50, 0}, {50, 1}, {50, 2}}, true},
+        {"a jump past several cues is caught up at the next tick", {"1", "2", "3", "60"}, {"a", "b", "c", "d"},
+         {{0, -1}, {50, 2}, {50, 2}, {60, 3}}, true},
         {"a first tick well into the audio shows its verse at once", {"1", "2", "3", "60"}, {"a", "b", "c", "d"},
          {{50, 2}, {50, 2}, {60, 3}}, true},
-        {"a position that goes back changes nothing", {"1", "10", "20"}, three, {{0, -1}, {11, 0}, {11, 1}, {0, 1}, {5, 1}, {20, 2}}, true},
-        {"a cue that is not a number is passed", {"1", "x", "99"}, three, {{0, -1}, {1, 0}, {1, 1}, {1, 1}}, false},
-        {"a shorter verse list stops on its last row", {"1", "2", "3", "4"}, {"a", "b"}, {{0, -1}, {9, 0}, {9, 1}, {9, 1}, {9, 1}}, true},
+        {"two cues reached at once still move a row a tick", {"1", "2", "30"}, three, {{0, -1}, {2, 0}, {2, 1}, {29, 1}}, false},
+        {"a position that goes back changes nothing", {"1", "10", "20"}, three, {{11, 0}, {11, 1}, {0, 1}, {5, 1}, {20, 2}}, true},
+        {"a cue that is not a number is passed", {"1", "x", "99"}, three, {{1, 0}, {1, 1}, {1, 1}}, false},
+        {"a shorter verse list stops on its last row", {"1", "2", "3", "4"}, {"a", "b"}, {{0, -1}, {1, 0}, {2, 1}, {3, 1}, {4, 1}}, true},
         {"an empty cue list moves the verses every tick", {}, three, {{0, 0}, {0, 1}, {0, 2}}, true},
     };
     for (const auto& c : cases) {

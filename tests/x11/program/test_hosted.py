@@ -132,13 +132,17 @@ class Hosted(SaverTest):
         # Only the first copy goes near the audio.
         wait_until(first.loaded_audio_plugins, timeout=20, message="the first copy's audio started")
         self.assertFalse(second.loaded_audio_plugins(), "the second copy plays the audio too")
-        # The verse cued at 17.2 s, on both.
+        # The verse cued at 17.2 s, on both. The second copy joins in the
+        # opening rows; what it shows until then is what the first one showed.
+        wait_until(lambda: first.caption_texts()[3:4], timeout=40)
+        verse2 = first.caption_texts()[3]
         verse_times = []
         for run in (first, second):
-            run.trace.wait_for("caption Label2", "^.{20,}$", timeout=40)
-            verse_times.append(wait_until(lambda: run.caption_times()[3:4], timeout=40)[0])
+            verse_times.append(wait_until(
+                lambda: [ms for ms, text in run.trace.captions("Label2")[1:] if text == verse2], timeout=40)[0])
         print("the 17.2 s verse shown at %d and %d ms" % tuple(verse_times))
-        self.assertEqual(first.caption_texts()[:4], second.caption_texts()[:4])
+        shown = [run.caption_texts()[:run.caption_texts().index(verse2) + 1] for run in (first, second)]
+        self.assertEqual(shown[1], shown[0][len(shown[0]) - len(shown[1]):])
         self.assertLess(abs(verse_times[0] - verse_times[1]), 1000)
         for run in (first, second):
             self.assert_ends(run, "SIGTERM", lambda: run.proc.send_signal(signal.SIGTERM))
