@@ -26,7 +26,14 @@ class LrcAndErrors(unittest.TestCase):
 
     def test_rows_before_verse_one_are_not_scored_and_missing_rows_count_as_misses(self):
         truth = {0: 1.0, 1: 5.0, 2: 10.0, 3: 20.0, 54: 40.0}
-        self.assertEqual(cue_score.errors(truth, [9.0, 9.0, 10.25, 19.0]), [0.25, 1.0, INF])
+        cues = cue_score.rows_of([9.0, 9.0, 10.25, 19.0], '1-52')
+        self.assertEqual(cue_score.errors(truth, cues), [0.25, 1.0, INF])
+
+    def test_lines_of_a_verse_range_are_its_rows(self):
+        ranged = [1.0, 2.0, 13.0, 14.0, 15.0, 54.0]
+        self.assertEqual(cue_score.rows_of(ranged, '12-14'), {0: 1.0, 1: 2.0, 13: 13.0, 14: 14.0, 15: 15.0, 54: 54.0})
+        whole = [float(r) for r in range(55)]
+        self.assertEqual(cue_score.rows_of(whole, '12-14')[54], 54.0)
 
 
 class Verdicts(unittest.TestCase):
@@ -55,7 +62,7 @@ class AgainstAStubProgram(unittest.TestCase):
 
     def test_stub_cues(self):
         with tempfile.TemporaryDirectory() as d:
-            truth = {r: 3.0 + 10 * r for r in range(55)}
+            truth = {r: 3.0 + 10 * r for r in (0, 1, *range(13, 21), 54)}
             with open(os.path.join(d, 'rec.truth'), 'w') as f:
                 f.writelines(f'{r} {t}\n' for r, t in truth.items())
             with open(os.path.join(d, 'rec.info'), 'w') as f:
@@ -63,7 +70,7 @@ class AgainstAStubProgram(unittest.TestCase):
             open(os.path.join(d, 'rec.mp3'), 'wb').close()
             out = os.path.join(d, 'out.lrc')
             with open(out, 'w') as f:
-                f.write(lrc([t + 0.1 for t in truth.values()]))
+                f.write(lrc([t + 0.1 for r, t in truth.items() if r in (0, 1, 54) or 13 <= r <= 20]))
             stub = os.path.join(d, 'stub')
             with open(stub, 'w') as f:
                 f.write(f'#!/bin/sh\n[ "$1 $3 $4" = "--cues --verses 12-19" ] || exit 9\n'

@@ -5,7 +5,8 @@ usage: cue_score.py --program PATH [--strict] [--range-args ARGS] DIR [NAME...]
 
 For every NAME.mp3 in DIR (with its NAME.info): runs `PATH --cues NAME.mp3`,
 reads the LRC it prints (one `[mm:ss.xx]text` line per script row, in order)
-and its exit status, and prints one table row. A recording is good when
+and its exit status, and prints one table row (a recording of verses A-B
+only: the LRC holds rows 0, 1, A+1..B+1 and 54, or all 55). A recording is good when
 rows 2..54 (verse 1 to the closing formula) have at least 95 % within 0.5 s
 of the truth, a median error of at most 0.15 s and no error over 2 s, and
 the program did not call it low-confidence (exit 0). A negative recording
@@ -24,6 +25,7 @@ LRC_LINE = re.compile(r'^\[(\d+):(\d+(?:\.\d+)?)\](.*)$')
 CONFIDENCE = re.compile(r'confidence\D{0,20}?(\d+(?:\.\d+)?)', re.IGNORECASE)
 LOW_CONFIDENCE_EXIT = 3
 FIRST_SCORED_ROW = 2
+ROW_COUNT = 55
 WITHIN = 0.5
 GOAL_SHARE = 0.95
 GOAL_MEDIAN = 0.15
@@ -56,10 +58,19 @@ def read_truth(path):
     return {int(r): float(t) for r, t in read_keyed(path).items()}
 
 
+def rows_of(cues, verses):
+    """{row: seconds} of an LRC's timed lines. Whole sura: line i is row i. A verse range A-B printed
+    as its own rows only: rows 0 and 1, the rows of verses A..B (A+1..B+1), row 54."""
+    first, last = (int(v) for v in verses.split('-'))
+    if len(cues) == ROW_COUNT or (first, last) == (1, 52):
+        return dict(enumerate(cues))
+    return dict(zip([0, 1, *range(first + 1, last + 2), ROW_COUNT - 1], cues))
+
+
 def errors(truth, cues):
     """Absolute error of each scored row the truth holds; a row the LRC lacks counts as infinite."""
     rows = sorted(r for r in truth if r >= FIRST_SCORED_ROW)
-    return [abs(cues[r] - truth[r]) if r < len(cues) else float('inf') for r in rows]
+    return [abs(cues[r] - truth[r]) if r in cues else float('inf') for r in rows]
 
 
 def judge(negative, exit_code, errs):
@@ -83,6 +94,8 @@ def judge(negative, exit_code, errs):
 
 
 def run_cues(program, mp3, extra_args):
+    # The program runs from its own folder, as it does installed (it looks for its files there).
+    program, mp3 = os.path.abspath(program), os.path.abspath(mp3)
     before = resource.getrusage(resource.RUSAGE_CHILDREN)
     try:
         done = subprocess.run([program, '--cues', mp3, *extra_args], capture_output=True, timeout=TIMEOUT,
@@ -105,7 +118,7 @@ def score_one(program, directory, name, range_args):
         extra = range_args.format(first=first, last=last).split()
     code, out, err, cpu = run_cues(program, base + '.mp3', extra)
     truth = read_truth(base + '.truth') if os.path.exists(base + '.truth') else {}
-    errs = errors(truth, parse_lrc(out)) if truth and not negative else []
+    errs = errors(truth, rows_of(parse_lrc(out), info.get('verses', '1-52'))) if truth and not negative else []
     good, reason = judge(negative, code, errs)
     m = CONFIDENCE.search(err)
     return {

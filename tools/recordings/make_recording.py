@@ -11,6 +11,8 @@ For each variant writes, into --out:
               when it is left out, the end of the last verse's speech)
   NAME.units  one line per unit of the script, `letters optional01`: the
               isti'adha, the basmala, the verses, the closing formula
+  NAME.unit_starts  one line per unit of NAME.units: `index seconds`, or
+              `index -` for a unit the recording leaves out
   NAME.info   `key: value` lines (description, negative, length, tempo)
 NAME is the variant's name, with `-vA-B` added for a verse range.
 """
@@ -69,8 +71,9 @@ def make(name, variant, args, synth):
             steps = planning.make_plan(fields, units)
         rendered = render.render_raw(synth, fields, steps, raw, workers=args.jobs)
         mp3 = os.path.join(args.out, name + '.mp3')
-        render.encode(fields, raw, rendered, mp3 + '.part', work)
-        os.replace(mp3 + '.part', mp3)
+        if not args.truth_only:
+            render.encode(fields, raw, rendered, mp3 + '.part', work)
+            os.replace(mp3 + '.part', mp3)
     base = os.path.join(args.out, name)
     write_lines(base + '.units', [f'{u.letters} {int(u.optional)}' for u in all_units])
     letters = sum(u.letters for u in units)
@@ -88,8 +91,13 @@ def make(name, variant, args, synth):
     if units:
         rows = truth_rows(units, rendered, args.first, args.last)
         write_lines(base + '.truth', [f'{r} {rows[r]:.4f}' for r in sorted(rows)])
-    elif os.path.exists(base + '.truth'):
-        os.remove(base + '.truth')
+        starts = {u: rendered.onsets[i] for i, u in enumerate(units)}
+        write_lines(base + '.unit_starts',
+                    [f'{i} {starts[u]:.4f}' if u in starts else f'{i} -' for i, u in enumerate(all_units)])
+    else:
+        for old in (base + '.truth', base + '.unit_starts'):
+            if os.path.exists(old):
+                os.remove(old)
     write_lines(base + '.info', [f'{k}: {v}' for k, v in info.items()])
     print(f'{name}: {info["seconds"]} s, {info["seconds_per_letter"]} s/letter, '
           f'made in {info["generated_in_seconds"]} s', flush=True)
@@ -105,6 +113,8 @@ def parse_args(argv):
     p.add_argument('--verses', default=f'1-{script_text.VERSE_COUNT}', help='A-B: recite only these verses')
     p.add_argument('--jobs', type=int, default=2, help='pieces synthesised at once')
     p.add_argument('--root', default=ROOT, help='the source tree (for the script rows)')
+    p.add_argument('--truth-only', action='store_true',
+                   help='write the text files only (the MP3 of the same variant and seed is unchanged)')
     args = p.parse_args(argv)
     args.first, args.last = (int(x) for x in args.verses.split('-'))
     if args.list:
