@@ -30,7 +30,7 @@ WITHIN = 0.5
 GOAL_SHARE = 0.95
 GOAL_MEDIAN = 0.15
 GOAL_MAX = 2.0
-TIMEOUT = 300
+TIMEOUT = 120
 
 
 def parse_lrc(text):
@@ -98,8 +98,11 @@ def run_cues(program, mp3, extra_args):
     program, mp3 = os.path.abspath(program), os.path.abspath(mp3)
     before = resource.getrusage(resource.RUSAGE_CHILDREN)
     try:
+        # No display: --cues needs none, and a program that does not know --cues fails at once
+        # instead of showing itself full screen until the timeout.
+        env = {k: v for k, v in os.environ.items() if k not in ('DISPLAY', 'WAYLAND_DISPLAY')}
         done = subprocess.run([program, '--cues', mp3, *extra_args], capture_output=True, timeout=TIMEOUT,
-                              cwd=os.path.dirname(os.path.abspath(program)))
+                              cwd=os.path.dirname(program), env=env)
         code, out, err = done.returncode, done.stdout.decode('utf-8', 'replace'), done.stderr.decode('utf-8', 'replace')
     except subprocess.TimeoutExpired:
         code, out, err = 'timeout', '', ''

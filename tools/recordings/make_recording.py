@@ -85,6 +85,7 @@ def make(name, variant, args, synth):
         'seconds': f'{fields["length"] or rendered.seconds:.3f}',
         'speech_seconds': f'{rendered.speech_seconds:.3f}',
         'seconds_per_letter': f'{rendered.speech_seconds / letters:.4f}' if letters else '-',
+        'cut_at_half_its_bytes': str(fields['truncate']).lower(),
         'formulas': ' '.join(k for k in ('istiadha', 'basmala', 'closing') if fields[k] and units) or '-',
         'generated_in_seconds': f'{time.monotonic() - started:.1f}',
     }
@@ -118,7 +119,7 @@ def parse_args(argv):
     args = p.parse_args(argv)
     args.first, args.last = (int(x) for x in args.verses.split('-'))
     if args.list:
-        for name in variants.TABLE:
+        for name in list(variants.TABLE) + list(variants.BENCH):
             print(f'{name:16} {variants.describe(name)}')
         sys.exit(0)
     if args.all:
