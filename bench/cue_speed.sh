@@ -25,6 +25,7 @@ while [ $# -gt 0 ]; do
     *) recs+=("$1"); shift ;;
   esac
 done
+program="$(realpath "$program" 2>/dev/null || echo "$program")"
 if [ ! -x "$program" ]; then
   echo "cue_speed: no program at $program (build it, or give --program)" >&2
   exit 1
@@ -45,16 +46,17 @@ if [ ${#recs[@]} -eq 0 ]; then
 fi
 tiny="$work/tiny.mp3"
 if [ ! -f "$tiny" ]; then
-  sox -n -r 44100 -c 2 -b 16 -t wav - synth 2 sine 440 vol 0.3 | lame --quiet -b 128 - "$tiny"
+  sox -V1 -n -r 44100 -c 2 -b 16 "$work/tiny.wav" synth 2 sine 440 vol 0.3
+  lame --quiet -b 128 "$work/tiny.wav" "$tiny"
 fi
 
 # One measured run: prints "cpu_seconds peak_rss_kb" (the command's exit status is not judged:
 # --cues exits 3 on a recording it is unsure of, which costs the same).
 measure() {
-  local out
-  out=$( { /usr/bin/time -v "$@" >/dev/null 2>/dev/null; } 2>&1 || true)
+  local out="$work/time.txt"
+  /usr/bin/time -v -o "$out" "$@" >/dev/null 2>&1 || true
   awk -F': ' '/User time/ { u = $2 } /System time/ { s = $2 } /Maximum resident/ { m = $2 }
-    END { printf "%.3f %d\n", u + s, m }' <<<"$out"
+    END { printf "%.3f %d\n", u + s, m }' "$out"
 }
 
 median() { sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
