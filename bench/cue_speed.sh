@@ -46,7 +46,7 @@ if [ ${#recs[@]} -eq 0 ]; then
 fi
 tiny="$work/tiny.mp3"
 if [ ! -f "$tiny" ]; then
-  sox -V1 -n -r 44100 -c 2 -b 16 "$work/tiny.wav" synth 2 sine 440 vol 0.3
+  sox -R -V1 -n -r 44100 -c 2 -b 16 "$work/tiny.wav" synth 2 sine 440 vol 0.3
   lame --quiet -b 128 "$work/tiny.wav" "$tiny"
 fi
 

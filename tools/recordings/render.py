@@ -98,13 +98,13 @@ def encode(fields, raw_path, rendered, mp3_path, work_dir):
         # sox's pink noise at full amplitude has an RMS of about 0.15; scale it
         # to the speech's own RMS minus the wanted margin.
         gain = 20 * math.log10(max(rendered.speech_rms, 1e-4) / 0.15) - fields['noise_db']
-        subprocess.run(['sox', '-n', '-r', str(RATE), '-c', '1', '-b', '16', noise, 'synth',
+        subprocess.run(['sox', '-R', '-n', '-r', str(RATE), '-c', '1', '-b', '16', noise, 'synth',
                         f'{seconds:.6f}', 'pinknoise', 'gain', f'{gain:.2f}'], check=True)
         inputs = ['-m', *inputs, noise]
     if fields['reverb']:
         effects += ['gain', '-4', 'reverb', '60', '50', '90', '100', '15']
     effects += ['rate', str(fields['rate']), 'channels', str(fields['channels'])]
-    sox = subprocess.Popen(['sox', '-V1', *inputs, *_sox_raw(fields['rate'], fields['channels']), '-', *effects],
+    sox = subprocess.Popen(['sox', '-R', '-V1', *inputs, *_sox_raw(fields['rate'], fields['channels']), '-', *effects],
                            stdout=subprocess.PIPE)
     mode = 'm' if fields['channels'] == 1 else 'j'
     lame = ['lame', '--quiet', '-r', '-s', f'{fields["rate"] / 1000:g}', '--signed', '--little-endian',

@@ -13,10 +13,13 @@ import subprocess
 import sys
 import wave
 
+# sox runs with -R throughout: a fixed seed for its noise and no dither, so
+# that the same variant makes the same file every time.
 RATE = 22050
 # About -40 dBFS: espeak's silence is digital zero or close to it, its
 # quietest consonants are well above this.
 THRESHOLD = 330
+CACHE_VERSION = 2
 
 
 def read_wav(path):
@@ -67,7 +70,8 @@ class Synthesizer:
         os.makedirs(cache_dir, exist_ok=True)
 
     def _path(self, *key):
-        digest = hashlib.sha1(repr(key).encode('utf-8')).hexdigest()[:20]
+        # The version changes whenever the way pieces are made does, so a kept cache is never stale.
+        digest = hashlib.sha1(repr((CACHE_VERSION,) + key).encode('utf-8')).hexdigest()[:20]
         return os.path.join(self.cache_dir, digest + '.wav')
 
     def _spoken(self, text, speed, pitch):
@@ -94,7 +98,7 @@ class Synthesizer:
             factor = seconds / target_seconds
             stretched = path + '.tempo.wav'
             # -s: the segment and search sizes sox recommends for speech.
-            _run(['sox', spoken, stretched, 'tempo', '-s', f'{factor:.6f}', 'gain', f'{gain_db:.1f}'])
+            _run(['sox', '-R', spoken, stretched, 'tempo', '-s', f'{factor:.6f}', 'gain', f'{gain_db:.1f}'])
             samples = trim(read_wav(stretched))
             os.remove(stretched)
             write_wav(path + '.tmp', samples)
@@ -106,7 +110,7 @@ class Synthesizer:
         path = self._path('note', frequency, seconds, timbre)
         if not os.path.exists(path):
             tmp = path + '.note.wav'
-            _run(['sox', '-n', '-r', str(RATE), '-c', '1', '-b', '16', tmp, 'synth', f'{seconds:.3f}',
+            _run(['sox', '-R', '-n', '-r', str(RATE), '-c', '1', '-b', '16', tmp, 'synth', f'{seconds:.3f}',
                   timbre, f'{frequency:.2f}', 'synth', f'{seconds:.3f}', 'sine', 'amod', f'{frequency * 2:.2f}',
                   'fade', 'q', '0.01', f'{seconds:.3f}', f'{seconds * 0.3:.3f}', 'vol', '0.5'])
             samples = trim(read_wav(tmp))
