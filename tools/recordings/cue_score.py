@@ -67,6 +67,11 @@ def rows_of(cues, verses):
     return dict(zip([0, 1, *range(first + 1, last + 2), ROW_COUNT - 1], cues))
 
 
+def scored(info_path):
+    """False for a recording made for the speed benchmark only (cut before its recitation ends)."""
+    return read_keyed(info_path).get('scored', 'true') == 'true'
+
+
 def errors(truth, cues):
     """Absolute error of each scored row the truth holds; a row the LRC lacks counts as infinite."""
     rows = sorted(r for r in truth if r >= FIRST_SCORED_ROW)
@@ -161,7 +166,8 @@ def main(argv):
     p.add_argument('directory')
     p.add_argument('names', nargs='*', help='recordings to score (default: every NAME.info in the folder)')
     args = p.parse_args(argv)
-    names = args.names or sorted(f[:-5] for f in os.listdir(args.directory) if f.endswith('.info'))
+    names = args.names or sorted(f[:-5] for f in os.listdir(args.directory)
+                                 if f.endswith('.info') and scored(os.path.join(args.directory, f)))
     if not names:
         sys.exit(f'cue_score: no recordings in {args.directory}')
     results = []

@@ -89,7 +89,10 @@ def make(name, variant, args, synth):
         'formulas': ' '.join(k for k in ('istiadha', 'basmala', 'closing') if fields[k] and units) or '-',
         'generated_in_seconds': f'{time.monotonic() - started:.1f}',
     }
-    if units:
+    # A file cut to a length before its recitation ends (for the speed benchmark) has no truth to score.
+    cut_short = bool(units) and fields['length'] is not None and fields['length'] < rendered.seconds
+    info['scored'] = str(not cut_short).lower()
+    if units and not cut_short:
         rows = truth_rows(units, rendered, args.first, args.last)
         write_lines(base + '.truth', [f'{r} {rows[r]:.4f}' for r in sorted(rows)])
         starts = {u: rendered.onsets[i] for i, u in enumerate(units)}
