@@ -102,6 +102,11 @@ def make(name, variant, args, synth):
         for old in (base + '.truth', base + '.unit_starts'):
             if os.path.exists(old):
                 os.remove(old)
+    if args.truth_only and os.path.exists(base + '.info'):
+        # The MP3 was made before: keep the time it took.
+        with open(base + '.info', encoding='utf-8') as f:
+            made = [line.split(': ', 1)[1].strip() for line in f if line.startswith('generated_in_seconds: ')]
+        info['generated_in_seconds'] = made[0] if made else '-'
     write_lines(base + '.info', [f'{k}: {v}' for k, v in info.items()])
     print(f'{name}: {info["seconds"]} s, {info["seconds_per_letter"]} s/letter, '
           f'made in {info["generated_in_seconds"]} s', flush=True)
