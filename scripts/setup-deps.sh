@@ -11,7 +11,7 @@ PKGS=(
   libgtest-dev libgmock-dev googletest
   xvfb xdotool x11-utils x11-apps x11-xserver-utils imagemagick
   fonts-hosny-amiri fonts-dejavu-core python3 python3-fonttools
-  sox libsox-fmt-mp3 lame
+  sox libsox-fmt-mp3 lame espeak-ng
   libmpg123-dev
   clang libclang-rt-14-dev
   openbox xdg-utils
