@@ -228,6 +228,18 @@ std::string native_arguments(int, char**) {
     return win32::to_utf8(args);
 }
 
+std::vector<std::string> native_argument_words(int, char**) {
+    int count = 0;
+    LPWSTR* words = CommandLineToArgvW(GetCommandLineW(), &count);
+    std::vector<std::string> out;
+    // The first word is the program's own path.
+    for (int i = 1; words && i < count; ++i) {
+        out.push_back(win32::to_utf8(std::u16string(reinterpret_cast<const char16_t*>(words[i]))));
+    }
+    if (words) LocalFree(words);
+    return out;
+}
+
 void report_native_error(std::string_view message) {
     // A console or a redirected stderr (tests) gets the text as well.
     HANDLE err = GetStdHandle(STD_ERROR_HANDLE);

@@ -1,6 +1,7 @@
 // The X11 backend as the program's native platform.
 #include "tavrin/platform/native.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "tavrin/platform/x11_platform.h"
@@ -18,6 +19,10 @@ std::string native_arguments(int argc, char** argv) {
         args += argv[i];
     }
     return args;
+}
+
+std::vector<std::string> native_argument_words(int argc, char** argv) {
+    return std::vector<std::string>(argv + std::min(argc, 1), argv + argc);
 }
 
 void report_native_error(std::string_view message) {

@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "recitation/script_units.h"
 #include "tavrin/analysis/recording.h"
 #include "tavrin/core/expected.h"
 
@@ -37,8 +38,9 @@ public:
     virtual Expected<double> seconds(const std::string& path, const std::atomic<bool>& cancel) = 0;
     virtual Expected<analysis::Alignment> align(const std::string& path, const std::atomic<bool>& cancel) = 0;
 };
-// The analyser that decodes and listens to the recording itself.
-std::unique_ptr<RecordingAnalyser> MakeRecordingAnalyser();
+// The analyser that decodes and listens to the recording itself, a
+// recording of the whole sura unless told otherwise.
+std::unique_ptr<RecordingAnalyser> MakeRecordingAnalyser(VerseRange verses = {});
 
 struct CueSearch {
     std::string recording;

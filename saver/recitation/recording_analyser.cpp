@@ -8,6 +8,8 @@ namespace {
 
 class ListeningAnalyser final : public RecordingAnalyser {
 public:
+    explicit ListeningAnalyser(VerseRange verses) : verses_(verses) {}
+
     Expected<double> seconds(const std::string& path, const std::atomic<bool>& cancel) override {
         return analysis::recording_seconds(path, cancel);
     }
@@ -15,13 +17,18 @@ public:
         auto envelope = analysis::read_envelope(path, cancel);
         if (!envelope) return envelope.error();
         auto pauses = analysis::find_pauses(*envelope);
-        auto units = ScriptUnits();
+        auto units = ScriptUnits(verses_);
         return analysis::align_units(*envelope, pauses, units);
     }
+
+private:
+    VerseRange verses_;
 };
 
 }  // namespace
 
-std::unique_ptr<RecordingAnalyser> MakeRecordingAnalyser() { return std::make_unique<ListeningAnalyser>(); }
+std::unique_ptr<RecordingAnalyser> MakeRecordingAnalyser(VerseRange verses) {
+    return std::make_unique<ListeningAnalyser>(verses);
+}
 
 }  // namespace tavrin::saver

@@ -38,20 +38,30 @@ int RowLetters(int row) { return Letters(forms::cp1256_to_utf8(kRecitationScript
 
 }  // namespace
 
-std::vector<analysis::Unit> ScriptUnits() {
+std::vector<int> ScriptRowsOf(VerseRange verses) {
+    std::vector<int> rows = {0, 1};
+    for (int v = verses.first; v <= verses.last; ++v) rows.push_back(v + kFirstVerseRow - 1);
+    rows.push_back(kClosingRow);
+    return rows;
+}
+
+std::vector<analysis::Unit> ScriptUnits(VerseRange verses) {
     std::vector<analysis::Unit> units;
-    units.push_back({Letters(kIstiadha), true});
-    units.push_back({RowLetters(0), true});
-    for (int row = kFirstVerseRow; row < kClosingRow; ++row) units.push_back({RowLetters(row), false});
-    units.push_back({RowLetters(kClosingRow), true});
+    for (int row : ScriptRowsOf(verses)) {
+        const bool verse = row >= kFirstVerseRow && row < kClosingRow;
+        // The first unit stands for the isti'adha, which has no row of its own.
+        units.push_back({units.empty() ? Letters(kIstiadha) : RowLetters(row), !verse});
+    }
     return units;
 }
 
 std::vector<double> CuesFromAlignment(const analysis::Alignment& a) {
-    // Units: 0 isti'adha, 1 opening formula, 2.. verses, last the closing one.
+    // Units: 0 isti'adha, 1 opening formula, 2.. verses, last the closing
+    // one; the cues in the same places stand for the rows of ScriptRowsOf.
     const auto& u = a.units;
     const double verse1 = u[2].start_seconds;
-    std::vector<double> cues(kRecitationRowCount);
+    const std::size_t closing = u.size() - 1;
+    std::vector<double> cues(u.size());
     if (u[0].present || u[1].present) {
         cues[0] = u[0].present ? u[0].start_seconds : u[1].start_seconds;
         cues[1] = u[1].present ? u[1].start_seconds : std::max(cues[0], verse1 - 0.3);
@@ -61,9 +71,8 @@ std::vector<double> CuesFromAlignment(const analysis::Alignment& a) {
         cues[0] = std::max(0.0, verse1 - 0.6);
         cues[1] = std::max(0.0, verse1 - 0.3);
     }
-    for (int row = kFirstVerseRow; row < kClosingRow; ++row) cues[row] = u[row].start_seconds;
-    const auto& closing = u.back();
-    cues[kClosingRow] = closing.present ? closing.start_seconds : a.speech_end_seconds;
+    for (std::size_t i = 2; i < closing; ++i) cues[i] = u[i].start_seconds;
+    cues[closing] = u[closing].present ? u[closing].start_seconds : a.speech_end_seconds;
     for (std::size_t i = 1; i < cues.size(); ++i) cues[i] = std::max(cues[i], cues[i - 1]);
     return cues;
 }
