@@ -163,7 +163,8 @@ Alignment align_units(const Envelope& envelope, std::span<const Pause> pauses, s
         path = std::move(better);
         refined = std::move(next);
     }
-    const RecordingFit fit = measure_fit(timeline, units, path, refined.expected);
+    RecordingFit fit = measure_fit(timeline, units, path, refined.expected);
+    fit.modulation_db = speech_modulation(envelope, pauses);
     return result(timeline, path, recording_confidence(fit), fit.seconds_per_letter);
 }
 

@@ -21,7 +21,13 @@ struct RecordingFit {
     double pause_share = 0.0;        // share of boundaries at pauses proper
     double pause_supply = 0.0;       // usable pauses per boundary needed
     double seconds_per_letter = 0.0;
+    double modulation_db = 0.0;      // how much the loudness moves within speech (syllables)
 };
+
+// The mean distance, in dB, of the speech's loudness from its own running
+// mean over a quarter second: a voice rises and falls with its syllables,
+// while held notes of music barely move.
+double speech_modulation(const Envelope& envelope, std::span<const Pause> pauses);
 
 RecordingFit measure_fit(const Timeline& timeline, std::span<const Unit> units, const LatticePath& path,
                          const std::vector<double>& expected);
