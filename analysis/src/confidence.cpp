@@ -16,6 +16,9 @@ constexpr double kSlowestPerLetter = 0.8;
 constexpr double kSlowPerLetter = 0.68;
 constexpr double kFastPerLetter = 0.19;
 constexpr double kFastestPerLetter = 0.17;
+// The script's own order must beat shuffled ones by this much per unit.
+constexpr double kNoOrderMargin = 0.05;
+constexpr double kClearOrderMargin = 0.15;
 // Loudness movement within speech: held notes, syllables.
 constexpr double kHeldNotesDb = 1.2;
 constexpr double kSyllablesDb = 2.0;
@@ -96,12 +99,13 @@ double recording_confidence(const RecordingFit& fit) {
     // Each part alone can sink the whole: a good fit on too few pauses, or
     // boundaries on pauses with lengths that do not fit, are both guesses.
     const double duration = ramp(fit.duration_rms, 0.45, 0.15);
-    const double pauses = ramp(fit.pause_share, 0.6, 0.9);
+    const double pauses = ramp(fit.pause_share, 0.5, 0.9);
     const double supply = ramp(fit.pause_supply, 0.5, 0.9);
     const double voice = ramp(fit.modulation_db, kHeldNotesDb, kSyllablesDb);
     const double tempo = std::min(ramp(fit.seconds_per_letter, kFastestPerLetter, kFastPerLetter),
                                   ramp(fit.seconds_per_letter, kSlowestPerLetter, kSlowPerLetter));
-    return std::pow(duration * pauses * supply * voice * tempo, 0.2);
+    const double order = ramp(fit.order_margin, kNoOrderMargin, kClearOrderMargin);
+    return std::min(order, std::pow(duration * pauses * supply * voice * tempo, 0.2));
 }
 
 }  // namespace tavrin::analysis

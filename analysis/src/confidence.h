@@ -1,8 +1,11 @@
 #pragma once
 // How far an alignment is to be trusted: each boundary by its margin over
-// the best alternative, the recording as a whole by how well the units'
-// lengths fit the speech, how many boundaries sit at real pauses, and
-// whether there were pauses enough to choose from at all.
+// the best alternative; the recording as a whole first by how much better
+// the script fits it in its own order than shuffled (the surest sign that
+// this is the sura, whole and in order), then by how well the units'
+// lengths fit the speech, how many boundaries sit at real pauses, whether
+// there were pauses enough to choose from, whether the loudness moves like
+// a voice and whether the tempo is a reciter's.
 #include <span>
 #include <vector>
 
@@ -22,6 +25,7 @@ struct RecordingFit {
     double pause_supply = 0.0;       // usable pauses per boundary needed
     double seconds_per_letter = 0.0;
     double modulation_db = 0.0;      // how much the loudness moves within speech (syllables)
+    double order_margin = 0.0;       // cost per unit by which the script's order beats shuffled ones
 };
 
 // The mean distance, in dB, of the speech's loudness from its own running
