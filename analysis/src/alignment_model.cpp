@@ -13,8 +13,11 @@ namespace {
 // Dips shallower than this below the speech around them are ordinary
 // movement of the voice, not a gap between words.
 constexpr float kMinDipDepthDb = 10.0f;
-// No single pause's length is allowed to outweigh this much evidence.
+// No single pause's length is allowed to outweigh this much evidence; less
+// for a boundary than against one, since very long pauses (a reciter's
+// rest of half a minute) come inside verses as often as between them.
 constexpr double kMaxPauseEvidence = 4.0;
+constexpr double kMaxPauseFavour = 2.0;
 constexpr double kPauseOverDip = 0.5;
 
 // The dips kept: the longest within each stretch of kDipSpacing seconds, so
@@ -102,7 +105,7 @@ double CostModel::boundary(const Candidate& candidate) const {
         };
         const double ratio = nll(boundary_log_mean, boundary_log_spread) - nll(inner_log_mean, inner_log_spread);
         // However short, a pause proper is a likelier boundary than a dip.
-        return std::min(pause_weight * std::clamp(ratio, -kMaxPauseEvidence, kMaxPauseEvidence) + kMaxPauseEvidence,
+        return std::min(pause_weight * std::clamp(ratio, -kMaxPauseFavour, kMaxPauseEvidence) + kMaxPauseEvidence,
                         joined_penalty - kPauseOverDip);
     }
     // Long pauses are where verses end; short ones are breaths inside them.
