@@ -163,7 +163,9 @@ double order_margin(const Timeline& timeline, std::span<const Unit> units, doubl
             state = state * 1664525u + 1013904223u;
             std::swap(shuffled[required[k]], shuffled[required[(state >> 8) % (k + 1)]]);
         }
-        const LatticePath other = solve_lattice(first_problem(timeline, shuffled, tempo));
+        LatticeProblem problem = first_problem(timeline, shuffled, tempo);
+        problem.margins = false;
+        const LatticePath other = solve_lattice(problem);
         if (!other.found) return 100.0;
         sum += other.cost;
         ++counted;
