@@ -2,7 +2,8 @@
 # Builds the Windows build's libraries statically for MinGW-w64 from
 # Debian's own source packages: pixman and cairo (drawing, the same cairo as
 # on Linux), HarfBuzz (Arabic shaping), libjpeg-turbo (JPEG bitmaps in clock
-# movies) and GoogleTest (the Windows unit tests). Installs them into build-win/deps; a library already there is not
+# movies), libmpg123 (decoding the recording for its analysis) and
+# GoogleTest (the Windows unit tests). Installs them into build-win/deps; a library already there is not
 # built again. zlib comes from Debian's libz-mingw-w64-dev.
 #   scripts/build-win-deps.sh            (after scripts/setup-win-deps.sh)
 set -euo pipefail
@@ -104,6 +105,19 @@ build_libjpeg_turbo() {
   cmake --install "$src/libjpeg-turbo/build-mingw"
 }
 
+build_mpg123() {
+  fetch mpg123
+  cd "$src/mpg123"
+  [ -f Makefile ] && make distclean >/dev/null 2>&1 || true
+  touch aclocal.m4 && touch configure && find . -name Makefile.in -exec touch {} +
+  # Only the decoding library: no player, no output modules, no network.
+  ./configure --host=$host --prefix="$deps" --enable-static --disable-shared \
+    --disable-components --enable-libmpg123 --disable-modules --with-default-audio=dummy \
+    --with-cpu=x86-64 --disable-network
+  make -j"$jobs"
+  make install
+}
+
 build_googletest() {
   fetch googletest
   cmake -S "$src/googletest" -B "$src/googletest/build-mingw" -G Ninja \
@@ -114,7 +128,7 @@ build_googletest() {
   cmake --install "$src/googletest/build-mingw"
 }
 
-for lib in pixman cairo harfbuzz libjpeg-turbo googletest; do
+for lib in pixman cairo harfbuzz libjpeg-turbo mpg123 googletest; do
   if built $lib; then continue; fi
   timed $lib "build_${lib//-/_}"
   mark $lib

@@ -35,7 +35,7 @@ cmake --build "$out/program" -j2
 
 stage=$out/stage
 scr="$stage/Tavrin Screen Saver.scr"
-# The program file carries cairo, pixman, HarfBuzz, libjpeg-turbo, zlib and the MinGW-w64
+# The program file carries cairo, pixman, HarfBuzz, libjpeg-turbo, libmpg123, zlib and the MinGW-w64
 # runtime inside it: their licences go with it.
 lic=$stage/licenses/windows
 mkdir -p "$lic"
@@ -44,6 +44,7 @@ cp "$out/deps-src/cairo/COPYING-LGPL-2.1" "$lic/cairo-COPYING-LGPL-2.1.txt"
 cp "$out/deps-src/cairo/COPYING-MPL-1.1" "$lic/cairo-COPYING-MPL-1.1.txt"
 cp "$out/deps-src/pixman/COPYING" "$lic/pixman-COPYING.txt"
 cp "$out/deps-src/harfbuzz/COPYING" "$lic/harfbuzz-COPYING.txt"
+cp "$out/deps-src/mpg123/COPYING" "$lic/mpg123-COPYING.txt"
 cp "$out/deps-src/libjpeg-turbo/LICENSE.md" "$lic/libjpeg-turbo-LICENSE.md"
 cp "$out/deps-src/libjpeg-turbo/README.ijg" "$lic/libjpeg-turbo-README.ijg.txt"
 # The IJG licence asks for this sentence beside a program shipped without

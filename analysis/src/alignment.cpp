@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 
 #include "alignment_model.h"
@@ -20,6 +21,8 @@ namespace {
 constexpr double kRefinedSigma = 0.27;
 constexpr double kLearnedPauseWeight = 1.5;
 constexpr int kRefinements = 2;
+constexpr int kShuffles = 3;
+constexpr double kMinLogSpread = 0.2;
 constexpr std::size_t kTempoNeighbours = 3;
 // How far the first pass lets a unit stray from where the mean tempo puts
 // it, in speech time: a share of the way there and a fixed allowance.
@@ -86,7 +89,7 @@ LogLaw log_law(const std::vector<double>& values) {
     for (const double v : values) sum += std::log(v);
     law.mean = sum / static_cast<double>(values.size());
     for (const double v : values) squares += (std::log(v) - law.mean) * (std::log(v) - law.mean);
-    law.spread = std::max(0.2, std::sqrt(squares / static_cast<double>(values.size() - 1)));
+    law.spread = std::max(kMinLogSpread, std::sqrt(squares / static_cast<double>(values.size() - 1)));
     return law;
 }
 
@@ -141,6 +144,35 @@ Alignment result(const Timeline& timeline, const LatticePath& path, double confi
     return a;
 }
 
+// How much better the units fit in their own order than in a shuffled one,
+// per unit: a recording of this sura fits its own order far better; a
+// recording of something else, or of the verses in another order, fits
+// a shuffled script about as well.
+double order_margin(const Timeline& timeline, std::span<const Unit> units, double tempo, double own_cost) {
+    std::vector<std::size_t> required;
+    for (std::size_t i = 0; i < units.size(); ++i) {
+        if (!units[i].optional) required.push_back(i);
+    }
+    if (required.size() < 4) return 0.0;
+    double sum = 0.0;
+    int counted = 0;
+    std::uint32_t state = 12345u;
+    for (int round = 0; round < kShuffles; ++round) {
+        std::vector<Unit> shuffled(units.begin(), units.end());
+        for (std::size_t k = required.size() - 1; k > 0; --k) {
+            state = state * 1664525u + 1013904223u;
+            std::swap(shuffled[required[k]], shuffled[required[(state >> 8) % (k + 1)]]);
+        }
+        LatticeProblem problem = first_problem(timeline, shuffled, tempo);
+        problem.margins = false;
+        const LatticePath other = solve_lattice(problem);
+        if (!other.found) return 100.0;
+        sum += other.cost;
+        ++counted;
+    }
+    return (sum / counted - own_cost) / static_cast<double>(units.size());
+}
+
 }  // namespace
 
 Alignment align_units(const Envelope& envelope, std::span<const Pause> pauses, std::span<const Unit> units) {
@@ -154,6 +186,7 @@ Alignment align_units(const Envelope& envelope, std::span<const Pause> pauses, s
     const LatticeProblem first = first_problem(timeline, units, timeline.speech_total / letters);
     LatticePath path = solve_lattice(first);
     if (!path.found) return empty;
+    const double margin = order_margin(timeline, units, timeline.speech_total / letters, path.cost);
     LatticeProblem refined = first;
     for (int pass = 0; pass < kRefinements; ++pass) {
         const std::vector<double> speech = unit_speech(timeline, path);
@@ -163,7 +196,9 @@ Alignment align_units(const Envelope& envelope, std::span<const Pause> pauses, s
         path = std::move(better);
         refined = std::move(next);
     }
-    const RecordingFit fit = measure_fit(timeline, units, path, refined.expected);
+    RecordingFit fit = measure_fit(timeline, units, path, refined.expected);
+    fit.modulation_db = speech_modulation(envelope, pauses);
+    fit.order_margin = margin;
     return result(timeline, path, recording_confidence(fit), fit.seconds_per_letter);
 }
 

@@ -13,8 +13,12 @@ namespace {
 // Dips shallower than this below the speech around them are ordinary
 // movement of the voice, not a gap between words.
 constexpr float kMinDipDepthDb = 10.0f;
-// No single pause's length is allowed to outweigh this much evidence.
+// No single pause's length is allowed to outweigh this much evidence; less
+// for a boundary than against one, since very long pauses (a reciter's
+// rest of half a minute) come inside verses as often as between them.
 constexpr double kMaxPauseEvidence = 4.0;
+constexpr double kMaxPauseFavour = 2.0;
+constexpr double kPauseOverDip = 0.5;
 
 // The dips kept: the longest within each stretch of kDipSpacing seconds, so
 // that a recording with a gap between every two words does not flood the
@@ -100,7 +104,9 @@ double CostModel::boundary(const Candidate& candidate) const {
             return 0.5 * z * z + std::log(spread);
         };
         const double ratio = nll(boundary_log_mean, boundary_log_spread) - nll(inner_log_mean, inner_log_spread);
-        return pause_weight * std::clamp(ratio, -kMaxPauseEvidence, kMaxPauseEvidence) + kMaxPauseEvidence;
+        // However short, a pause proper is a likelier boundary than a dip.
+        return std::min(pause_weight * std::clamp(ratio, -kMaxPauseFavour, kMaxPauseEvidence) + kMaxPauseEvidence,
+                        joined_penalty - kPauseOverDip);
     }
     // Long pauses are where verses end; short ones are breaths inside them.
     // What counts as long is the recording's own measure (reference_pause).

@@ -45,7 +45,7 @@ struct CostModel {
     double boundary_log_mean = 0.0, boundary_log_spread = 1.0;
     double inner_log_mean = 0.0, inner_log_spread = 1.0;
     double joined_penalty = 4.0;   // a boundary at a dip, without a pause
-    double skip_cost = 2.5;        // an optional unit left out
+    double skip_cost = 4.0;        // an optional unit left out
     double edge_cost = 3.0;        // speech before the first or after the last unit
     double edge_per_second = 0.3;  // ... and per second of that speech
 

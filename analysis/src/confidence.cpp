@@ -10,9 +10,18 @@ namespace {
 
 // A margin of this much cost makes a boundary about two-thirds sure.
 constexpr double kMarginScale = 2.0;
-// Speech per letter outside this range is no recitation.
-constexpr double kSlowestPerLetter = 1.0;
-constexpr double kFastestPerLetter = 0.1;
+// Speech per letter outside this range is no recitation: reciters take
+// from about 0.2 s (fast murattal) to about 0.6 s (slow mujawwad).
+constexpr double kSlowestPerLetter = 0.8;
+constexpr double kSlowPerLetter = 0.68;
+constexpr double kFastPerLetter = 0.19;
+constexpr double kFastestPerLetter = 0.17;
+// The script's own order must beat shuffled ones by this much per unit.
+constexpr double kNoOrderMargin = 0.05;
+constexpr double kClearOrderMargin = 0.15;
+// Loudness movement within speech: held notes, syllables.
+constexpr double kHeldNotesDb = 1.2;
+constexpr double kSyllablesDb = 2.0;
 
 double ramp(double value, double zero_at, double one_at) {
     return std::clamp((value - zero_at) / (one_at - zero_at), 0.0, 1.0);
@@ -31,6 +40,29 @@ std::vector<double> unit_speech(const Timeline& timeline, const LatticePath& pat
         next = here;
     }
     return speech;
+}
+
+double speech_modulation(const Envelope& envelope, std::span<const Pause> pauses) {
+    const std::vector<float>& level = envelope.level_db;
+    constexpr std::size_t kHalf = 12;
+    if (level.size() < 2 * kHalf + 1) return 0.0;
+    std::vector<bool> quiet(level.size(), false);
+    for (const Pause& p : pauses) {
+        const auto a = static_cast<std::size_t>(std::max(0.0, p.start_seconds / envelope.hop_seconds));
+        const auto b = std::min(level.size(), static_cast<std::size_t>(p.end_seconds / envelope.hop_seconds));
+        for (std::size_t i = a; i < b; ++i) quiet[i] = true;
+    }
+    double window = 0.0, distance = 0.0;
+    std::size_t counted = 0;
+    for (std::size_t i = 0; i < 2 * kHalf + 1; ++i) window += level[i];
+    for (std::size_t i = kHalf; i + kHalf + 1 < level.size(); ++i) {
+        if (!quiet[i]) {
+            distance += std::abs(level[i] - window / (2 * kHalf + 1));
+            ++counted;
+        }
+        window += level[i + kHalf + 1] - level[i - kHalf];
+    }
+    return counted ? distance / static_cast<double>(counted) : 0.0;
 }
 
 double boundary_confidence(double margin) { return 1.0 - std::exp(-std::max(0.0, margin) / kMarginScale); }
@@ -64,13 +96,16 @@ RecordingFit measure_fit(const Timeline& timeline, std::span<const Unit> units, 
 }
 
 double recording_confidence(const RecordingFit& fit) {
-    if (fit.seconds_per_letter < kFastestPerLetter || fit.seconds_per_letter > kSlowestPerLetter) return 0.0;
     // Each part alone can sink the whole: a good fit on too few pauses, or
     // boundaries on pauses with lengths that do not fit, are both guesses.
     const double duration = ramp(fit.duration_rms, 0.45, 0.15);
-    const double pauses = ramp(fit.pause_share, 0.4, 0.9);
+    const double pauses = ramp(fit.pause_share, 0.5, 0.9);
     const double supply = ramp(fit.pause_supply, 0.5, 0.9);
-    return std::cbrt(duration * pauses * supply);
+    const double voice = ramp(fit.modulation_db, kHeldNotesDb, kSyllablesDb);
+    const double tempo = std::min(ramp(fit.seconds_per_letter, kFastestPerLetter, kFastPerLetter),
+                                  ramp(fit.seconds_per_letter, kSlowestPerLetter, kSlowPerLetter));
+    const double order = ramp(fit.order_margin, kNoOrderMargin, kClearOrderMargin);
+    return std::min(order, std::pow(duration * pauses * supply * voice * tempo, 0.2));
 }
 
 }  // namespace tavrin::analysis

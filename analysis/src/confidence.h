@@ -1,8 +1,11 @@
 #pragma once
 // How far an alignment is to be trusted: each boundary by its margin over
-// the best alternative, the recording as a whole by how well the units'
-// lengths fit the speech, how many boundaries sit at real pauses, and
-// whether there were pauses enough to choose from at all.
+// the best alternative; the recording as a whole first by how much better
+// the script fits it in its own order than shuffled (the surest sign that
+// this is the sura, whole and in order), then by how well the units'
+// lengths fit the speech, how many boundaries sit at real pauses, whether
+// there were pauses enough to choose from, whether the loudness moves like
+// a voice and whether the tempo is a reciter's.
 #include <span>
 #include <vector>
 
@@ -21,7 +24,14 @@ struct RecordingFit {
     double pause_share = 0.0;        // share of boundaries at pauses proper
     double pause_supply = 0.0;       // usable pauses per boundary needed
     double seconds_per_letter = 0.0;
+    double modulation_db = 0.0;      // how much the loudness moves within speech (syllables)
+    double order_margin = 0.0;       // cost per unit by which the script's order beats shuffled ones
 };
+
+// The mean distance, in dB, of the speech's loudness from its own running
+// mean over a quarter second: a voice rises and falls with its syllables,
+// while held notes of music barely move.
+double speech_modulation(const Envelope& envelope, std::span<const Pause> pauses);
 
 RecordingFit measure_fit(const Timeline& timeline, std::span<const Unit> units, const LatticePath& path,
                          const std::vector<double>& expected);

@@ -24,7 +24,7 @@ public:
 
     LatticePath run() {
         forward();
-        backward();
+        if (p_.margins) backward();
         return trace();
     }
 
@@ -124,6 +124,7 @@ private:
             const std::size_t at = static_cast<std::size_t>(i) * m_ + static_cast<std::size_t>(j);
             i = from_unit_[at], j = from_[at];
         }
+        if (!p_.margins) return path;
         for (std::size_t i = 0; i < n_; ++i) path.margin[i] = margin(i, path.start[i], best);
         return path;
     }

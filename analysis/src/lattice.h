@@ -16,6 +16,7 @@ struct LatticeProblem {
     std::vector<double> band_lo;      // each unit's start lies in this range
     std::vector<double> band_hi;      //   of speech time (a bound on the search)
     CostModel model;
+    bool margins = true;  // false: the best path and its cost only (half the work)
 };
 
 struct LatticePath {

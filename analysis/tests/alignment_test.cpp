@@ -67,9 +67,13 @@ std::vector<AlignCase> align_cases() {
     {
         RecitationPlan p = base();
         p.seconds_per_letter = 0.2;
-        p.reverb_db_per_second = 60.0;
         p.gap_seconds = 0.9;
-        cases.push_back({"fast_reverberant", p, 0.15, {}});
+        cases.push_back({"fast", p, 0.1, {}});
+    }
+    {
+        RecitationPlan p = base();
+        p.reverb_db_per_second = 80.0;
+        cases.push_back({"reverberant", p, 0.15, {}});
     }
     return cases;
 }
@@ -117,7 +121,7 @@ std::vector<NegativeCase> negative_cases() {
         RecitationPlan p = base();
         testing::Dice dice(9);
         for (std::size_t i = 2; i + 2 < p.units.size(); ++i) {
-            std::swap(p.units[i], p.units[i + static_cast<std::size_t>(dice.uniform(0.0, 2.99))]);
+            std::swap(p.units[i], p.units[static_cast<std::size_t>(dice.uniform(static_cast<double>(i), 53.99))]);
         }
         cases.push_back({"verses_shuffled", recite(p).envelope});
     }
@@ -128,12 +132,12 @@ std::vector<NegativeCase> negative_cases() {
         cases.push_back({"cut_at_half", whole});
     }
     {
-        // Notes of half a second to two seconds with short rests: music.
+        // Held notes of half a second to two seconds, in phrases with rests: music.
         testing::EnvelopeBuilder b(-60.0f, 3);
         testing::Dice dice(4);
         while (b.now() < 900.0) {
-            b.speech(dice.uniform(0.5, 2.0), -12.0f);
-            if (dice.uniform(0.0, 1.0) < 0.3) b.silence(dice.uniform(0.2, 1.0));
+            b.note(dice.uniform(0.5, 2.0), static_cast<float>(dice.uniform(-20.0, -10.0)));
+            if (dice.uniform(0.0, 1.0) < 0.3) b.silence(dice.uniform(0.3, 3.0));
         }
         cases.push_back({"music", b.take()});
     }

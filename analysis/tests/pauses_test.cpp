@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "pauses.h"
 #include "synthetic.h"
@@ -15,17 +16,22 @@ struct PauseCase {
     float floor_db;
     float speech_db;
     double reverb_db_per_second;
+    std::vector<double> gaps;  // pauses between stretches of speech
 };
+
+// Pauses of 0.3, 0.8, 2, 15 and 0.5 s. A room whose tail falls 80 dB a
+// second (RT60 0.75 s) hides a pause shorter than about half a second.
+const std::vector<double> kGaps{0.3, 0.8, 2.0, 15.0, 0.5};
+const std::vector<double> kGapsInARoom{0.6, 0.8, 2.0, 15.0, 1.2};
 
 class PauseTest : public ::testing::TestWithParam<PauseCase> {};
 
-// Speech of 3 s, then pauses of 0.3, 0.8, 2, 15 and 0.5 s between more speech.
 TEST_P(PauseTest, FindsEachPauseAndWhereSpeechResumes) {
     const PauseCase& c = GetParam();
     testing::EnvelopeBuilder b(c.floor_db, 5);
     b.reverb_decay_db_per_second(c.reverb_db_per_second);
     b.silence(2.0);
-    const std::vector<double> gaps{0.3, 0.8, 2.0, 15.0, 0.5};
+    const std::vector<double>& gaps = c.gaps;
     std::vector<double> onsets{b.now()};
     b.speech(3.0, c.speech_db);
     for (const double gap : gaps) {
@@ -35,8 +41,8 @@ TEST_P(PauseTest, FindsEachPauseAndWhereSpeechResumes) {
     }
     b.silence(1.0);
     const std::vector<Pause> pauses = find_pauses(b.take());
-    // The leading silence, the five gaps and the trailing silence.
-    ASSERT_EQ(pauses.size(), 7u);
+    // The leading silence, the gaps and the trailing silence.
+    ASSERT_EQ(pauses.size(), gaps.size() + 2);
     for (std::size_t i = 0; i < onsets.size(); ++i) {
         EXPECT_NEAR(pauses[i].end_seconds, onsets[i], 0.04) << "onset " << i;
     }
@@ -50,10 +56,10 @@ TEST_P(PauseTest, FindsEachPauseAndWhereSpeechResumes) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Floors, PauseTest,
-                         ::testing::Values(PauseCase{"clean", -90.0f, -18.0f, 0.0},
-                                           PauseCase{"noise_22_db_down", -40.0f, -18.0f, 0.0},
-                                           PauseCase{"quiet_voice_on_hiss", -62.0f, -40.0f, 0.0},
-                                           PauseCase{"reverberant_room", -60.0f, -18.0f, 50.0}),
+                         ::testing::Values(PauseCase{"clean", -90.0f, -18.0f, 0.0, kGaps},
+                                           PauseCase{"noise_22_db_down", -40.0f, -18.0f, 0.0, kGaps},
+                                           PauseCase{"quiet_voice_on_hiss", -62.0f, -40.0f, 0.0, kGaps},
+                                           PauseCase{"reverberant_room", -60.0f, -18.0f, 80.0, kGapsInARoom}),
                          [](const auto& info) { return info.param.name; });
 
 TEST(Pauses, GapsBetweenWordsAreNotPauses) {

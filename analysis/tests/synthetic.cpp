@@ -26,6 +26,12 @@ void EnvelopeBuilder::speech(double seconds, float level_db) {
     last_speech_db_ = level_db;
 }
 
+void EnvelopeBuilder::note(double seconds, float level_db) {
+    const double end = now() + seconds;
+    while (now() < end - 0.005) hop(level_db + static_cast<float>(dice_.uniform(-0.5, 0.5)));
+    last_speech_db_ = level_db;
+}
+
 void EnvelopeBuilder::silence(double seconds) {
     const double start = now();
     while (now() < start + seconds - 0.005) {

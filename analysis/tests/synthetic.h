@@ -22,8 +22,9 @@ private:
 // Builds an envelope stretch by stretch.
 class EnvelopeBuilder final {
 public:
-    EnvelopeBuilder(float floor_db, std::uint32_t seed) : floor_db_(floor_db), dice_(seed) {}
+    EnvelopeBuilder(float floor_db, std::uint32_t seed) : floor_db_(floor_db), dice_(seed), last_speech_db_(floor_db) {}
     void speech(double seconds, float level_db = -18.0f);  // words, with dips between them
+    void note(double seconds, float level_db);             // a held note: steady loudness
     void silence(double seconds);                          // at the floor (with a tail, if set)
     void reverb_decay_db_per_second(double rate) { decay_ = rate; }
     double now() const { return static_cast<double>(levels_.size()) * 0.01; }
@@ -34,7 +35,7 @@ private:
     float floor_db_;
     Dice dice_;
     double decay_ = 0.0;
-    float last_speech_db_ = -18.0f;
+    float last_speech_db_;  // where a tail starts from: nothing before the first speech
     std::vector<float> levels_;
 };
 
