@@ -110,10 +110,10 @@ build_mpg123() {
   cd "$src/mpg123"
   [ -f Makefile ] && make distclean >/dev/null 2>&1 || true
   touch aclocal.m4 && touch configure && find . -name Makefile.in -exec touch {} +
-  # Only the decoding library: no player, no output modules, no network.
+  # The program links the decoding library only; this version's configure
+  # cannot leave out its player and output library, which come along.
   ./configure --host=$host --prefix="$deps" --enable-static --disable-shared \
-    --disable-components --enable-libmpg123 --disable-modules --with-default-audio=dummy \
-    --with-cpu=x86-64 --disable-network
+    --disable-modules --with-default-audio=dummy --with-cpu=x86-64 --disable-network
   make -j"$jobs"
   make install
 }

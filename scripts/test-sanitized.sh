@@ -18,7 +18,7 @@ export LSAN_OPTIONS="suppressions=$top/tests/sanitize/lsan.supp:print_suppressio
 if [ ! -f "$build/CMakeCache.txt" ]; then
   cmake -S "$top" -B "$build" "${gen[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTAVRIN_SANITIZE=ON
 fi
-cmake --build "$build" -j "$(nproc)" --target forms_tests saver_tests tavrin_scr clock_swf assets
+cmake --build "$build" -j "$(nproc)" --target forms_tests saver_tests analysis_tests tavrin_scr clock_swf assets
 cd "$build"
 # The package test needs the Debian package, which only the plain build makes.
 ctest --output-on-failure -j 2 --timeout 600 -L 'unit|x11' -LE package "$@"
