@@ -58,7 +58,7 @@ bool FrmCover::TakeNewCues() {
     }
     char confidence[16];
     std::snprintf(confidence, sizeof confidence, " %.2f", set->confidence);
-    forms::trace("cues", std::string(OriginName(set->origin)) + confidence);
+    forms::trace("cues source", std::string(OriginName(set->origin)) + confidence);
     // The stored cues are the ones the list was made with.
     if (set->origin == CueOrigin::Stored) return false;
     int index = List3.ListIndex;

@@ -316,6 +316,16 @@ TEST_F(NewCues, ArrivingMidwayTheRightVerseShowsAtTheNextTick) {
     EXPECT_EQ(c.List1.ListIndex, 9);
 }
 
+TEST_F(NewCues, TheEndOfTheCoverStopsTheAnalysis) {
+    hold_analysis();
+    start_held("/s");
+    press_key(cover_window(), platform::vk::Escape, 27);
+    EXPECT_FALSE(app.any_form_loaded());
+    saver::release_forms();  // as the process does at its end: waits for nothing
+    EXPECT_TRUE(answers->cancelled);
+    gate.set_value();
+}
+
 TEST_F(NewCues, InThePreviewTheListsGoTogether) {
     hold_analysis();
     platform::WindowHandle host = fake.add_foreign_window("host", {0, 0, 152, 112});

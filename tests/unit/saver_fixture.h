@@ -23,14 +23,21 @@ public:
         // test opens the gate.
         std::shared_future<void> gate;
         std::promise<void> aligning;
+        std::atomic<bool> cancelled = false;
     };
     explicit ScriptedAnalyser(std::shared_ptr<Answers> a) : a_(std::move(a)) {}
     Expected<double> seconds(const std::string&, const std::atomic<bool>&) override { return a_->seconds; }
-    Expected<analysis::Alignment> align(const std::string&, const std::atomic<bool>&) override {
+    Expected<analysis::Alignment> align(const std::string&, const std::atomic<bool>& cancel) override {
         ++a_->align_calls;
         if (a_->gate.valid()) {
             a_->aligning.set_value();
-            a_->gate.wait();
+            // As the real analysis does, it stops when told to.
+            while (a_->gate.wait_for(std::chrono::milliseconds(5)) != std::future_status::ready) {
+                if (cancel) {
+                    a_->cancelled = true;
+                    return Error{"cancelled"};
+                }
+            }
         }
         return a_->alignment;
     }

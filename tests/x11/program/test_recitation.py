@@ -8,6 +8,7 @@ usage: TAVRIN_IT_STAGE=build/stage /usr/bin/python3 test_recitation.py
 """
 
 import math
+import os
 import time
 
 from cover_geometry import DARK_RED, CoverLayout, read_ticker
@@ -97,6 +98,43 @@ class Recitation(SaverTest):
         for label in VERSE_LABELS[1:]:
             self.assertEqual([t for _, t in trace.captions(label)], texts[:len(trace.captions(label))], label)
         self.assertTrue(run.running())
+
+
+class CueSources(SaverTest):
+    """A timing file beside the recording moves the verses; a broken one is
+    passed over with one line, and the stored cues stay."""
+
+    needs_server = False
+
+    @staticmethod
+    def timing_file(seconds):
+        return "".join("[%02d:%05.2f]row %d\n" % (t // 60, t % 60, i) for i, t in enumerate(seconds)).encode()
+
+    def test_a_timing_file_beside_the_recording_comes_first(self):
+        # Verse 2 at 4 s instead of the stored 17.2 s; the rest far off.
+        good = [0.0, 0.5, 1.0, 4.0] + [600.0 + i for i in range(51)]
+        cases = {"good": (self.timing_file(good), "lrc"), "one row short": (self.timing_file(good[:-1]), "stored")}
+        started = {}
+        for name, (lrc, _) in cases.items():
+            copy = self.program_copy()
+            with open(os.path.join(copy.folder, "s14.lrc"), "wb") as f:
+                f.write(lrc)
+            started[name] = self.start("/s", x=self.start_server(), copy=copy)
+        for name, run in started.items():
+            with self.subTest(name):
+                source = cases[name][1]
+                run.trace.wait_for("cues source", "^%s " % source, timeout=20)
+                notes = run.trace.find("cues note")
+                self.assertEqual(len(notes), 0 if source == "lrc" else 1, notes)
+                self.assertEqual(len([l for l in run.stderr_lines() if "s14.lrc" in l]), len(notes))
+                if source != "lrc":
+                    continue
+                run.trace.wait_for("caption Label2", r"\[2\]", timeout=30)
+                entries = run.trace.entries()
+                shown = next(i for i, e in enumerate(entries) if e[1] == "caption Label2" and "[2]" in e[2])
+                position = float([e for e in entries[:shown] if e[1] == "player CurrentPosition"][-1][2])
+                self.assertGreaterEqual(position, 3.5)
+                self.assertLess(position, 17.0, "the stored cue, not the timing file's")
 
 
 class AudioThatCannotBePlayed(SaverTest):
