@@ -14,8 +14,13 @@ MonitorWatch::MonitorWatch(Display* dpy, Window root) : dpy_(dpy), root_(root) {
     int error_base = 0, major = 0, minor = 0;
     if (XRRQueryExtension(dpy, &randr_event_, &error_base) && XRRQueryVersion(dpy, &major, &minor))
         randr_ = major > 1 || (major == 1 && minor >= 5);
-    // Monitors plugged, unplugged or rearranged while the cover shows.
+    // Monitors plugged, unplugged or rearranged while the cover shows: the
+    // screen changes, or (for monitors a user defines) the server tells of
+    // a new configuration of the screen's window.
     if (randr_) XRRSelectInput(dpy, root, RRScreenChangeNotifyMask);
+    XWindowAttributes attrs{};
+    if (XGetWindowAttributes(dpy, root, &attrs))
+        XSelectInput(dpy, root, attrs.your_event_mask | StructureNotifyMask);
 }
 
 monitors::MonitorList MonitorWatch::list() {
@@ -51,6 +56,7 @@ monitors::CoverLayout MonitorWatch::layout() {
 }
 
 bool MonitorWatch::is_change(XEvent& ev) {
+    if (ev.type == ConfigureNotify && ev.xconfigure.window == root_) return true;
     if (!randr_ || ev.type != randr_event_ + RRScreenChangeNotify) return false;
     // Keeps Xlib's idea of the screen's size up to date.
     XRRUpdateConfiguration(&ev);

@@ -15,7 +15,6 @@ from saver_session import Picture, SaverTest, keep_picture, main, pointer_visibl
 from x11harness import NestedHeads, Screenshot, XServer
 
 BLACK = (0, 0, 0)
-look = test_cover_look.CoverLook
 
 
 def crop(pic, box):
@@ -66,6 +65,7 @@ class ShowChecks(SaverTest):
             shown = self.wait_painted(x, primary)
             # As on a screen of the primary's size alone: the frame to the
             # pixel, the band, the outlined verse block.
+            look = test_cover_look.CoverLook
             look.check_frame(self, shown)
             look.check_band(self, shown)
             look.check_verse_block(self, shown, CoverLayout(*size_of(primary)))
