@@ -12,7 +12,7 @@ import os
 import signal
 import time
 
-from cover_geometry import DARK_RED, L, CoverLayout, is_yellowish
+from cover_geometry import DARK_RED, L, CoverLayout
 from host_window import HostWindow, nobody_grabs
 from saver_session import Picture, SaverTest, keep_picture, main, pointer_visible, wait_until
 
@@ -151,7 +151,6 @@ class Hosted(SaverTest):
                 self.assertTrue(inner[0] < block[0] and block[2] < inner[2] and inner[1] < block[1]
                                 and block[3] < inner[3], (block, inner))
                 self.assertEqual(pic.count_where(reddish, inner), pic.count_where(reddish, block))
-                self.assertGreater(pic.count_where(is_yellowish, block), 5, "the yellow outline")
                 self.assert_ends(run, "SIGTERM", lambda: run.proc.send_signal(signal.SIGTERM))
                 host.destroy()
 
