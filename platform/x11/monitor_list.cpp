@@ -11,8 +11,12 @@
 namespace tavrin::platform::x11 {
 
 MonitorWatch::MonitorWatch(Display* dpy, Window root) : dpy_(dpy), root_(root) {
-    int error_base = 0, major = 0, minor = 0;
-    if (XRRQueryExtension(dpy, &randr_event_, &error_base) && XRRQueryVersion(dpy, &major, &minor))
+    int opcode = 0, error_base = 0, major = 0, minor = 0;
+    // Asked of the server first: the RandR library keeps a record of every
+    // display it is asked about, and frees it at the end only when the
+    // server has the extension.
+    if (XQueryExtension(dpy, "RANDR", &opcode, &randr_event_, &error_base) &&
+        XRRQueryExtension(dpy, &randr_event_, &error_base) && XRRQueryVersion(dpy, &major, &minor))
         randr_ = major > 1 || (major == 1 && minor >= 5);
     // Monitors plugged, unplugged or rearranged while the cover shows: the
     // screen changes, or (for monitors a user defines) the server tells of
