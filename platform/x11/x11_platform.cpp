@@ -47,7 +47,8 @@ std::int64_t X11Platform::wall_time_ms() { return posix::wall_clock_ms(); }
 int X11Platform::local_offset_s(std::int64_t wall_ms) { return core::local_offset_s(wall_ms); }
 
 PixelSize X11Platform::screen_size() {
-    // A hosted program's screen is the window it was given.
+    // A hosted program's screen is the window it was given; for a small
+    // one, the larger screen it shows in miniature.
     if (host_) return monitors::miniature_screen(host_size_);
     // With several monitors the show is laid out for the primary one.
     const PixelRect show = monitors_.layout().show;
