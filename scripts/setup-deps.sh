@@ -5,11 +5,12 @@ set -euo pipefail
 PKGS=(
   build-essential cmake pkg-config ninja-build
   libx11-dev libx11-xcb-dev libxcb-shm0-dev libxext-dev libxtst-dev libxrender-dev
+  libxrandr-dev libxinerama-dev
   libcairo2-dev libpango1.0-dev libfontconfig-dev zlib1g-dev libjpeg62-turbo-dev
   libgstreamer1.0-dev libgstreamer-plugins-base1.0-dev
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-tools
   libgtest-dev libgmock-dev googletest
-  xvfb xdotool x11-utils x11-apps x11-xserver-utils imagemagick
+  xvfb xserver-xephyr xdotool x11-utils x11-apps x11-xserver-utils imagemagick
   fonts-hosny-amiri fonts-dejavu-core python3 python3-fonttools
   sox libsox-fmt-mp3 lame espeak-ng
   libmpg123-dev

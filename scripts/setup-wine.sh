@@ -8,7 +8,7 @@ PKGS=(
   wine wine64
   g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
   nsis zip unzip
-  xvfb xdotool x11-utils x11-apps cmake ninja-build python3
+  xvfb xserver-xephyr xdotool x11-utils x11-apps cmake ninja-build python3
 )
 source "$(dirname "$0")/common.sh"
 install_missing_packages "${PKGS[@]}"

@@ -12,9 +12,17 @@
 #include "back_buffer.h"
 #include "cairo/image_cache.h"
 #include "hb_text.h"
+#include "message_map.h"
 #include "tavrin/platform/platform.h"
 
 namespace tavrin::platform::win32 {
+
+// A plain black window over a monitor other than the cover's: it belongs
+// to the cover and hands its input on to it.
+struct BlackWindow {
+    HWND hwnd = nullptr;
+    PixelRect rect;  // on the desktop
+};
 
 // What the backend keeps about each window it created.
 struct WindowState {
@@ -30,6 +38,8 @@ struct WindowState {
     // parent's device context (see on_paint).
     bool paints_through_parent = false;
     std::unique_ptr<BackBuffer> buffer;
+    PixelRect placed;                // a cover's place on the desktop
+    std::vector<BlackWindow> black;  // a cover's windows over the other monitors
 };
 
 class Win32Platform final : public Platform {
@@ -83,6 +93,13 @@ private:
     WindowState* find(WindowHandle w);
     void set_size(WindowState& win, PixelSize size);
     void enter_cover(WindowState& win);
+    // The cover on the primary monitor, black windows on the others; again
+    // whenever the monitors change.
+    void place_cover(WindowState& win);
+    void clear_black(WindowState& win);
+    // A message to one of a cover's black windows (or to a window the
+    // backend does not know at all).
+    LRESULT on_black_message(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
     void on_paint(WindowState& win);
     void present_through_parent(WindowState& win, const RECT& r);
     void forget(HWND hwnd);
@@ -103,6 +120,9 @@ private:
     HANDLE start_mutex_ = nullptr;  // held between begin_ and end_instance_start
     HANDLE running_mark_ = nullptr; // this instance counts as running while it exists
 };
+
+// Modifier keys held now, as the keyboard state says.
+Modifiers held_modifiers();
 
 // The window class all of the program's windows share.
 extern const wchar_t kWindowClass[];

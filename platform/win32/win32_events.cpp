@@ -8,14 +8,10 @@
 
 namespace tavrin::platform::win32 {
 
-namespace {
-
 Modifiers held_modifiers() {
     return {(GetKeyState(VK_SHIFT) & 0x8000) != 0, (GetKeyState(VK_CONTROL) & 0x8000) != 0,
             (GetKeyState(VK_MENU) & 0x8000) != 0};
 }
-
-}  // namespace
 
 bool Win32Platform::next_event(Event& out, int timeout_ms) {
     const std::int64_t deadline = timeout_ms < 0 ? -1 : now_ms() + timeout_ms;
@@ -74,7 +70,7 @@ void Win32Platform::present_through_parent(WindowState& win, const RECT& r) {
 
 LRESULT Win32Platform::on_message(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     WindowState* win = find(hwnd);
-    if (!win) return DefWindowProcW(hwnd, msg, wp, lp);
+    if (!win) return on_black_message(hwnd, msg, wp, lp);
     const WindowHandle w = from_native_handle(reinterpret_cast<std::intptr_t>(hwnd));
     switch (msg) {
     case WM_PAINT: on_paint(*win); return 0;
@@ -104,6 +100,11 @@ LRESULT Win32Platform::on_message(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
             SetCursor(win->cursor ? win->cursor : LoadCursorW(nullptr, IDC_ARROW));
             return TRUE;
         }
+        break;
+    case WM_DISPLAYCHANGE:
+        // A monitor came, went or changed: the cover and its black windows
+        // follow.
+        if (win->cover) place_cover(*win);
         break;
     case WM_SYSCOMMAND:
         // A running cover is the screen saver: the system must not start another.

@@ -80,6 +80,7 @@ Win32Platform::~Win32Platform() {
     destroying_ = true;
     for (auto& [hwnd, win] : windows_) {
         win->buffer.reset();
+        clear_black(*win);
         DestroyWindow(hwnd);
     }
     windows_.clear();

@@ -118,6 +118,7 @@ void Win32Platform::forget(HWND hwnd) {
     if (it == windows_.end()) return;
     if (it->second->big_icon) DestroyIcon(it->second->big_icon);
     if (it->second->small_icon) DestroyIcon(it->second->small_icon);
+    clear_black(*it->second);
     windows_.erase(it);
 }
 
@@ -145,12 +146,10 @@ void Win32Platform::set_size(WindowState& win, PixelSize size) {
 }
 
 void Win32Platform::enter_cover(WindowState& win) {
-    // A topmost popup over the whole primary screen that takes the keyboard
-    // and the mouse.
-    const PixelSize screen = screen_size();
+    // A topmost popup over the whole primary monitor that takes the keyboard
+    // and the mouse; black ones over the other monitors.
     win.cover = true;
-    set_size(win, screen);
-    SetWindowPos(win.hwnd, HWND_TOPMOST, 0, 0, screen.w, screen.h, SWP_SHOWWINDOW | SWP_FRAMECHANGED);
+    place_cover(win);
     SetForegroundWindow(win.hwnd);
     SetActiveWindow(win.hwnd);
     SetFocus(win.hwnd);
@@ -174,7 +173,10 @@ void Win32Platform::show_window(WindowHandle w, ShowState state) {
     UpdateWindow(hwnd);
 }
 
-void Win32Platform::hide_window(WindowHandle w) { ShowWindow(hwnd_of(w), SW_HIDE); }
+void Win32Platform::hide_window(WindowHandle w) {
+    if (WindowState* win = find(w)) clear_black(*win);
+    ShowWindow(hwnd_of(w), SW_HIDE);
+}
 
 PixelRect Win32Platform::window_rect(WindowHandle w) {
     HWND hwnd = hwnd_of(w);

@@ -3,6 +3,7 @@
 #include <cairo-xlib.h>
 
 #include <algorithm>
+#include <cmath>
 #include <utility>
 
 #include "cairo/image_memory.h"
@@ -24,6 +25,8 @@ BackBuffer::BackBuffer(Display* dpy, Window w, Visual* visual, PixelSize size, R
 
 BackBuffer::~BackBuffer() {
     shm_.reset();
+    if (small_) cairo_surface_destroy(small_);
+    if (scaled_window_) cairo_surface_destroy(scaled_window_);
     if (window_) cairo_surface_destroy(window_);
     if (image_) cairo_surface_destroy(image_);
     if (gc_) XFreeGC(dpy_, gc_);
@@ -92,6 +95,7 @@ void BackBuffer::present(const PixelRect& r) {
     PixelRect clip = intersect(r, {0, 0, size_.w, size_.h});
     if (clip.empty()) return;
     fill_unfilled([&](const PixelRect& u) { return !intersect(clip, u).empty(); });
+    if (scaled()) return present_scaled(clip);
     if (shm_) {
         shm_->put(xid_, gc_, clip);
         return;
@@ -104,6 +108,48 @@ void BackBuffer::present(const PixelRect& r) {
     cairo_fill(cr);
     cairo_destroy(cr);
     cairo_surface_flush(window_);
+}
+
+void BackBuffer::show_scaled(PixelSize window) {
+    const PixelRect to{0, 0, window.w, window.h};
+    if (to == scaled_to_) return;
+    scaled_to_ = to;
+    if (small_) cairo_surface_destroy(std::exchange(small_, nullptr));
+    if (to.empty()) return;
+    small_ = cairo::create_image_surface(CAIRO_FORMAT_RGB24, to.w, to.h);
+    if (scaled_window_) cairo_xlib_surface_set_size(scaled_window_, to.w, to.h);
+    else scaled_window_ = cairo_xlib_surface_create(dpy_, xid_, visual_, to.w, to.h);
+}
+
+void BackBuffer::present_scaled(const PixelRect& r) {
+    // Every window pixel the rectangle touches, and one more around it for
+    // the filter's reach, is made again from the whole picture: the
+    // reduction is the same as of the whole, with no seams at the edges.
+    // It is made here, where cairo filters every source pixel, not by the
+    // server.
+    const double sx = static_cast<double>(scaled_to_.w) / size_.w, sy = static_cast<double>(scaled_to_.h) / size_.h;
+    const int x0 = static_cast<int>(std::floor(r.x * sx)) - 1, y0 = static_cast<int>(std::floor(r.y * sy)) - 1;
+    const int x1 = static_cast<int>(std::ceil(r.right() * sx)) + 1, y1 = static_cast<int>(std::ceil(r.bottom() * sy)) + 1;
+    const PixelRect area = intersect({x0, y0, x1 - x0, y1 - y0}, scaled_to_);
+    if (area.empty()) return;
+    cairo_surface_t* picture = surface();
+    cairo_surface_flush(picture);
+    cairo_t* cr = cairo_create(small_);
+    cairo_rectangle(cr, area.x, area.y, area.w, area.h);
+    cairo_clip(cr);
+    cairo_scale(cr, sx, sy);
+    cairo_set_source_surface(cr, picture, 0, 0);
+    cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
+    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+    cairo_paint(cr);
+    cairo_destroy(cr);
+    cr = cairo_create(scaled_window_);
+    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+    cairo_set_source_surface(cr, small_, 0, 0);
+    cairo_rectangle(cr, area.x, area.y, area.w, area.h);
+    cairo_fill(cr);
+    cairo_destroy(cr);
+    cairo_surface_flush(scaled_window_);
 }
 
 }  // namespace tavrin::platform::x11

@@ -34,12 +34,17 @@ public:
     cairo_surface_t* surface() { return shm_ ? shm_->surface() : image_; }
     // Copies a rectangle of the picture onto the window.
     void present(const PixelRect& r);
+    // The window's own size, when the picture is shown scaled down into it
+    // (a miniature of a larger screen); empty: the picture's size, unscaled.
+    void show_scaled(PixelSize window);
+    bool scaled() const { return !scaled_to_.empty(); }
 
 private:
     // The picture in memory shared with the server where it can be, else a
     // plain image that cairo sends over the connection.
     void make_picture(PixelSize size);
     void fill_background(const PixelRect& r);
+    void present_scaled(const PixelRect& r);
     template <typename Pred>
     void fill_unfilled(Pred pred);
 
@@ -52,6 +57,9 @@ private:
     cairo_surface_t* image_ = nullptr;
     cairo_surface_t* window_ = nullptr;
     PixelSize size_;
+    PixelRect scaled_to_;                      // the window, when scaled
+    cairo_surface_t* small_ = nullptr;         // the picture at the window's size
+    cairo_surface_t* scaled_window_ = nullptr;
     Rgb background_;
     std::vector<PixelRect> unfilled_;  // new area not yet given the background
 };

@@ -13,6 +13,7 @@
 
 #include "back_buffer.h"
 #include "cursor_set.h"
+#include "monitor_list.h"
 #include "cairo/image_cache.h"
 #include "posix/instance_registry.h"
 #include "text_engine.h"
@@ -47,6 +48,10 @@ struct WindowState {
     // puts them on screen with what it drew instead.
     PixelRect exposed;
     std::unique_ptr<BackBuffer> buffer;
+    // A cover's place on the screen, and the black windows over the other
+    // monitors that belong to it.
+    PixelRect placed;
+    std::unique_ptr<BlackWindows> black;
 };
 
 class X11Platform final : public Platform {
@@ -115,6 +120,12 @@ private:
     // while something still is.
     bool service_pending();
     void activate(WindowState& win);
+    // The cover on the primary monitor and black windows on the others.
+    void place_cover(WindowState& win);
+    void on_monitors_changed();
+    // Input on a cover's black window becomes input on the cover, in its
+    // coordinates; true when the event needs nothing more.
+    bool black_window_event(XEvent& ev);
 
     bool pump(int timeout_ms);
     void translate(XEvent& ev);
@@ -125,6 +136,8 @@ private:
     bool managed_window_above(Window xid);
     void forget(Window xid);
     void on_host_event(const XEvent& ev);
+    // Our window fills the host; it shows the host's screen (see screen_size).
+    void fit_hosted(WindowState& win);
     bool take_termination_request();
 
     std::unique_ptr<Connection> conn_;
@@ -133,6 +146,7 @@ private:
     std::map<WindowHandle, std::uint32_t> foreign_styles_;
     std::set<Window> watched_;  // windows of other programs whose end is reported
     std::deque<Event> queue_;
+    MonitorWatch monitors_;
     CursorSet cursors_;
     ImageCache images_;
     TextEngine text_;

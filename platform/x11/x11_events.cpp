@@ -69,6 +69,8 @@ bool X11Platform::next_event(Event& out, int timeout_ms) {
 void X11Platform::translate(XEvent& ev) {
     const Atoms& a = conn_->atoms();
     if (host_ && ev.xany.window == host_) return on_host_event(ev);
+    if (monitors_.is_change(ev)) return on_monitors_changed();
+    if (black_window_event(ev)) return;
     if (ev.type == DestroyNotify) {
         // Also when the window went with its parent (a preview host closing).
         Window gone = ev.xdestroywindow.window;
@@ -169,7 +171,8 @@ void X11Platform::on_key(WindowState& win, XKeyEvent& ev, bool down) {
 }
 
 void X11Platform::on_configure(WindowState& win, const XConfigureEvent& ev) {
-    if (ev.window != win.xid) return;
+    // A hosted window's size follows the host's (see on_host_event).
+    if (ev.window != win.xid || win.hosted) return;
     const PixelSize got{ev.width, ev.height};
     // Our own resizes were reported when they were asked for.
     for (auto it = win.requested_sizes.begin(); it != win.requested_sizes.end(); ++it) {
@@ -183,7 +186,9 @@ void X11Platform::on_configure(WindowState& win, const XConfigureEvent& ev) {
 }
 
 void X11Platform::on_expose(WindowState& win, const XExposeEvent& ev) {
-    const PixelRect r{ev.x, ev.y, ev.width, ev.height};
+    PixelRect r{ev.x, ev.y, ev.width, ev.height};
+    // A miniature is put back whole: it is small.
+    if (win.buffer && win.buffer->scaled()) r = {0, 0, win.size.w, win.size.h};
     win.exposed = win.exposed.empty() ? r : unite(win.exposed, r);
 }
 

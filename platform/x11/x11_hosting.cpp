@@ -53,19 +53,26 @@ void X11Platform::embed_in_host(WindowHandle w) {
         XChangeWindowAttributes(dpy, win->xid, CWOverrideRedirect, &attrs);
     }
     XReparentWindow(dpy, win->xid, host_, 0, 0);
-    XMoveResizeWindow(dpy, win->xid, 0, 0, std::max(1, host_size_.w), std::max(1, host_size_.h));
-    set_size(*win, host_size_, true);
+    fit_hosted(*win);
     XMapWindow(dpy, win->xid);
     XFlush(dpy);
+}
+
+void X11Platform::fit_hosted(WindowState& win) {
+    XMoveResizeWindow(conn_->display(), win.xid, 0, 0, std::max(1, host_size_.w), std::max(1, host_size_.h));
+    // A small host (a settings dialog's preview pane) shows the show as a
+    // miniature of a whole screen: laid out for that screen, shown scaled
+    // down, so that nothing is cut at the host's edges.
+    const PixelSize screen = screen_size();
+    set_size(win, screen, true);
+    if (win.buffer) win.buffer->show_scaled(screen == host_size_ ? PixelSize{} : host_size_);
 }
 
 void X11Platform::on_host_event(const XEvent& ev) {
     WindowState* child = hosted_child_ ? find(static_cast<WindowHandle>(hosted_child_)) : nullptr;
     if (ev.type == ConfigureNotify) {
         host_size_ = {ev.xconfigure.width, ev.xconfigure.height};
-        if (!child) return;
-        XMoveResizeWindow(conn_->display(), child->xid, 0, 0, std::max(1, host_size_.w), std::max(1, host_size_.h));
-        set_size(*child, host_size_, true);
+        if (child) fit_hosted(*child);
     } else if (ev.type == DestroyNotify && child) {
         // Our window went with it; in case its own notice was lost, say so.
         Event e;

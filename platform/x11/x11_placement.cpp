@@ -105,9 +105,7 @@ void X11Platform::finish_cover(WindowState& win) {
     XChangeWindowAttributes(dpy, win.xid, CWOverrideRedirect, &attrs);
     set_cardinals(dpy, win.xid, a.net_wm_state, XA_ATOM,
                   {static_cast<long>(a.net_wm_state_fullscreen), static_cast<long>(a.net_wm_state_above)});
-    const PixelSize screen = screen_size();
-    XMoveResizeWindow(dpy, win.xid, 0, 0, screen.w, screen.h);
-    set_size(win, screen, true);
+    place_cover(win);
     XMapRaised(dpy, win.xid);
     XSync(dpy, False);
     win.cover = true;
@@ -146,6 +144,7 @@ void X11Platform::release_grabs(WindowState& win) {
     win.grab_until = 0;
     win.withdraw_until = 0;
     win.keyboard_grabbed = win.pointer_grabbed = false;
+    if (win.black) win.black->clear();
 }
 
 bool X11Platform::service_pending() {

@@ -29,6 +29,7 @@ namespace tavrin::platform::x11 {
 X11Platform::X11Platform(std::unique_ptr<Connection> connection)
     : conn_(std::move(connection)),
       instances_(std::make_unique<posix::InstanceRegistry>(posix::program_file_name(), DisplayString(conn_->display()))),
+      monitors_(conn_->display(), conn_->root()),
       cursors_(conn_->display(), conn_->root()) {}
 
 X11Platform::~X11Platform() {
@@ -46,10 +47,12 @@ std::int64_t X11Platform::wall_time_ms() { return posix::wall_clock_ms(); }
 int X11Platform::local_offset_s(std::int64_t wall_ms) { return core::local_offset_s(wall_ms); }
 
 PixelSize X11Platform::screen_size() {
-    // A hosted program's screen is the window it was given.
-    if (host_) return host_size_;
-    Display* dpy = conn_->display();
-    return {DisplayWidth(dpy, conn_->screen()), DisplayHeight(dpy, conn_->screen())};
+    // A hosted program's screen is the window it was given; for a small
+    // one, the larger screen it shows in miniature.
+    if (host_) return monitors::miniature_screen(host_size_);
+    // With several monitors the show is laid out for the primary one.
+    const PixelRect show = monitors_.layout().show;
+    return {show.w, show.h};
 }
 
 void X11Platform::paint(WindowHandle w, const PixelRect& dirty, const std::function<void(Painter&)>& draw) {

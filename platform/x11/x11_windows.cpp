@@ -192,6 +192,7 @@ void X11Platform::apply_cursor(WindowState& win) {
     }
     ::Cursor c = cursor_count_ < 0 ? cursors_.blank() : (win.custom_cursor ? win.custom_cursor : cursors_.arrow());
     XDefineCursor(conn_->display(), win.xid, c);
+    if (win.black) win.black->set_cursor(c);
 }
 
 int X11Platform::show_cursor(bool show) {

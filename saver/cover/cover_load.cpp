@@ -33,9 +33,11 @@ void FrmCover::Form_Load() {
     ActiveMovie1.FileName = app().Path() + "\\s14.mp3";
     StartCueSearch();
 
-    // The font comes from the current directory, not the program folder;
-    // whether it is there or not, loading goes on.
-    win32::AddFontResourceA("Scr11.inf");
+    // The font is looked for in the current directory first. The system
+    // often starts a screen saver from another directory than its own
+    // folder, so the program folder comes next. Whether it is found or
+    // not, loading goes on.
+    if (win32::AddFontResourceA("Scr11.inf") == 0) win32::AddFontResourceA((app().Path() + "\\Scr11.inf").c_str());
 
     for (forms::Label* l : verse) l->FontName = "Surat_Tavrin";
     for (forms::Label* l : verse) l->BackStyle = 0;

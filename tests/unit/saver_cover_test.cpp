@@ -48,6 +48,23 @@ TEST_F(Cover, LoadingPointsThePlayersAtTheirFilesAndRegistersTheFont) {
     EXPECT_FALSE(cover().SF1.last_error().empty());
 }
 
+TEST_F(Cover, TheFontIsLookedForInTheProgramFolderWhenTheCurrentDirectoryHasNone) {
+    struct Case { int faces_per_file; std::vector<std::string> tried; };
+    const Case cases[] = {
+        {1, {"Scr11.inf"}},                              // found where the process runs
+        {0, {"Scr11.inf", "/opt/tavrin/Scr11.inf"}},     // then beside the program
+    };
+    for (const auto& c : cases) {
+        saver::release_forms();
+        fake.fonts_added.clear();
+        fake.fonts_per_file = c.faces_per_file;
+        fake.folder = "/opt/tavrin";
+        start("/s");
+        EXPECT_EQ(fake.fonts_added, c.tried);
+        EXPECT_EQ(cover().Label2.FontName.get(), "Surat_Tavrin");
+    }
+}
+
 TEST_F(Cover, ThePlayersAreCreatedFromTheirStoredSettings) {
     start("/s");
     const auto& flash = cover().SF1.settings();

@@ -85,7 +85,7 @@ save "$host" preview 100%
 kill "${pids[-1]}" 2>/dev/null || true
 
 # The same host given to the hosted start, as XScreenSaver's settings
-# preview does: the full-screen show laid out for the small window.
+# preview does: the full-screen show as a miniature of a whole screen.
 run_program -window-id "$host"
 wait_for_trace 'caption Label6 .*\[1\]' 30
 sleep 1

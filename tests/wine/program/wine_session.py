@@ -69,8 +69,8 @@ class WineSession:
         # few hours.
         return time.clock_gettime(time.CLOCK_MONOTONIC_RAW) * 1000
 
-    def start(self, *args, copy=None, x=None, env=None):
-        return WineRun(x or self.x, copy or self.program_copy(), args, env=env)
+    def start(self, *args, copy=None, x=None, env=None, cwd=None):
+        return WineRun(x or self.x, copy or self.program_copy(), args, env=env, cwd=cwd)
 
 
 def linux_run(x, args, copy_cleanup):

@@ -26,7 +26,7 @@ from dataclasses import dataclass
 
 from xwd import Screenshot, parse_xwd
 
-__all__ = ["XServer", "Geometry", "LineWatcher", "Screenshot", "wait_until", "window_manager_available"]
+__all__ = ["XServer", "NestedHeads", "Geometry", "LineWatcher", "Screenshot", "wait_until", "window_manager_available"]
 
 WINDOW_MANAGERS = ("openbox",)
 
@@ -290,3 +290,53 @@ class XServer:
 
     def type_text(self, text):
         self.xdotool("type", text)
+
+
+class NestedHeads(XServer):
+    """A display of several monitors side by side, left to right from 0, 0:
+    Xephyr with one screen per head, joined by Xinerama and without RandR,
+    inside an Xvfb of its own. Programs see Xinerama heads; Wine sees one
+    monitor per head, the first the primary. (Xvfb's own +xinerama puts
+    every head at 0, 0.)
+
+        with NestedHeads([(1920, 1080), (1280, 1024)]) as x: ...
+    """
+
+    def __init__(self, heads, depth=24):
+        super().__init__(sum(w for w, _ in heads), max(h for _, h in heads), depth)
+        self.heads = list(heads)
+        self._outer = None
+
+    def head_boxes(self):
+        """(x0, y0, x1, y1) of each head on the display."""
+        boxes, left = [], 0
+        for w, h in self.heads:
+            boxes.append((left, 0, left + w, h))
+            left += w
+        return boxes
+
+    def start(self):
+        self._outer = XServer(self.width + 16, self.height + 16, self.depth).start()
+        read_fd, write_fd = os.pipe()
+        screens = []
+        for w, h in self.heads:
+            screens += ["-screen", "%dx%dx%d" % (w, h, self.depth)]
+        self._xvfb = subprocess.Popen(
+            ["Xephyr", "-displayfd", str(write_fd), "+xinerama", "-extension", "RANDR", "-nolisten", "tcp",
+             "-noreset"] + screens,
+            pass_fds=(write_fd,), env=self._outer.env(), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        os.close(write_fd)
+        with os.fdopen(read_fd) as pipe:
+            number = pipe.readline().strip()
+        if not number:
+            self._xvfb.kill()
+            self._outer.stop()
+            raise RuntimeError("Xephyr did not start")
+        self.display = ":" + number
+        return self
+
+    def stop(self):
+        super().stop()
+        if self._outer:
+            self._outer.stop()
+            self._outer = None

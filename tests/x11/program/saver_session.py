@@ -267,8 +267,9 @@ class SaverTest(unittest.TestCase):
         self.addCleanup(copy.remove)
         return copy
 
-    def start(self, *args, copy=None, x=None, env=None):
-        return Run(x or self.x, copy or self.program_copy(), args, env=env)
+    def start(self, *args, copy=None, x=None, env=None, cwd=None):
+        """The program started with `args`, in `cwd` (default: its folder)."""
+        return Run(x or self.x, copy or self.program_copy(), args, env=env, cwd=cwd)
 
     def trace_clock_ms(self):
         """Now, on the clock the program stamps its trace with (its steady

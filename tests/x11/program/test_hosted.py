@@ -119,6 +119,41 @@ class Hosted(SaverTest):
         self.assertTrue(run.running())
         self.assert_ends(run, "host destroyed", host.destroy)
 
+    def test_a_small_host_shows_a_miniature_of_the_whole_show(self):
+        # Laid out for a screen of 1024 x 768 and scaled down into the
+        # host: the title and the verse block come out whole, inside it.
+        for size in ((400, 300), (200, 150)):
+            with self.subTest(size=size):
+                host = self.make_host(*size)
+                run, window = self.start_hosted(host, ["--root"], str(host.id))
+                self.wait_geometry(window, size)
+                scale = size[0] / 1024
+                layout = CoverLayout(1024, 768)
+                verse = tuple(round(v * scale) for v in layout.verse_block)
+                inner = (host.left, host.top, host.left + size[0], host.top + size[1])
+                reddish = lambda v: v[0] >= 80 and v[0] - v[1] >= 60 and v[0] - v[2] >= 60
+                # The title is the verse block's first line: its top part.
+                title = shifted((verse[0], verse[1], verse[2], verse[1] + (verse[3] - verse[1]) // 5),
+                                host.left, host.top)
+
+                def drawn():
+                    pic = Picture(self.x.screenshot())
+                    return pic if pic.count_where(reddish, title) > 10 else None
+
+                try:
+                    pic = wait_until(drawn, timeout=20, interval=0.2, message="the title in the host")
+                except TimeoutError:
+                    keep_picture(Picture(self.x.screenshot()), "hosted_%dx%d.ppm" % size)
+                    raise
+                # Every pixel of the verse colours lies in the verse block,
+                # well inside the host's edges: nothing is cut.
+                block = shifted(verse, host.left, host.top)
+                self.assertTrue(inner[0] < block[0] and block[2] < inner[2] and inner[1] < block[1]
+                                and block[3] < inner[3], (block, inner))
+                self.assertEqual(pic.count_where(reddish, inner), pic.count_where(reddish, block))
+                self.assert_ends(run, "SIGTERM", lambda: run.proc.send_signal(signal.SIGTERM))
+                host.destroy()
+
     def test_two_screens_hear_one_recitation_and_show_the_same_verse_together(self):
         # Two hosts side by side, as one per screen; the second copy starts
         # well after the first, which a copy on its own clock would lag by.
