@@ -8,6 +8,7 @@
 #include <mutex>
 #include <vector>
 
+#include "audio/length_counter.h"
 #include "gst/mpeg_audio_sniff.h"
 
 namespace tavrin::platform::gst {
@@ -173,6 +174,7 @@ void GstAudioPlayer::stop() {
         start_ = {};
     }
     start_done_ = false;
+    counter_.reset();
     drop_pipeline();
     mode_ = Mode::Stopped;
     prerolled_ = false;
@@ -189,10 +191,21 @@ void GstAudioPlayer::set_file(const std::string& path) {
 
 bool GstAudioPlayer::start_clock() {
     mode_ = Mode::Clock;
-    length_ = mpeg_audio_seconds(path_);
-    if (length_ > 0.0) return true;
-    failure_ = "no MPEG audio frames could be read";
-    return false;
+    counter_ = std::make_unique<audio::LengthCounter>(
+        [path = path_](const std::function<bool()>& go_on) { return mpeg_audio_length(path, go_on); },
+        audio::kLengthCountBudget);
+    return true;
+}
+
+// The counted length, once the count is done. A count cut short by its
+// bound leaves the length unknown; one that found no frame is a failure.
+void GstAudioPlayer::take_length() {
+    const auto counted = counter_ ? counter_->result() : std::nullopt;
+    if (!counted) return;
+    counter_.reset();
+    if (!counted->whole) return;
+    if (counted->seconds > 0.0) length_ = counted->seconds;
+    else failure_ = "no MPEG audio frames could be read";
 }
 
 // Takes over what the starter thread made, once it is done.
@@ -277,6 +290,7 @@ Expected<double> GstAudioPlayer::current_position() {
     if (mode_ == Mode::Stopped) return Error{"nothing is playing"};
     if (!started()) return last_position_;
     read_bus();
+    take_length();
     if (!failure_.empty()) return Error{path_ + ": " + failure_};
     if (mode_ == Mode::Clock) {
         last_position_ = std::max(last_position_, clock_position());

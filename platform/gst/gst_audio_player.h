@@ -9,15 +9,22 @@
 // device buffers. Without one nothing is decoded at all: the recording's
 // length is counted from its MPEG frames, and the position follows the
 // real-time clock from the start up to that length, as a recording played
-// to nobody would.
+// to nobody would. The length is counted on a thread of its own, within a
+// bound; until it is known, or when the bound cut it short, the clock runs
+// on without an end.
 #include <gst/gst.h>
 
 #include <atomic>
 #include <chrono>
+#include <memory>
 #include <string>
 #include <thread>
 
 #include "tavrin/platform/platform.h"
+
+namespace tavrin::platform::audio {
+class LengthCounter;
+}
 
 namespace tavrin::platform::gst {
 
@@ -52,6 +59,7 @@ private:
     void on_error(GstMessage* msg);
     void on_eos();
     double clock_position() const;
+    void take_length();
 
     std::string path_;
     std::thread starter_;
@@ -65,6 +73,7 @@ private:
     bool ended_ = false;          // at the end, or stopped by a failure in mid-play
     double last_position_ = 0.0;
     double length_ = -1.0;        // seconds, once counted for playing against the clock
+    std::unique_ptr<audio::LengthCounter> counter_;  // while the length is being counted
     std::string failure_;         // found unplayable after run() returned
 };
 

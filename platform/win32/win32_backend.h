@@ -83,6 +83,8 @@ private:
     WindowState* find(WindowHandle w);
     void set_size(WindowState& win, PixelSize size);
     void enter_cover(WindowState& win);
+    // The user touched keyboard or pointer since this process started.
+    bool input_since_start();
     void on_paint(WindowState& win);
     void present_through_parent(WindowState& win, const RECT& r);
     void forget(HWND hwnd);

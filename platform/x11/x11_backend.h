@@ -41,7 +41,9 @@ struct WindowState {
     std::int64_t grab_until = 0;      // another client still holds the keyboard or pointer
     bool keyboard_grabbed = false, pointer_grabbed = false;
     ::Cursor custom_cursor = None;
-    std::deque<PixelSize> requested_sizes;  // our resizes not yet confirmed by the server
+    // The request number of our latest resize: the server's reports of
+    // sizes made before it took that request are out of date.
+    unsigned long resize_serial = 0;
     // Parts the server lost and has asked for, put back from the buffer just
     // before the loop waits: the program's own paint, if it comes first,
     // puts them on screen with what it drew instead.
@@ -115,6 +117,8 @@ private:
     // while something still is.
     bool service_pending();
     void activate(WindowState& win);
+    // The user touched keyboard or pointer since this process started.
+    bool input_since_start();
 
     bool pump(int timeout_ms);
     void translate(XEvent& ev);

@@ -170,14 +170,11 @@ void X11Platform::on_key(WindowState& win, XKeyEvent& ev, bool down) {
 
 void X11Platform::on_configure(WindowState& win, const XConfigureEvent& ev) {
     if (ev.window != win.xid) return;
+    // A report made before the server took our latest resize describes a
+    // size already replaced (a host resized many times a second sends many
+    // before ours come back); that resize's own report follows.
+    if (ev.serial < win.resize_serial) return;
     const PixelSize got{ev.width, ev.height};
-    // Our own resizes were reported when they were asked for.
-    for (auto it = win.requested_sizes.begin(); it != win.requested_sizes.end(); ++it) {
-        if (*it == got) {
-            win.requested_sizes.erase(win.requested_sizes.begin(), it + 1);
-            return;
-        }
-    }
     const PixelSize shown{std::max(1, win.size.w), std::max(1, win.size.h)};
     if (got != shown) set_size(win, got, false);
 }

@@ -4,6 +4,7 @@
 
 #include "cairo/cairo_painter.h"
 #include "gst/gst_audio_player.h"
+#include "idle_time.h"
 #include "posix/process_info.h"
 #include "recitation_share.h"
 #include "tavrin/core/local_time.h"
@@ -75,6 +76,12 @@ void X11Platform::prepare_text(const TextBlock& text, int wrap_width) { text_.pr
 int X11Platform::add_font_resource(const std::string& path) { return text_.add_font_file(path); }
 
 std::string X11Platform::program_folder() { return posix::executable_folder(); }
+
+bool X11Platform::input_since_start() {
+    const auto idle = idle_ms(conn_->display());
+    const auto age = posix::process_age_ms();
+    return idle && age && *idle < *age;
+}
 
 bool X11Platform::other_instance_running() { return instances_->other_running(); }
 

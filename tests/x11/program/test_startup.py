@@ -34,6 +34,20 @@ class FullScreenStart(SaverTest):
                 self.assertEqual(title(self.x, window), "")
                 self.end_with_escape(run)
 
+    def test_input_while_the_program_starts_ends_it(self):
+        # Before the cover is shown a key or a movement goes to another
+        # window; the user who touched the machine still expects it to go.
+        for name, act in (("Esc", lambda: self.x.key("Escape")),
+                          ("a movement", lambda: self.x.mouse_move(300, 300))):
+            for delay in (0.0, 0.03):
+                with self.subTest(name, delay=delay):
+                    self.x.mouse_move(10, 10)
+                    run = self.start("/s")
+                    time.sleep(delay)
+                    act()
+                    self.assertEqual(run.wait_exit(10), 0, "still running after %s" % name)
+                    self.assertEqual(run.windows(), [], "a window left behind")
+
     def test_three_simultaneous_starts_give_one_plain_cover_one_titled_and_one_end(self):
         copy = self.program_copy()
         outcomes = []

@@ -113,6 +113,7 @@ enum class EventType {
     Char,         // ch: the character a key produced
     CloseRequest, // the user or window manager asked the window to close
     Destroyed,    // the window is gone (its parent was destroyed, say)
+    MissedInput,  // keys or the pointer were used after the start, before a full-screen cover had them
 };
 
 // Mouse buttons and shift states use the program's values: buttons 1 left,
