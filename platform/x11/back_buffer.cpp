@@ -23,6 +23,7 @@ BackBuffer::BackBuffer(Display* dpy, Window w, Visual* visual, PixelSize size, R
 }
 
 BackBuffer::~BackBuffer() {
+    drop_stretch();
     shm_.reset();
     if (window_) cairo_surface_destroy(window_);
     if (image_) cairo_surface_destroy(image_);
@@ -92,6 +93,7 @@ void BackBuffer::present(const PixelRect& r) {
     PixelRect clip = intersect(r, {0, 0, size_.w, size_.h});
     if (clip.empty()) return;
     fill_unfilled([&](const PixelRect& u) { return !intersect(clip, u).empty(); });
+    if (stretched()) return present_stretched(clip);
     if (shm_) {
         shm_->put(xid_, gc_, clip);
         return;

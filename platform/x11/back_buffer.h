@@ -8,6 +8,7 @@
 #include <cairo.h>
 
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "cairo/cairo_painter.h"
@@ -34,12 +35,21 @@ public:
     cairo_surface_t* surface() { return shm_ ? shm_->surface() : image_; }
     // Copies a rectangle of the picture onto the window.
     void present(const PixelRect& r);
+    // The window's own size, when it is larger than the picture may be (a
+    // huge host): the picture is then stretched over the whole window.
+    void show_on(PixelSize window_size);
+    // The part of the picture that a rectangle of the window shows.
+    PixelRect picture_area(const PixelRect& window_area) const;
 
 private:
     // The picture in memory shared with the server where it can be, else a
     // plain image that cairo sends over the connection.
     void make_picture(PixelSize size);
     void fill_background(const PixelRect& r);
+    bool stretched() const { return shown_.w > 0 && shown_ != size_; }
+    void present_stretched(const PixelRect& clip);
+    void prepare_stretch();
+    void drop_stretch();
     template <typename Pred>
     void fill_unfilled(Pred pred);
 
@@ -54,6 +64,13 @@ private:
     PixelSize size_;
     Rgb background_;
     std::vector<PixelRect> unfilled_;  // new area not yet given the background
+    // Stretching: the window's size, and the picture's copy on the server
+    // that the stretch reads, made for the sizes in stretch_sizes_.
+    PixelSize shown_;
+    std::pair<PixelSize, PixelSize> stretch_sizes_;
+    Pixmap pixmap_ = 0;
+    unsigned long source_ = 0, target_ = 0;  // XRender pictures
+    cairo_surface_t* pixmap_surface_ = nullptr;
 };
 
 using cairo::set_source;

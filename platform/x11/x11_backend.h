@@ -23,6 +23,14 @@ namespace tavrin::platform::x11 {
 class RecitationShare;
 using cairo::ImageCache;
 
+// A host may make our window any size, up to 32767 pixels a side: the
+// picture is drawn at most this large (about 3840 x 2160) and stretched
+// over a larger window, so that memory stays within bounds.
+constexpr std::int64_t kMaxDrawnPixels = 3840 * 2160;
+// The size the picture of a hosted window of this size is drawn at: the
+// window's own, or the same shape within kMaxDrawnPixels.
+PixelSize drawn_size(PixelSize window);
+
 // What the backend keeps about each window it created.
 struct WindowState {
     Window xid = 0;
@@ -129,6 +137,8 @@ private:
     bool managed_window_above(Window xid);
     void forget(Window xid);
     void on_host_event(const XEvent& ev);
+    // Makes the hosted child as large as the host, its picture within bounds.
+    void fill_host(WindowState& child);
     bool take_termination_request();
 
     std::unique_ptr<Connection> conn_;

@@ -174,13 +174,15 @@ void X11Platform::on_configure(WindowState& win, const XConfigureEvent& ev) {
     // size already replaced (a host resized many times a second sends many
     // before ours come back); that resize's own report follows.
     if (ev.serial < win.resize_serial) return;
-    const PixelSize got{ev.width, ev.height};
+    if (win.hosted && win.buffer) win.buffer->show_on({ev.width, ev.height});
+    const PixelSize got = win.hosted ? drawn_size({ev.width, ev.height}) : PixelSize{ev.width, ev.height};
     const PixelSize shown{std::max(1, win.size.w), std::max(1, win.size.h)};
     if (got != shown) set_size(win, got, false);
 }
 
 void X11Platform::on_expose(WindowState& win, const XExposeEvent& ev) {
-    const PixelRect r{ev.x, ev.y, ev.width, ev.height};
+    PixelRect r{ev.x, ev.y, ev.width, ev.height};
+    if (win.buffer) r = win.buffer->picture_area(r);
     win.exposed = win.exposed.empty() ? r : unite(win.exposed, r);
 }
 

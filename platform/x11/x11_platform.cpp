@@ -48,7 +48,7 @@ int X11Platform::local_offset_s(std::int64_t wall_ms) { return core::local_offse
 
 PixelSize X11Platform::screen_size() {
     // A hosted program's screen is the window it was given.
-    if (host_) return host_size_;
+    if (host_) return drawn_size(host_size_);
     Display* dpy = conn_->display();
     return {DisplayWidth(dpy, conn_->screen()), DisplayHeight(dpy, conn_->screen())};
 }

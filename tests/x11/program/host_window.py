@@ -18,6 +18,10 @@ for name in ("XMapWindow", "XDestroyWindow"):
     getattr(_xlib, name).argtypes = [ctypes.c_void_p, ctypes.c_ulong]
 _xlib.XMoveResizeWindow.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_int, ctypes.c_uint,
                                     ctypes.c_uint]
+_xlib.XCreateWindow.restype = ctypes.c_ulong
+_xlib.XCreateWindow.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_int, ctypes.c_uint,
+                                ctypes.c_uint, ctypes.c_uint, ctypes.c_int, ctypes.c_uint, ctypes.c_void_p,
+                                ctypes.c_ulong, ctypes.c_void_p]
 _xlib.XStoreName.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_char_p]
 _xlib.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
 _xlib.XGrabKeyboard.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_int, ctypes.c_int,
@@ -53,6 +57,20 @@ class HostWindow:
         _xlib.XMapWindow(self.d.dpy, self.id)
         _xlib.XSync(self.d.dpy, 0)
         self.left, self.top = left, top
+
+    @classmethod
+    def input_only(cls, x, name, left, top, width, height):
+        """The same, of the class that takes input and shows nothing."""
+        host = cls.__new__(cls)
+        host.d = _Display(x.display)
+        input_only_class = 2
+        host.id = _xlib.XCreateWindow(host.d.dpy, host.d.root, left, top, width, height, 0, 0, input_only_class,
+                                      None, 0, None)
+        _xlib.XStoreName(host.d.dpy, host.id, name.encode())
+        _xlib.XMapWindow(host.d.dpy, host.id)
+        _xlib.XSync(host.d.dpy, 0)
+        host.left, host.top = left, top
+        return host
 
     def resize(self, width, height):
         _xlib.XMoveResizeWindow(self.d.dpy, self.id, self.left, self.top, width, height)

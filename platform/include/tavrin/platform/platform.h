@@ -267,7 +267,8 @@ Platform& current();
 void set_current(Platform* p);
 
 // Maps the Windows path separator in a path built by the program to the
-// local one.
+// local one; a path that starts with the program folder keeps that part as
+// the platform named it.
 std::string local_path(std::string_view path);
 
 }  // namespace tavrin::platform
