@@ -156,6 +156,7 @@ GstAudioPlayer::Start GstAudioPlayer::start(const std::string& path) {
     return s;
 }
 
+GstAudioPlayer::GstAudioPlayer() = default;
 GstAudioPlayer::~GstAudioPlayer() { stop(); }
 
 void GstAudioPlayer::drop_pipeline() {
@@ -180,6 +181,8 @@ void GstAudioPlayer::stop() {
     prerolled_ = false;
     ended_ = false;
     last_position_ = 0.0;
+    from_ = 0.0;
+    sought_ = false;
     length_ = -1.0;
     failure_.clear();
 }
@@ -239,6 +242,12 @@ Expected<void> GstAudioPlayer::run() {
     return {};
 }
 
+Expected<void> GstAudioPlayer::run_from(double seconds) {
+    auto started = run();
+    if (started && seconds > 0.0) from_ = last_position_ = seconds;
+    return started;
+}
+
 void GstAudioPlayer::on_error(GstMessage* msg) {
     const bool from_sink = sink_ && (GST_MESSAGE_SRC(msg) == GST_OBJECT(sink_) ||
                                      gst_object_has_as_ancestor(GST_MESSAGE_SRC(msg), GST_OBJECT(sink_)));
@@ -277,12 +286,21 @@ void GstAudioPlayer::read_bus() {
             case GST_MESSAGE_EOS: on_eos(); break;
             default: prerolled_ = prerolled_ || GST_MESSAGE_SRC(msg) == GST_OBJECT(pipeline_); break;
         }
+        // Once the pipeline has its first audio it can be moved to where a
+        // recitation under way is.
+        if (prerolled_ && !sought_ && from_ > 0.0 && pipeline_) {
+            sought_ = true;
+            gst_element_seek_simple(pipeline_, GST_FORMAT_TIME,
+                                    static_cast<GstSeekFlags>(GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_ACCURATE),
+                                    static_cast<gint64>(from_ * GST_SECOND));
+        }
         gst_message_unref(msg);
     }
 }
 
 double GstAudioPlayer::clock_position() const {
-    const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - started_).count();
+    const double elapsed =
+        from_ + std::chrono::duration<double>(std::chrono::steady_clock::now() - started_).count();
     return length_ >= 0.0 ? std::min(elapsed, length_) : elapsed;
 }
 

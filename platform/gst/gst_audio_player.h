@@ -30,13 +30,14 @@ namespace tavrin::platform::gst {
 
 class GstAudioPlayer final : public AudioPlayer {
 public:
-    GstAudioPlayer() = default;
+    GstAudioPlayer();
     ~GstAudioPlayer() override;
     GstAudioPlayer(const GstAudioPlayer&) = delete;
     GstAudioPlayer& operator=(const GstAudioPlayer&) = delete;
 
     void set_file(const std::string& path) override;
     Expected<void> run() override;
+    Expected<void> run_from(double seconds) override;
     Expected<double> current_position() override;
 
     enum class Mode { Stopped, Device, Clock };
@@ -72,6 +73,8 @@ private:
     bool prerolled_ = false;      // the device pipeline has its first audio
     bool ended_ = false;          // at the end, or stopped by a failure in mid-play
     double last_position_ = 0.0;
+    double from_ = 0.0;           // where in the recording playback starts
+    bool sought_ = false;         // the device pipeline has been moved there
     double length_ = -1.0;        // seconds, once counted for playing against the clock
     std::unique_ptr<audio::LengthCounter> counter_;  // while the length is being counted
     std::string failure_;         // found unplayable after run() returned

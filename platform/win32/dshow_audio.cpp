@@ -48,6 +48,7 @@ bool with_reader(const std::wstring& path, Use use) {
 
 }  // namespace
 
+DirectShowAudioPlayer::DirectShowAudioPlayer() = default;
 DirectShowAudioPlayer::~DirectShowAudioPlayer() { release(); }
 
 void DirectShowAudioPlayer::release() {

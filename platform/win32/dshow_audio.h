@@ -24,7 +24,7 @@ namespace tavrin::platform::win32 {
 
 class DirectShowAudioPlayer final : public AudioPlayer {
 public:
-    DirectShowAudioPlayer() = default;
+    DirectShowAudioPlayer();
     ~DirectShowAudioPlayer() override;
     DirectShowAudioPlayer(const DirectShowAudioPlayer&) = delete;
     DirectShowAudioPlayer& operator=(const DirectShowAudioPlayer&) = delete;

@@ -14,7 +14,7 @@
 #include "back_buffer.h"
 #include "cursor_set.h"
 #include "cairo/image_cache.h"
-#include "posix/instance_registry.h"
+#include "instance_lock.h"
 #include "text_engine.h"
 #include "x11_connection.h"
 
@@ -142,7 +142,7 @@ private:
     bool take_termination_request();
 
     std::unique_ptr<Connection> conn_;
-    std::unique_ptr<posix::InstanceRegistry> instances_;
+    std::unique_ptr<InstanceLock> instances_;
     std::map<Window, std::unique_ptr<WindowState>> windows_;
     std::map<WindowHandle, std::uint32_t> foreign_styles_;
     std::set<Window> watched_;  // windows of other programs whose end is reported

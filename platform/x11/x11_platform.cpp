@@ -7,6 +7,7 @@
 #include "idle_time.h"
 #include "posix/process_info.h"
 #include "recitation_share.h"
+#include "shared_audio_player.h"
 #include "tavrin/core/local_time.h"
 #include "tavrin/platform/native.h"
 #include "tavrin/platform/report.h"
@@ -29,7 +30,7 @@ namespace tavrin::platform::x11 {
 
 X11Platform::X11Platform(std::unique_ptr<Connection> connection)
     : conn_(std::move(connection)),
-      instances_(std::make_unique<posix::InstanceRegistry>(posix::program_file_name(), DisplayString(conn_->display()))),
+      instances_(std::make_unique<InstanceLock>(conn_->display(), conn_->root(), posix::program_file_name())),
       cursors_(conn_->display(), conn_->root()) {}
 
 X11Platform::~X11Platform() {
@@ -106,7 +107,8 @@ std::unique_ptr<AudioPlayer> X11Platform::create_audio_player() {
     if (!host_) return std::make_unique<gst::GstAudioPlayer>();
     // Hosts start one copy per screen: they share one recitation.
     if (!recitation_share_) recitation_share_ = std::make_shared<RecitationShare>(conn_->display(), conn_->root());
-    return std::make_unique<SharedAudioPlayer>(std::make_unique<gst::GstAudioPlayer>(), recitation_share_);
+    return std::make_unique<SharedAudioPlayer>(std::make_unique<gst::GstAudioPlayer>(), recitation_share_,
+                                               posix::wall_clock_ms);
 }
 
 void X11Platform::report_error(std::string_view message) {

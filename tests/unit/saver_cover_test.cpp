@@ -28,22 +28,22 @@ TEST_F(Cover, TheVerseSizeFollowsTheScreenHeight) {
     }
 }
 
-TEST_F(Cover, LoadingPointsThePlayersAtTheirFilesAndRegistersTheFont) {
-    fake.folder = "/opt/tavrin";
-    start("/s");
-    EXPECT_EQ(cover().SF1.Movie.get(), "/opt/tavrin\\Clock.swf");
-    EXPECT_EQ(cover().ActiveMovie1.FileName.get(), "/opt/tavrin\\s14.mp3");
-    EXPECT_EQ(fake.audio->file, "/opt/tavrin/s14.mp3");
-    // A backslash in the folder's own name is a character of that name.
+TEST_F(Cover, ABackslashInTheProgramFoldersOwnNameIsKept) {
+    // Only the separators the program joins after the folder are its own.
     for (const char* folder : {"/opt/back\\slash", "/opt/a\\b\\", "\\"}) {
         saver::release_forms();
         fake.folder = folder;
         start("/s");
         EXPECT_EQ(fake.audio->file, std::string(folder) + "/s14.mp3");
     }
+}
+
+TEST_F(Cover, LoadingPointsThePlayersAtTheirFilesAndRegistersTheFont) {
     fake.folder = "/opt/tavrin";
-    saver::release_forms();
     start("/s");
+    EXPECT_EQ(cover().SF1.Movie.get(), "/opt/tavrin\\Clock.swf");
+    EXPECT_EQ(cover().ActiveMovie1.FileName.get(), "/opt/tavrin\\s14.mp3");
+    EXPECT_EQ(fake.audio->file, "/opt/tavrin/s14.mp3");
     EXPECT_EQ(fake.fonts_added, std::vector<std::string>{"Scr11.inf"});
     EXPECT_FLOAT_EQ(cover().Picture1.Top, -300);
     for (auto* l : {&cover().Label2, &cover().Label3, &cover().Label4, &cover().Label5, &cover().Label6}) {

@@ -90,7 +90,9 @@ TEST_F(Startup, InputBetweenTheStartAndTheCoverShowingEndsTheFullScreenCover) {
         fake.input_after_start = c.input;
         start(args);
         EXPECT_EQ(app.any_form_loaded(), !c.ends);
-        if (c.ends) EXPECT_EQ(fake.cursor_count, 0) << "the pointer was not given back";
+        if (c.ends) {
+            EXPECT_EQ(fake.cursor_count, 0) << "the pointer was not given back";
+        }
     }
 }
 

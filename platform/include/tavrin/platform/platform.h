@@ -164,6 +164,13 @@ public:
     // that is missing, unreadable or plainly not audio; what is found only
     // later makes current_position() fail.
     virtual Expected<void> run() = 0;
+    // The same, `seconds` into the recording: a copy that takes over a
+    // recitation already under way. A player that cannot start there
+    // starts at the beginning.
+    virtual Expected<void> run_from(double seconds) {
+        (void)seconds;
+        return run();
+    }
     // Seconds from the start of the audio (0 until it has begun); fails when
     // nothing plays or the file turned out not to play.
     virtual Expected<double> current_position() = 0;
