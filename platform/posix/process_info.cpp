@@ -7,9 +7,7 @@
 #include <cerrno>
 #include <cstring>
 #include <ctime>
-#include <cstdlib>
 #include <fstream>
-#include <sstream>
 
 namespace tavrin::platform::posix {
 
@@ -43,27 +41,12 @@ std::string base_name(const std::string& path) {
 std::int64_t monotonic_ms() { return clock_ms(CLOCK_MONOTONIC); }
 std::int64_t wall_clock_ms() { return clock_ms(CLOCK_REALTIME); }
 
-std::optional<std::int64_t> process_age_ms() {
-    // Field 22 of /proc/self/stat, the start in clock ticks since boot,
-    // follows the command name, which may itself hold spaces and ')'.
-    std::ifstream in("/proc/self/stat");
-    std::string stat;
-    std::getline(in, stat);
-    auto close = stat.rfind(')');
-    if (close == std::string::npos) return std::nullopt;
-    std::istringstream fields(stat.substr(close + 1));
-    std::string field;
-    for (int i = 3; i <= 22 && fields >> field; ++i) {
-        if (i < 22) continue;
-        const long ticks_per_s = sysconf(_SC_CLK_TCK);
-        char* end = nullptr;
-        const unsigned long long start = std::strtoull(field.c_str(), &end, 10);
-        if (ticks_per_s <= 0 || end == field.c_str() || *end) return std::nullopt;
-        const std::int64_t start_ms = static_cast<std::int64_t>(start) * 1000 / ticks_per_s;
-        return clock_ms(CLOCK_BOOTTIME) - start_ms;
-    }
-    return std::nullopt;
-}
+namespace {
+// Set while the program's static data is made, before main runs.
+const std::int64_t g_started_ms = monotonic_ms();
+}  // namespace
+
+std::int64_t process_age_ms() { return monotonic_ms() - g_started_ms; }
 
 std::string program_file_name() { return base_name(read_link("/proc/self/exe")); }
 

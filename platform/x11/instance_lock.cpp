@@ -46,6 +46,8 @@ bool InstanceLock::take_if_free(Atom selection) {
     const bool free = XGetSelectionOwner(dpy_, selection) == None;
     if (free) XSetSelectionOwner(dpy_, selection, owner_, CurrentTime);
     XUngrabServer(dpy_);
+    // Sent now: a start that waits must not hold the server while it waits.
+    XFlush(dpy_);
     return free && XGetSelectionOwner(dpy_, selection) == owner_;
 }
 

@@ -80,8 +80,7 @@ std::string X11Platform::program_folder() { return posix::executable_folder(); }
 
 bool X11Platform::input_since_start() {
     const auto idle = idle_ms(conn_->display());
-    const auto age = posix::process_age_ms();
-    return idle && age && *idle < *age;
+    return idle && *idle < posix::process_age_ms();
 }
 
 bool X11Platform::other_instance_running() { return instances_->other_running(); }

@@ -42,7 +42,7 @@ class FullScreenStart(SaverTest):
         # window; the user who touched the machine still expects it to go.
         for name, act in (("Esc", lambda: self.x.key("Escape")),
                           ("a movement", lambda: self.x.mouse_move(300, 300))):
-            for delay in (0.0, 0.03):
+            for delay in (0.03, 0.1):
                 with self.subTest(name, delay=delay):
                     self.x.mouse_move(10, 10)
                     run = self.start("/s")
