@@ -33,6 +33,10 @@ _xlib.XUngrabPointer.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
 
 GRAB_SUCCESS = 0
 
+_xlib.XInternAtom.restype = ctypes.c_ulong
+_xlib.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+_xlib.XSetSelectionOwner.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_ulong, ctypes.c_ulong]
+
 
 class _Display:
     def __init__(self, name):
@@ -98,3 +102,21 @@ def nobody_grabs(x):
         return keyboard and pointer
     finally:
         d.close()
+
+
+class HeldSelection:
+    """An X selection owned by this test until release(), as another client
+    of the display would hold it."""
+
+    def __init__(self, x, name):
+        self.d = _Display(x.display)
+        self.window = _xlib.XCreateSimpleWindow(self.d.dpy, self.d.root, 0, 0, 1, 1, 0, 0, 0)
+        self.atom = _xlib.XInternAtom(self.d.dpy, name.encode(), 0)
+        _xlib.XSetSelectionOwner(self.d.dpy, self.atom, self.window, 0)
+        _xlib.XSync(self.d.dpy, 0)
+
+    def release(self):
+        if self.d.dpy:
+            _xlib.XSetSelectionOwner(self.d.dpy, self.atom, 0, 0)
+            _xlib.XSync(self.d.dpy, 0)
+        self.d.close()

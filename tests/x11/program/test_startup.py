@@ -7,6 +7,7 @@ usage: TAVRIN_IT_STAGE=build/stage /usr/bin/python3 test_startup.py
 
 import os
 import pwd
+import re
 import shutil
 import subprocess
 import tempfile
@@ -14,6 +15,7 @@ import time
 import unittest
 
 from cover_geometry import D, K, L
+from host_window import HeldSelection
 from saver_session import (Picture, ProgramCopy, Run, SaverTest, XServer, main, title, wait_until,
                            window_manager_available)
 
@@ -38,18 +40,24 @@ class FullScreenStart(SaverTest):
                 self.end_with_escape(run)
 
     def test_input_while_the_program_starts_ends_it(self):
-        # Before the cover is shown a key or a movement goes to another
-        # window; the user who touched the machine still expects it to go.
-        for name, act in (("Esc", lambda: self.x.key("Escape")),
-                          ("a movement", lambda: self.x.mouse_move(300, 300))):
-            for delay in (0.03, 0.1):
-                with self.subTest(name, delay=delay):
-                    self.x.mouse_move(10, 10)
-                    run = self.start("/s")
-                    time.sleep(delay)
-                    act()
-                    self.assertEqual(run.wait_exit(10), 0, "still running after %s" % name)
-                    self.assertEqual(run.windows(), [], "a window left behind")
+        # Before the cover is shown a key or a click goes to another window;
+        # the user who touched the machine still expects it to go. The start
+        # is held back before its window exists by another start that holds
+        # the start lock (a selection of the display), and released after
+        # the input.
+        for name, act in (("Esc", lambda: self.x.key("Escape")), ("a click", lambda: self.x.click(1))):
+            with self.subTest(name):
+                copy = self.program_copy()
+                lock = HeldSelection(self.x, "_TAVRIN_INSTANCE_%d_%s_START" % (os.getuid(),
+                                                                               re.sub(r"[^A-Za-z0-9.-]", "_", copy.name)))
+                self.addCleanup(lock.release)
+                run = self.start("/s", copy=copy)
+                time.sleep(0.5)
+                self.assertEqual(run.trace.entries(), [], "the start was not held back")
+                act()
+                lock.release()
+                self.assertEqual(run.wait_exit(10), 0, "still running after %s" % name)
+                self.assertEqual(run.windows(), [], "a window left behind")
 
     def test_three_simultaneous_starts_give_one_plain_cover_one_titled_and_one_end(self):
         copy = self.program_copy()
