@@ -51,7 +51,9 @@ private:
         GstElement* sink = nullptr;
         std::string failure;
     };
-    static Start start(const std::string& path);
+    // Made on the starter thread (gst_pipeline.cpp); `seekable` when the
+    // playback is to be moved part-way in.
+    static Start start(const std::string& path, bool seekable);
     bool started();
     bool start_clock();
     void drop_pipeline();
