@@ -127,6 +127,26 @@ class Hosted(SaverTest):
         self.assertTrue(run.running())
         self.assert_ends(run, "host destroyed", host.destroy)
 
+    def test_a_resize_storm_ends_with_the_picture_at_the_last_size(self):
+        # 200 sizes a second for 3 s, faster than the copy can draw them:
+        # the picture must end drawn for the last one, filling the host.
+        host = self.make_host(320, 240, 0, 0)
+        run, window = self.start_hosted(host, ["--window-id", str(host.id)])
+        end = time.monotonic() + 3
+        i = 0
+        while time.monotonic() < end:
+            i += 1
+            host.resize(500 + (i * 37) % 300, 350 + (i * 23) % 200)
+            time.sleep(0.005)
+        final = (700, 520)
+        host.resize(*final)
+        self.wait_geometry(window, final)
+        pic = self.assert_drawn(host, final)
+        bare = (0x20, 0x20, 0x20)
+        self.assertLess(pic.count(bare, (0, 0) + final), final[0] * final[1] // 100, "part of the host is bare")
+        print("%d host sizes in 3 s" % i)
+        self.assertTrue(run.running())
+
     def test_a_huge_host_gets_a_stretched_picture_in_bounded_memory(self):
         for size in ((16000, 16000), (32767, 32767)):
             with self.subTest(size=size):
