@@ -44,6 +44,9 @@ void Form::dispatch(const platform::Event& e) {
         case EventType::Char: route_char(e); break;
         case EventType::KeyUp: route_key_up(e); break;
         case EventType::CloseRequest: Unload(); break;
+        case EventType::MissedInput:
+            if (on_missed_input) on_missed_input();
+            break;
         case EventType::Destroyed:
             // The window went away under us (its host was destroyed): the
             // form is unloaded with it.

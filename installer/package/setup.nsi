@@ -41,6 +41,17 @@ Page instfiles
 UninstPage uninstConfirm
 UninstPage instfiles
 
+; Jumps to `ours` when `value` (a SCRNSAVE.EXE setting) names our screen
+; saver's file: compared by the file it names, so that its short (8.3) name
+; or another spelling of the same path counts as well. Uses $8 and $9.
+!macro IF_OUR_SCREEN_SAVER value ours
+  StrCmp "${value}" "${SCREEN_SAVER}" ${ours}
+  GetFullPathName /SHORT $8 "${value}"
+  GetFullPathName /SHORT $9 "${SCREEN_SAVER}"
+  StrCmp $8 "" +2
+  StrCmp $8 $9 ${ours}
+!macroend
+
 Function .onInit
   SetRegView 64
 FunctionEnd
@@ -84,8 +95,9 @@ Section "Install"
   ; package makes the screen saver the user's choice itself, keeping the
   ; previous choice for the uninstaller to put back.
   ReadRegStr $0 HKCU "Control Panel\Desktop" "SCRNSAVE.EXE"
-  StrCmp $0 "${SCREEN_SAVER}" +2
+  !insertmacro IF_OUR_SCREEN_SAVER $0 previous_kept
   WriteRegStr HKLM "${UNINSTALL_KEY}" "PreviousScreenSaver" $0
+  previous_kept:
   WriteRegStr HKCU "Control Panel\Desktop" "SCRNSAVE.EXE" "${SCREEN_SAVER}"
 
   ; The installer hands the screen saver to the display settings; it ends at
@@ -96,7 +108,9 @@ SectionEnd
 Section "Uninstall"
   ; Only a choice that is still ours goes back to what it was.
   ReadRegStr $0 HKCU "Control Panel\Desktop" "SCRNSAVE.EXE"
-  StrCmp $0 "${SCREEN_SAVER}" 0 screen_saver_done
+  !insertmacro IF_OUR_SCREEN_SAVER $0 screen_saver_ours
+  Goto screen_saver_done
+  screen_saver_ours:
   ReadRegStr $1 HKLM "${UNINSTALL_KEY}" "PreviousScreenSaver"
   StrCmp $1 "" 0 +3
   DeleteRegValue HKCU "Control Panel\Desktop" "SCRNSAVE.EXE"
@@ -109,6 +123,8 @@ Section "Uninstall"
   Delete "$SYSDIR\s14.mp3"
   Delete "$SYSDIR\Scr11.inf"
   Delete "$SYSDIR\Tavrin Screen Saver.exe"
+  ; The batch file the installer left in the temporary folder.
+  Delete "$TEMP\screen.bat"
   !macro LICENSE_FILE folder path
     Delete "${OWN_FOLDER}\licenses\${path}"
   !macroend

@@ -1,7 +1,6 @@
 #include "batch_file.h"
 
 #include <windows.h>
-#include <shellapi.h>
 
 #include <string>
 
@@ -38,6 +37,24 @@ Failure FailureOf(std::wstring what, const std::wstring& path) {
   return Failure{std::move(what), path, GetLastError()};
 }
 
+// The path made whole (a bare "\\screen.bat" is on the current drive); empty
+// when it cannot be.
+std::wstring FullPath(const std::wstring& path) {
+  const DWORD size = GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
+  if (size == 0) return {};
+  std::wstring full(size, L'\0');
+  const DWORD length = GetFullPathNameW(path.c_str(), size, full.data(), nullptr);
+  if (length == 0 || length >= size) return {};
+  full.resize(length);
+  return full;
+}
+
+std::wstring SystemFolder() {
+  wchar_t folder[MAX_PATH];
+  const UINT length = GetSystemDirectoryW(folder, MAX_PATH);
+  return length > 0 && length < MAX_PATH ? std::wstring(folder, length) : std::wstring(L"C:\\Windows\\System32");
+}
+
 }  // namespace
 
 std::wstring BatchText(std::wstring_view windir) {
@@ -71,14 +88,27 @@ std::optional<Failure> WriteBatchFile(const std::wstring& path, std::wstring_vie
 }
 
 std::optional<Failure> StartHidden(const std::wstring& path) {
-  SHELLEXECUTEINFOW info{};
-  info.cbSize = sizeof info;
-  // NOASYNC: the program ends right after this call, so the start must be
-  // complete when it returns. FLAG_NO_UI: a failure is reported by us, once.
-  info.fMask = SEE_MASK_NOASYNC | SEE_MASK_FLAG_NO_UI;
-  info.lpFile = path.c_str();
-  info.nShow = SW_HIDE;
-  if (!ShellExecuteExW(&info)) return FailureOf(L"could not start the batch file", path);
+  // The command interpreter reads its command line for %variables%, & and
+  // quotes: a folder named "p%PATH%q" or "a&b" would change what it runs.
+  // So it gets the batch file's bare name and finds it in its working
+  // folder, which it never parses.
+  std::wstring folder = FullPath(path);
+  const size_t slash = folder.find_last_of(L'\\');
+  if (folder.empty() || slash == std::wstring::npos) return FailureOf(L"could not start the batch file", path);
+  const std::wstring name = folder.substr(slash + 1);
+  folder.resize(slash == 2 ? 3 : slash);  // a drive's root keeps its backslash
+  const std::wstring interpreter = SystemFolder() + L"\\cmd.exe";
+  std::wstring command = L"cmd.exe /d /c " + name;
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  startup.dwFlags = STARTF_USESHOWWINDOW;
+  startup.wShowWindow = SW_HIDE;
+  PROCESS_INFORMATION process{};
+  if (!CreateProcessW(interpreter.c_str(), command.data(), nullptr, nullptr, FALSE, CREATE_NO_WINDOW, nullptr,
+                      folder.c_str(), &startup, &process))
+    return FailureOf(L"could not start the batch file", path);
+  CloseHandle(process.hThread);
+  CloseHandle(process.hProcess);
   return std::nullopt;
 }
 

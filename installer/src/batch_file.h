@@ -27,7 +27,9 @@ std::wstring BatchPath(std::wstring_view temp);
 // ANSI code page.
 std::optional<Failure> WriteBatchFile(const std::wstring& path, std::wstring_view text);
 
-// Starts the batch file with a hidden window and does not wait for it.
+// Starts the batch file with a hidden window and does not wait for it: the
+// command interpreter runs it by its bare name in its own folder, so that
+// no character of the folder's name reaches the interpreter's parsing.
 std::optional<Failure> StartHidden(const std::wstring& path);
 
 }  // namespace tavrin::installer

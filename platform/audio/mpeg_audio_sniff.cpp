@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <vector>
 
 namespace tavrin::platform::audio {
@@ -47,26 +48,46 @@ double frame_seconds(const std::uint8_t* h) {
     return static_cast<double>(samples) / static_cast<double>(rate);
 }
 
-// The file through a window of a few dozen kilobytes, so that walking it
+// The file through a window of a few hundred kilobytes, so that walking it
 // frame by frame costs one read per window, not one per frame.
 class Window final {
 public:
-    explicit Window(const ReadAt& read) : read_(read), bytes_(64 * 1024) {}
-    // The four bytes at `offset`, or nothing past the end of the file.
+    Window(const ReadAt& read, const std::function<bool()>& go_on)
+        : read_(read), go_on_(go_on), bytes_(256 * 1024) {}
+    // The four bytes at `offset`, or nothing past the end of the file (or
+    // when told to stop).
     const std::uint8_t* header_at(std::uint64_t offset) {
         if (offset < start_ || offset + 4 > start_ + size_) {
+            if (!go_on_()) {
+                stopped_ = true;
+                return nullptr;
+            }
             start_ = offset;
             size_ = read_(offset, bytes_);
             if (size_ < 4) return nullptr;
         }
         return &bytes_[static_cast<std::size_t>(offset - start_)];
     }
+    // Where a frame could start after `offset`: the next 0xFF byte, or the
+    // end of what is read when there is none, so that a run of other bytes
+    // costs one search.
+    std::uint64_t next_candidate(std::uint64_t offset) const {
+        const std::uint64_t end = start_ + size_;
+        if (offset + 1 >= end) return offset + 1;
+        const std::size_t from = static_cast<std::size_t>(offset + 1 - start_);
+        const void* ff = std::memchr(&bytes_[from], 0xFF, size_ - from);
+        if (!ff) return end;
+        return start_ + static_cast<std::uint64_t>(static_cast<const std::uint8_t*>(ff) - bytes_.data());
+    }
+    bool stopped() const { return stopped_; }
 
 private:
     const ReadAt& read_;
+    const std::function<bool()>& go_on_;
     std::vector<std::uint8_t> bytes_;
     std::uint64_t start_ = 0;
     std::size_t size_ = 0;
+    bool stopped_ = false;
 };
 
 }  // namespace
@@ -108,8 +129,8 @@ bool looks_like_mpeg_audio(const ReadAt& read) {
     return has_mpeg_frames(bytes);
 }
 
-double mpeg_audio_seconds(const ReadAt& read) {
-    Window file(read);
+AudioLength mpeg_audio_length(const ReadAt& read, const std::function<bool()>& go_on) {
+    Window file(read, go_on);
     std::array<std::uint8_t, 4> first{};
     bool found = false;
     double seconds = 0.0;
@@ -118,7 +139,7 @@ double mpeg_audio_seconds(const ReadAt& read) {
         if (!h) break;
         const std::size_t len = mpeg_frame_length(h);
         if (len == 0 || (found && !same_stream(first.data(), h))) {
-            ++at;  // not a frame of this stream: look on from the next byte
+            at = file.next_candidate(at);  // not a frame of this stream
             continue;
         }
         if (!found) std::copy(h, h + 4, first.begin());
@@ -126,7 +147,11 @@ double mpeg_audio_seconds(const ReadAt& read) {
         seconds += frame_seconds(h);
         at += len;
     }
-    return seconds;
+    return {seconds, !file.stopped()};
+}
+
+double mpeg_audio_seconds(const ReadAt& read) {
+    return mpeg_audio_length(read, [] { return true; }).seconds;
 }
 
 }  // namespace tavrin::platform::audio

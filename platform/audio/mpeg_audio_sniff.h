@@ -29,7 +29,18 @@ bool looks_like_mpeg_audio(const ReadAt& read);
 
 // How long the recording plays, in seconds: every frame of the stream that
 // the first frame starts, counted to the end of the file. Bytes between
-// frames that are not a frame are stepped over. 0 when no frame is found.
+// frames that are not a frame are stepped over, a run without a frame's
+// first byte (a run of zeros, say) a whole read at a time. 0 when no frame
+// is found.
 double mpeg_audio_seconds(const ReadAt& read);
+
+// The same count, asking `go_on` before every read: `whole` is false when it
+// said no before the end of the file, and `seconds` then holds only what
+// was counted so far.
+struct AudioLength {
+    double seconds = 0.0;
+    bool whole = true;
+};
+AudioLength mpeg_audio_length(const ReadAt& read, const std::function<bool()>& go_on);
 
 }  // namespace tavrin::platform::audio

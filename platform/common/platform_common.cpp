@@ -41,8 +41,16 @@ Expected<void> Platform::attach_host(WindowHandle) { return Error{"this platform
 void Platform::embed_in_host(WindowHandle) {}
 
 std::string local_path(std::string_view path) {
+    // The program folder is the platform's own name, a backslash in it a
+    // character like any other: only what the program joined after it
+    // carries Windows separators.
+    std::size_t own = 0;
+    if (g_current) {
+        const std::string folder = g_current->program_folder();
+        if (!folder.empty() && path.starts_with(folder)) own = folder.size();
+    }
     std::string out(path);
-    std::replace(out.begin(), out.end(), '\\', '/');
+    std::replace(out.begin() + static_cast<std::ptrdiff_t>(own), out.end(), '\\', '/');
     return out;
 }
 

@@ -133,7 +133,9 @@ void FakePlatform::show_window(WindowHandle h, ShowState state) {
     w->visible = true;
     w->last_show = state;
     w->active = state != ShowState::NoActivate;
-    if (state == ShowState::Maximized) resize(*w, h, {0, 0, screen.w, screen.h});
+    if (state != ShowState::Maximized) return;
+    resize(*w, h, {0, 0, screen.w, screen.h});
+    if (input_after_start && !w->spec.has_border && !w->hosted) post({EventType::MissedInput, h});
 }
 
 void FakePlatform::hide_window(WindowHandle h) {

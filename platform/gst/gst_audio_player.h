@@ -9,27 +9,35 @@
 // device buffers. Without one nothing is decoded at all: the recording's
 // length is counted from its MPEG frames, and the position follows the
 // real-time clock from the start up to that length, as a recording played
-// to nobody would.
+// to nobody would. The length is counted on a thread of its own, within a
+// bound; until it is known, or when the bound cut it short, the clock runs
+// on without an end.
 #include <gst/gst.h>
 
 #include <atomic>
 #include <chrono>
+#include <memory>
 #include <string>
 #include <thread>
 
 #include "tavrin/platform/platform.h"
 
+namespace tavrin::platform::audio {
+class LengthCounter;
+}
+
 namespace tavrin::platform::gst {
 
 class GstAudioPlayer final : public AudioPlayer {
 public:
-    GstAudioPlayer() = default;
+    GstAudioPlayer();
     ~GstAudioPlayer() override;
     GstAudioPlayer(const GstAudioPlayer&) = delete;
     GstAudioPlayer& operator=(const GstAudioPlayer&) = delete;
 
     void set_file(const std::string& path) override;
     Expected<void> run() override;
+    Expected<void> run_from(double seconds) override;
     Expected<double> current_position() override;
 
     enum class Mode { Stopped, Device, Clock };
@@ -43,7 +51,9 @@ private:
         GstElement* sink = nullptr;
         std::string failure;
     };
-    static Start start(const std::string& path);
+    // Made on the starter thread (gst_pipeline.cpp); `seekable` when the
+    // playback is to be moved part-way in.
+    static Start start(const std::string& path, bool seekable);
     bool started();
     bool start_clock();
     void drop_pipeline();
@@ -52,6 +62,7 @@ private:
     void on_error(GstMessage* msg);
     void on_eos();
     double clock_position() const;
+    void take_length();
 
     std::string path_;
     std::thread starter_;
@@ -64,7 +75,10 @@ private:
     bool prerolled_ = false;      // the device pipeline has its first audio
     bool ended_ = false;          // at the end, or stopped by a failure in mid-play
     double last_position_ = 0.0;
+    double from_ = 0.0;           // where in the recording playback starts
+    bool sought_ = false;         // the device pipeline has been moved there
     double length_ = -1.0;        // seconds, once counted for playing against the clock
+    std::unique_ptr<audio::LengthCounter> counter_;  // while the length is being counted
     std::string failure_;         // found unplayable after run() returned
 };
 

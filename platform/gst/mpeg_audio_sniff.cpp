@@ -3,7 +3,6 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include "audio/mpeg_audio_sniff.h"
 
 namespace tavrin::platform::gst {
 
@@ -30,8 +29,9 @@ bool looks_like_mpeg_audio(const std::string& path) {
     return with_reader(path, false, [](const audio::ReadAt& read) { return audio::looks_like_mpeg_audio(read); });
 }
 
-double mpeg_audio_seconds(const std::string& path) {
-    return with_reader(path, 0.0, [](const audio::ReadAt& read) { return audio::mpeg_audio_seconds(read); });
+audio::AudioLength mpeg_audio_length(const std::string& path, const std::function<bool()>& go_on) {
+    return with_reader(path, audio::AudioLength{},
+                       [&](const audio::ReadAt& read) { return audio::mpeg_audio_length(read, go_on); });
 }
 
 }  // namespace tavrin::platform::gst

@@ -41,6 +41,13 @@ std::string base_name(const std::string& path) {
 std::int64_t monotonic_ms() { return clock_ms(CLOCK_MONOTONIC); }
 std::int64_t wall_clock_ms() { return clock_ms(CLOCK_REALTIME); }
 
+namespace {
+// Set while the program's static data is made, before main runs.
+const std::int64_t g_started_ms = monotonic_ms();
+}  // namespace
+
+std::int64_t process_age_ms() { return monotonic_ms() - g_started_ms; }
+
 std::string program_file_name() { return base_name(read_link("/proc/self/exe")); }
 
 std::string executable_folder() {

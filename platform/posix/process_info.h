@@ -9,6 +9,10 @@ namespace tavrin::platform::posix {
 
 std::int64_t monotonic_ms();
 std::int64_t wall_clock_ms();
+// How long this process has run: from the moment its code first ran, before
+// main. (The kernel's record of the start is not used: in some sandboxes
+// it is more than a second off the clocks a process can read.)
+std::int64_t process_age_ms();
 
 // The name (no folder) of the running program file.
 std::string program_file_name();

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdio>
 
+#include "audio/length_counter.h"
 #include "audio/mpeg_audio_sniff.h"
 #include "message_map.h"
 
@@ -47,6 +48,7 @@ bool with_reader(const std::wstring& path, Use use) {
 
 }  // namespace
 
+DirectShowAudioPlayer::DirectShowAudioPlayer() = default;
 DirectShowAudioPlayer::~DirectShowAudioPlayer() { release(); }
 
 void DirectShowAudioPlayer::release() {
@@ -54,6 +56,8 @@ void DirectShowAudioPlayer::release() {
     release_com(position_);
     release_com(control_);
     release_com(graph_);
+    counter_.reset();
+    length_ = -1.0;
     playing_ = false;
     silent_ = false;
 }
@@ -100,9 +104,26 @@ Expected<void> DirectShowAudioPlayer::play_against_the_clock(const std::wstring&
     // No sound device: nothing is decoded, and the position follows the
     // clock up to the recording's length, as if it were heard.
     release_com(graph_);
-    with_reader(path, [&](const audio::ReadAt& read) { length_ = audio::mpeg_audio_seconds(read); });
-    if (!(length_ > 0)) return Error{path_ + " is not audio"};
+    counter_ = std::make_unique<audio::LengthCounter>(
+        [path](const std::function<bool()>& go_on) {
+            audio::AudioLength length;
+            with_reader(path, [&](const audio::ReadAt& read) { length = audio::mpeg_audio_length(read, go_on); });
+            return length;
+        },
+        audio::kLengthCountBudget);
     silent_ = true;
+    return {};
+}
+
+// The counted length, once the count is done. A count cut short by its
+// bound leaves the length unknown; one that found no frame is a failure.
+Expected<void> DirectShowAudioPlayer::take_length() {
+    const auto counted = counter_ ? counter_->result() : std::nullopt;
+    if (!counted) return {};
+    counter_.reset();
+    if (!counted->whole) return {};
+    if (!(counted->seconds > 0)) return Error{path_ + " is not audio"};
+    length_ = counted->seconds;
     return {};
 }
 
@@ -133,8 +154,9 @@ Expected<void> DirectShowAudioPlayer::run() {
 Expected<double> DirectShowAudioPlayer::current_position() {
     if (!playing_) return Error{"nothing is playing"};
     if (silent_) {
+        if (auto counted = take_length(); !counted) return counted.error();
         const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - started_).count();
-        return std::min(elapsed, length_);
+        return length_ >= 0 ? std::min(elapsed, length_) : elapsed;
     }
     if (!position_) return Error{"nothing is playing"};
     REFTIME now = 0;

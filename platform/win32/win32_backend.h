@@ -100,6 +100,8 @@ private:
     // A message to one of a cover's black windows (or to a window the
     // backend does not know at all).
     LRESULT on_black_message(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
+    // The user touched keyboard or pointer since this process started.
+    bool input_since_start();
     void on_paint(WindowState& win);
     void present_through_parent(WindowState& win, const RECT& r);
     void forget(HWND hwnd);

@@ -213,6 +213,23 @@ std::unique_ptr<AudioPlayer> Win32Platform::create_audio_player() { return std::
 
 void Win32Platform::report_error(std::string_view message) { report_native_error(message); }
 
+bool Win32Platform::input_since_start() {
+    // The last input is a tick count, the process's start a system time:
+    // both become ages, in ms, and are compared as such.
+    LASTINPUTINFO last{};
+    last.cbSize = sizeof last;
+    FILETIME created{}, exited{}, kernel{}, user{}, now{};
+    if (!GetLastInputInfo(&last) || !GetProcessTimes(GetCurrentProcess(), &created, &exited, &kernel, &user))
+        return false;
+    GetSystemTimeAsFileTime(&now);
+    auto hundred_ns = [](const FILETIME& t) {
+        return (static_cast<std::int64_t>(t.dwHighDateTime) << 32) | t.dwLowDateTime;
+    };
+    const std::int64_t age_ms = (hundred_ns(now) - hundred_ns(created)) / 10000;
+    const std::int64_t idle_ms = static_cast<DWORD>(GetTickCount() - last.dwTime);
+    return idle_ms < age_ms;
+}
+
 }  // namespace tavrin::platform::win32
 
 namespace tavrin::platform {

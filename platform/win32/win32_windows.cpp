@@ -153,6 +153,13 @@ void Win32Platform::enter_cover(WindowState& win) {
     SetForegroundWindow(win.hwnd);
     SetActiveWindow(win.hwnd);
     SetFocus(win.hwnd);
+    // Input from here on reaches the cover; input since the start went elsewhere.
+    if (input_since_start()) {
+        Event e;
+        e.type = EventType::MissedInput;
+        e.window = handle_of(win.hwnd);
+        push(e);
+    }
 }
 
 void Win32Platform::show_window(WindowHandle w, ShowState state) {

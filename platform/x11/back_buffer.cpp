@@ -24,6 +24,7 @@ BackBuffer::BackBuffer(Display* dpy, Window w, Visual* visual, PixelSize size, R
 }
 
 BackBuffer::~BackBuffer() {
+    drop_stretch();
     shm_.reset();
     if (small_) cairo_surface_destroy(small_);
     if (scaled_window_) cairo_surface_destroy(scaled_window_);
@@ -96,6 +97,7 @@ void BackBuffer::present(const PixelRect& r) {
     if (clip.empty()) return;
     fill_unfilled([&](const PixelRect& u) { return !intersect(clip, u).empty(); });
     if (scaled()) return present_scaled(clip);
+    if (stretched()) return present_stretched(clip);
     if (shm_) {
         shm_->put(xid_, gc_, clip);
         return;
@@ -110,15 +112,13 @@ void BackBuffer::present(const PixelRect& r) {
     cairo_surface_flush(window_);
 }
 
-void BackBuffer::show_scaled(PixelSize window) {
-    const PixelRect to{0, 0, window.w, window.h};
-    if (to == scaled_to_) return;
-    scaled_to_ = to;
+void BackBuffer::prepare_scaled() {
+    if (small_ && small_size_ == shown_) return;
     if (small_) cairo_surface_destroy(std::exchange(small_, nullptr));
-    if (to.empty()) return;
-    small_ = cairo::create_image_surface(CAIRO_FORMAT_RGB24, to.w, to.h);
-    if (scaled_window_) cairo_xlib_surface_set_size(scaled_window_, to.w, to.h);
-    else scaled_window_ = cairo_xlib_surface_create(dpy_, xid_, visual_, to.w, to.h);
+    small_ = cairo::create_image_surface(CAIRO_FORMAT_RGB24, shown_.w, shown_.h);
+    if (scaled_window_) cairo_xlib_surface_set_size(scaled_window_, shown_.w, shown_.h);
+    else scaled_window_ = cairo_xlib_surface_create(dpy_, xid_, visual_, shown_.w, shown_.h);
+    small_size_ = shown_;
 }
 
 void BackBuffer::present_scaled(const PixelRect& r) {
@@ -127,10 +127,12 @@ void BackBuffer::present_scaled(const PixelRect& r) {
     // reduction is the same as of the whole, with no seams at the edges.
     // It is made here, where cairo filters every source pixel, not by the
     // server.
-    const double sx = static_cast<double>(scaled_to_.w) / size_.w, sy = static_cast<double>(scaled_to_.h) / size_.h;
+    prepare_scaled();
+    const PixelRect window{0, 0, shown_.w, shown_.h};
+    const double sx = static_cast<double>(shown_.w) / size_.w, sy = static_cast<double>(shown_.h) / size_.h;
     const int x0 = static_cast<int>(std::floor(r.x * sx)) - 1, y0 = static_cast<int>(std::floor(r.y * sy)) - 1;
     const int x1 = static_cast<int>(std::ceil(r.right() * sx)) + 1, y1 = static_cast<int>(std::ceil(r.bottom() * sy)) + 1;
-    const PixelRect area = intersect({x0, y0, x1 - x0, y1 - y0}, scaled_to_);
+    const PixelRect area = intersect({x0, y0, x1 - x0, y1 - y0}, window);
     if (area.empty()) return;
     cairo_surface_t* picture = surface();
     cairo_surface_flush(picture);

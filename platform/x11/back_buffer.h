@@ -8,6 +8,7 @@
 #include <cairo.h>
 
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "cairo/cairo_painter.h"
@@ -34,10 +35,13 @@ public:
     cairo_surface_t* surface() { return shm_ ? shm_->surface() : image_; }
     // Copies a rectangle of the picture onto the window.
     void present(const PixelRect& r);
-    // The window's own size, when the picture is shown scaled down into it
-    // (a miniature of a larger screen); empty: the picture's size, unscaled.
-    void show_scaled(PixelSize window);
-    bool scaled() const { return !scaled_to_.empty(); }
+    // The window's own size, when the picture is shown at another: reduced
+    // into a window smaller than the picture (a settings dialog's preview
+    // pane shows a miniature of a whole screen), stretched over a larger
+    // one (a huge host, larger than the picture may be in memory).
+    void show_on(PixelSize window_size);
+    // The part of the picture that a rectangle of the window shows.
+    PixelRect picture_area(const PixelRect& window_area) const;
 
 private:
     // The picture in memory shared with the server where it can be, else a
@@ -45,6 +49,14 @@ private:
     void make_picture(PixelSize size);
     void fill_background(const PixelRect& r);
     void present_scaled(const PixelRect& r);
+    void prepare_scaled();
+    // The window smaller than the picture (a miniature of a larger screen,
+    // reduced here) or larger (a huge host, stretched by the server).
+    bool scaled() const { return shown_.w > 0 && (shown_.w < size_.w || shown_.h < size_.h); }
+    bool stretched() const { return shown_.w > 0 && shown_ != size_ && !scaled(); }
+    void present_stretched(const PixelRect& clip);
+    void prepare_stretch();
+    void drop_stretch();
     template <typename Pred>
     void fill_unfilled(Pred pred);
 
@@ -57,11 +69,18 @@ private:
     cairo_surface_t* image_ = nullptr;
     cairo_surface_t* window_ = nullptr;
     PixelSize size_;
-    PixelRect scaled_to_;                      // the window, when scaled
-    cairo_surface_t* small_ = nullptr;         // the picture at the window's size
+    cairo_surface_t* small_ = nullptr;         // a miniature: the picture at the window's size
     cairo_surface_t* scaled_window_ = nullptr;
+    PixelSize small_size_;
     Rgb background_;
     std::vector<PixelRect> unfilled_;  // new area not yet given the background
+    // Stretching: the window's size, and the picture's copy on the server
+    // that the stretch reads, made for the sizes in stretch_sizes_.
+    PixelSize shown_;
+    std::pair<PixelSize, PixelSize> stretch_sizes_;
+    Pixmap pixmap_ = 0;
+    unsigned long source_ = 0, target_ = 0;  // XRender pictures
+    cairo_surface_t* pixmap_surface_ = nullptr;
 };
 
 using cairo::set_source;

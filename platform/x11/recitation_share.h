@@ -2,10 +2,12 @@
 // One recitation for all the copies of the program on a display. A host
 // with several screens starts one copy per screen; the first copy to start
 // its audio takes an X selection (atomically, with the server grabbed) and
-// plays the sound. It writes on its own small window the wall-clock moment
-// at which the recording's position was 0. The others play nothing and
-// follow that moment, so every screen shows the same verse at the same
-// time and the recitation is heard once.
+// plays the sound. On its own small window it writes, and writes again every
+// second, the wall-clock moment at which the recording's position was 0,
+// with the moment of writing. The others play nothing and follow that
+// moment, so every screen shows the same verse at the same time and the
+// recitation is heard once. See shared_audio_player.h for how a copy that
+// follows checks what it reads and takes over.
 #include "tavrin/platform/platform.h"  // before X11 headers: Xlib #defines None
 
 #include <X11/Xlib.h>
@@ -24,46 +26,31 @@ public:
 
     // True when this copy now plays the audio: nobody else did.
     bool claim();
+    // True when this copy now plays the audio in place of `owner`, whose
+    // word cannot be trusted; false when someone else took its place first.
+    bool take_from(Window owner);
     // The playing copy tells the others when its recording started, or that
-    // it cannot play it.
-    void publish_origin(std::int64_t origin_wall_ms);
-    void publish_failure();
+    // it cannot play it; `now_wall_ms` stamps the writing.
+    void publish_origin(std::int64_t origin_wall_ms, std::int64_t now_wall_ms);
+    void publish_failure(std::int64_t now_wall_ms);
 
     struct Reading {
-        bool player_present = false;     // a copy holds the part of the player
-        bool failed = false;             // it could not play the audio
+        Window owner = 0;                // the copy that holds the part of the player
+        bool failed = false;             // it says it could not play the audio
         std::optional<std::int64_t> origin_wall_ms;  // when its position was 0
+        std::optional<std::int64_t> written_wall_ms; // when it wrote that
     };
+    // What the owner wrote, read as it stands: nothing that does not parse.
     Reading read();
 
 private:
     void publish(const std::string& text);
+    void make_window();
 
     Display* dpy_;
     Window root_;
     Window window_ = 0;
     Atom selection_, origin_;
-};
-
-// The audio player of a copy that shares the recitation: it plays through
-// `real` when it is the first, and otherwise reports the position of the
-// copy that plays.
-class SharedAudioPlayer final : public AudioPlayer {
-public:
-    SharedAudioPlayer(std::unique_ptr<AudioPlayer> real, std::shared_ptr<RecitationShare> share);
-    void set_file(const std::string& path) override;
-    Expected<void> run() override;
-    Expected<double> current_position() override;
-
-private:
-    Expected<void> lead();
-    Expected<double> follow();
-
-    std::unique_ptr<AudioPlayer> real_;
-    std::shared_ptr<RecitationShare> share_;
-    enum class Part { NotStarted, Leading, Following } part_ = Part::NotStarted;
-    std::optional<std::int64_t> origin_ms_;
-    std::int64_t published_ms_ = 0;
 };
 
 }  // namespace tavrin::platform::x11

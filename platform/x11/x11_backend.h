@@ -15,7 +15,7 @@
 #include "cursor_set.h"
 #include "monitor_list.h"
 #include "cairo/image_cache.h"
-#include "posix/instance_registry.h"
+#include "instance_lock.h"
 #include "text_engine.h"
 #include "x11_connection.h"
 
@@ -23,6 +23,16 @@ namespace tavrin::platform::x11 {
 
 class RecitationShare;
 using cairo::ImageCache;
+
+// A host may make our window any size, up to 32767 pixels a side: the
+// picture is drawn at most this large (about 3840 x 2160) and stretched
+// over a larger window, so that memory stays within bounds.
+constexpr std::int64_t kMaxDrawnPixels = 3840 * 2160;
+// The size the picture of a hosted window of this size is drawn at: a
+// screen of at least 1024x768 for a window smaller than 640x480, shown
+// reduced; the same shape within kMaxDrawnPixels for a huge one, shown
+// stretched; otherwise the window's own.
+PixelSize drawn_size(PixelSize window);
 
 // What the backend keeps about each window it created.
 struct WindowState {
@@ -42,7 +52,9 @@ struct WindowState {
     std::int64_t grab_until = 0;      // another client still holds the keyboard or pointer
     bool keyboard_grabbed = false, pointer_grabbed = false;
     ::Cursor custom_cursor = None;
-    std::deque<PixelSize> requested_sizes;  // our resizes not yet confirmed by the server
+    // The request number of our latest resize: the server's reports of
+    // sizes made before it took that request are out of date.
+    unsigned long resize_serial = 0;
     // Parts the server lost and has asked for, put back from the buffer just
     // before the loop waits: the program's own paint, if it comes first,
     // puts them on screen with what it drew instead.
@@ -126,6 +138,8 @@ private:
     // Input on a cover's black window becomes input on the cover, in its
     // coordinates; true when the event needs nothing more.
     bool black_window_event(XEvent& ev);
+    // The user touched keyboard or pointer since this process started.
+    bool input_since_start();
 
     bool pump(int timeout_ms);
     void translate(XEvent& ev);
@@ -136,12 +150,12 @@ private:
     bool managed_window_above(Window xid);
     void forget(Window xid);
     void on_host_event(const XEvent& ev);
-    // Our window fills the host; it shows the host's screen (see screen_size).
-    void fit_hosted(WindowState& win);
+    // Makes the hosted child as large as the host, its picture within bounds.
+    void fill_host(WindowState& child);
     bool take_termination_request();
 
     std::unique_ptr<Connection> conn_;
-    std::unique_ptr<posix::InstanceRegistry> instances_;
+    std::unique_ptr<InstanceLock> instances_;
     std::map<Window, std::unique_ptr<WindowState>> windows_;
     std::map<WindowHandle, std::uint32_t> foreign_styles_;
     std::set<Window> watched_;  // windows of other programs whose end is reported

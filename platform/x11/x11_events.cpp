@@ -171,24 +171,20 @@ void X11Platform::on_key(WindowState& win, XKeyEvent& ev, bool down) {
 }
 
 void X11Platform::on_configure(WindowState& win, const XConfigureEvent& ev) {
-    // A hosted window's size follows the host's (see on_host_event).
-    if (ev.window != win.xid || win.hosted) return;
-    const PixelSize got{ev.width, ev.height};
-    // Our own resizes were reported when they were asked for.
-    for (auto it = win.requested_sizes.begin(); it != win.requested_sizes.end(); ++it) {
-        if (*it == got) {
-            win.requested_sizes.erase(win.requested_sizes.begin(), it + 1);
-            return;
-        }
-    }
+    if (ev.window != win.xid) return;
+    // A report made before the server took our latest resize describes a
+    // size already replaced (a host resized many times a second sends many
+    // before ours come back); that resize's own report follows.
+    if (ev.serial < win.resize_serial) return;
+    if (win.hosted && win.buffer) win.buffer->show_on({ev.width, ev.height});
+    const PixelSize got = win.hosted ? drawn_size({ev.width, ev.height}) : PixelSize{ev.width, ev.height};
     const PixelSize shown{std::max(1, win.size.w), std::max(1, win.size.h)};
     if (got != shown) set_size(win, got, false);
 }
 
 void X11Platform::on_expose(WindowState& win, const XExposeEvent& ev) {
     PixelRect r{ev.x, ev.y, ev.width, ev.height};
-    // A miniature is put back whole: it is small.
-    if (win.buffer && win.buffer->scaled()) r = {0, 0, win.size.w, win.size.h};
+    if (win.buffer) r = win.buffer->picture_area(r);
     win.exposed = win.exposed.empty() ? r : unite(win.exposed, r);
 }
 

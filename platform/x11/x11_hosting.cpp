@@ -6,6 +6,7 @@
 #include "x11_backend.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 #include "termination.h"
@@ -30,6 +31,12 @@ Expected<void> X11Platform::attach_host(WindowHandle host) {
     // Its size changes and its end come to us from now on.
     if (found) XSelectInput(dpy, target, StructureNotifyMask);
     if (!found || trap.failed()) return Error{"the host window " + hex_id(host) + " does not exist"};
+    // Only a window that shows pixels, on our screen, can hold our window:
+    // the server refuses any other parent, and the show would then appear
+    // outside its host as a window of its own.
+    if (attrs.c_class == InputOnly) return Error{"the host window " + hex_id(host) + " is input-only: it cannot show a picture"};
+    if (XScreenNumberOfScreen(attrs.screen) != conn_->screen())
+        return Error{"the host window " + hex_id(host) + " is on another screen of the display"};
     host_ = target;
     host_size_ = {attrs.width, attrs.height};
     termination_fd_ = TerminationSignals::install().fd();
@@ -53,26 +60,36 @@ void X11Platform::embed_in_host(WindowHandle w) {
         XChangeWindowAttributes(dpy, win->xid, CWOverrideRedirect, &attrs);
     }
     XReparentWindow(dpy, win->xid, host_, 0, 0);
-    fit_hosted(*win);
+    fill_host(*win);
     XMapWindow(dpy, win->xid);
     XFlush(dpy);
 }
 
-void X11Platform::fit_hosted(WindowState& win) {
-    XMoveResizeWindow(conn_->display(), win.xid, 0, 0, std::max(1, host_size_.w), std::max(1, host_size_.h));
+PixelSize drawn_size(PixelSize window) {
     // A small host (a settings dialog's preview pane) shows the show as a
-    // miniature of a whole screen: laid out for that screen, shown scaled
-    // down, so that nothing is cut at the host's edges.
-    const PixelSize screen = screen_size();
-    set_size(win, screen, true);
-    if (win.buffer) win.buffer->show_scaled(screen == host_size_ ? PixelSize{} : host_size_);
+    // miniature of a whole screen: laid out for that screen and reduced, so
+    // that nothing is cut at the host's edges.
+    const PixelSize miniature = monitors::miniature_screen(window);
+    if (miniature != window) return miniature;
+    const std::int64_t area = static_cast<std::int64_t>(window.w) * window.h;
+    if (area <= kMaxDrawnPixels) return window;
+    const double scale = std::sqrt(static_cast<double>(kMaxDrawnPixels) / static_cast<double>(area));
+    return {std::max(1, static_cast<int>(window.w * scale)), std::max(1, static_cast<int>(window.h * scale))};
+}
+
+void X11Platform::fill_host(WindowState& child) {
+    const PixelSize window{std::max(1, host_size_.w), std::max(1, host_size_.h)};
+    XMoveResizeWindow(conn_->display(), child.xid, 0, 0, static_cast<unsigned>(window.w),
+                      static_cast<unsigned>(window.h));
+    set_size(child, drawn_size(host_size_), true);
+    if (child.buffer) child.buffer->show_on(window);
 }
 
 void X11Platform::on_host_event(const XEvent& ev) {
     WindowState* child = hosted_child_ ? find(static_cast<WindowHandle>(hosted_child_)) : nullptr;
     if (ev.type == ConfigureNotify) {
         host_size_ = {ev.xconfigure.width, ev.xconfigure.height};
-        if (child) fit_hosted(*child);
+        if (child) fill_host(*child);
     } else if (ev.type == DestroyNotify && child) {
         // Our window went with it; in case its own notice was lost, say so.
         Event e;

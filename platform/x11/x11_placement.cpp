@@ -14,14 +14,11 @@ using posix::monotonic_ms;
 
 namespace {
 PixelSize x_size(PixelSize s) { return {std::max(1, s.w), std::max(1, s.h)}; }
-constexpr std::size_t kMaxRequested = 8;
 }  // namespace
 
 void X11Platform::set_size(WindowState& win, PixelSize size, bool requested) {
-    if (requested) {
-        win.requested_sizes.push_back(x_size(size));
-        if (win.requested_sizes.size() > kMaxRequested) win.requested_sizes.pop_front();
-    }
+    // Called right after the request that asked for the size.
+    if (requested) win.resize_serial = NextRequest(conn_->display()) - 1;
     if (size == win.size) return;
     win.size = size;
     if (win.buffer) win.buffer->resize(size);
@@ -107,6 +104,14 @@ void X11Platform::finish_cover(WindowState& win) {
                   {static_cast<long>(a.net_wm_state_fullscreen), static_cast<long>(a.net_wm_state_above)});
     place_cover(win);
     XMapRaised(dpy, win.xid);
+    // Asked in the same round trip as the map: input from here on reaches
+    // the cover, input before it since the start went elsewhere.
+    if (input_since_start()) {
+        Event e;
+        e.type = EventType::MissedInput;
+        e.window = static_cast<WindowHandle>(win.xid);
+        queue_.push_back(e);
+    }
     XSync(dpy, False);
     win.cover = true;
     win.mapped = true;

@@ -4,8 +4,10 @@
 
 #include "cairo/cairo_painter.h"
 #include "gst/gst_audio_player.h"
+#include "idle_time.h"
 #include "posix/process_info.h"
 #include "recitation_share.h"
+#include "shared_audio_player.h"
 #include "tavrin/core/local_time.h"
 #include "tavrin/platform/native.h"
 #include "tavrin/platform/report.h"
@@ -28,7 +30,7 @@ namespace tavrin::platform::x11 {
 
 X11Platform::X11Platform(std::unique_ptr<Connection> connection)
     : conn_(std::move(connection)),
-      instances_(std::make_unique<posix::InstanceRegistry>(posix::program_file_name(), DisplayString(conn_->display()))),
+      instances_(std::make_unique<InstanceLock>(conn_->display(), conn_->root(), posix::program_file_name())),
       monitors_(conn_->display(), conn_->root()),
       cursors_(conn_->display(), conn_->root()) {}
 
@@ -47,9 +49,9 @@ std::int64_t X11Platform::wall_time_ms() { return posix::wall_clock_ms(); }
 int X11Platform::local_offset_s(std::int64_t wall_ms) { return core::local_offset_s(wall_ms); }
 
 PixelSize X11Platform::screen_size() {
-    // A hosted program's screen is the window it was given; for a small
-    // one, the larger screen it shows in miniature.
-    if (host_) return monitors::miniature_screen(host_size_);
+    // A hosted program's screen is the window it was given, or the larger
+    // one it shows in miniature (see drawn_size).
+    if (host_) return drawn_size(host_size_);
     // With several monitors the show is laid out for the primary one.
     const PixelRect show = monitors_.layout().show;
     return {show.w, show.h};
@@ -79,6 +81,11 @@ int X11Platform::add_font_resource(const std::string& path) { return text_.add_f
 
 std::string X11Platform::program_folder() { return posix::executable_folder(); }
 
+bool X11Platform::input_since_start() {
+    const auto idle = idle_ms(conn_->display());
+    return idle && *idle < posix::process_age_ms();
+}
+
 bool X11Platform::other_instance_running() { return instances_->other_running(); }
 
 void X11Platform::begin_instance_start() { instances_->begin_start(); }
@@ -102,7 +109,8 @@ std::unique_ptr<AudioPlayer> X11Platform::create_audio_player() {
     if (!host_) return std::make_unique<gst::GstAudioPlayer>();
     // Hosts start one copy per screen: they share one recitation.
     if (!recitation_share_) recitation_share_ = std::make_shared<RecitationShare>(conn_->display(), conn_->root());
-    return std::make_unique<SharedAudioPlayer>(std::make_unique<gst::GstAudioPlayer>(), recitation_share_);
+    return std::make_unique<SharedAudioPlayer>(std::make_unique<gst::GstAudioPlayer>(), recitation_share_,
+                                               posix::wall_clock_ms);
 }
 
 void X11Platform::report_error(std::string_view message) {

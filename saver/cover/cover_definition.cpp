@@ -221,6 +221,7 @@ void FrmCover::connect() {
     on_key_press = [this](int& a) { Form_KeyPress(a); };
     on_mouse_down = [this](int b, int s, float x, float y) { Form_MouseDown(b, s, x, y); };
     on_mouse_move = [this](int b, int s, float x, float y) { Form_MouseMove(b, s, x, y); };
+    on_missed_input = [this] { Form_MissedInput(); };
     Image1.on_mouse_down = [this](int b, int s, float x, float y) { Image1_MouseDown(b, s, x, y); };
     Image1.on_mouse_move = [this](int b, int s, float x, float y) { Image1_MouseMove(b, s, x, y); };
     Label2.on_mouse_move = [this](int b, int s, float x, float y) { Label2_MouseMove(b, s, x, y); };

@@ -21,6 +21,11 @@ void FrmCover::Form_MouseDown(int, int, float, float) { UnloadIfFullScreen(); }
 void FrmCover::Image1_MouseDown(int, int, float, float) { UnloadIfFullScreen(); }
 void FrmCover::Command1_Click() { UnloadIfFullScreen(); }
 
+// A key or a movement between the program's start and the moment the cover
+// was shown went to another window and will never arrive here; the user who
+// touched the machine as the screen saver started expects it gone.
+void FrmCover::Form_MissedInput() { UnloadIfFullScreen(); }
+
 void FrmCover::Form_MouseMove(int, int, float x, float y) { MovementRule(FormMove, x, y); }
 void FrmCover::Image1_MouseMove(int, int, float x, float y) { MovementRule(Image1Move, x, y); }
 void FrmCover::Label2_MouseMove(int, int, float x, float y) { MovementRule(Label2Move, x, y); }

@@ -78,6 +78,7 @@ public:
     void Image1_MouseMove(int button, int shift, float x, float y);
     void Label2_MouseMove(int button, int shift, float x, float y);
     void Command1_Click();
+    void Form_MissedInput();
     void Timer1_Timer();
     void Timer2_Timer();
 

@@ -19,19 +19,37 @@ bool usable(const Matrix& m) {
 // Output pixels per unit of a space under `m`.
 double px_per_unit(const Matrix& m) { return std::sqrt(std::fabs(m.a * m.d - m.b * m.c)); }
 
-// An open mask or filter group.
+// An open mask or filter group. A filter group past the budget is not
+// opened: its content is drawn as it is.
 struct Group final {
     DrawNode::Kind kind = DrawNode::Kind::mask_begin;
     const std::vector<Filter>* filters = nullptr;
     double scale = 1;
+    bool opened = true;
 };
+
+// Filters work on whole pictures: a group is drawn into a picture of the
+// output's size, each filter blurs it, pass by pass, along each axis, and
+// the result is laid back. That work is counted with the path segments, a
+// segment for this many pixels handled once.
+constexpr std::size_t kPixelsPerSegment = 4;
+
+std::size_t filter_segments(const std::vector<Filter>& filters, std::size_t output_pixels) {
+    std::size_t sweeps = 2;  // into the group's picture, and back
+    for (const Filter& f : filters) {
+        const std::size_t passes = static_cast<std::size_t>(std::clamp(f.passes, 1, 3));
+        sweeps += 1 + passes * ((f.blur_x > 0 ? 1 : 0) + (f.blur_y > 0 ? 1 : 0));
+    }
+    return std::max<std::size_t>(1, sweeps * output_pixels / kPixelsPerSegment);
+}
 
 // Decides what of each node is drawn, within the segment budget, and
 // draws it with the pen.
 class Painter final {
 public:
-    Painter(Pen& pen, const GeometryCache& cache, const Limits& limits, std::size_t budget)
-        : pen_(pen), cache_(cache), budget_(budget), max_extent_(limits.max_shape_extent_px) {}
+    Painter(Pen& pen, const GeometryCache& cache, const Limits& limits, std::size_t budget, std::size_t output_pixels)
+        : pen_(pen), cache_(cache), budget_(budget), max_extent_(limits.max_shape_extent_px),
+          output_pixels_(output_pixels) {}
     ~Painter() {
         while (!groups_.empty()) close_group();
     }
@@ -40,7 +58,7 @@ public:
 
     void draw(const DrawNode& n) {
         using K = DrawNode::Kind;
-        if (n.filters) open_group({K::group_end, n.filters.get(), n.filter_scale});
+        if (n.filters) open_filter_group(*n.filters, n.filter_scale);
         bool clipped = n.field && n.kind != K::field_box && clip_to_field(*n.field, n.field_matrix);
         switch (n.kind) {
             case K::shape: if (n.shape) draw_shape(*n.shape, n.matrix, n.color); break;
@@ -200,10 +218,23 @@ private:
         groups_.push_back(g);
     }
 
+    // A filter that does not fit what is left is left out; what is left
+    // still serves the shapes.
+    void open_filter_group(const std::vector<Filter>& filters, double scale) {
+        const std::size_t cost = filter_segments(filters, output_pixels_);
+        if (cost > budget_) {
+            groups_.push_back({DrawNode::Kind::group_end, nullptr, scale, false});
+            return;
+        }
+        budget_ -= cost;
+        open_group({DrawNode::Kind::group_end, &filters, scale});
+    }
+
     void close_group() {
         if (groups_.empty()) return;
         Group g = groups_.back();
         groups_.pop_back();
+        if (!g.opened) return;
         if (g.kind == DrawNode::Kind::mask_begin) pen_.pop_masked(); else pen_.pop_filtered(*g.filters, g.scale);
     }
 
@@ -211,6 +242,7 @@ private:
     const GeometryCache& cache_;
     std::size_t budget_;
     double max_extent_;
+    std::size_t output_pixels_;
     std::vector<Group> groups_;
 };
 
@@ -229,7 +261,8 @@ Canvas::Canvas(const RenderTarget& t, const GeometryCache& geometry, const Limit
                std::size_t segments_left)
     : s_(std::make_unique<State>()) {
     s_->pen = std::make_unique<Pen>(t, clear);
-    s_->painter = std::make_unique<Painter>(*s_->pen, geometry, limits, segments_left);
+    s_->painter = std::make_unique<Painter>(*s_->pen, geometry, limits, segments_left,
+                                            static_cast<std::size_t>(t.width) * static_cast<std::size_t>(t.height));
 }
 
 Canvas::~Canvas() {

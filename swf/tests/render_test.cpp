@@ -132,5 +132,40 @@ TEST(SwfRender, CoversTheBoxKeepingProportionsWithoutBackground) {
     EXPECT_TRUE(pixel_is(wide, 97, 12, kBlue));
 }
 
+// Filters blur whole pictures: their work counts with the render's budget,
+// and a filter past it is left out while the shapes are still drawn.
+TEST(SwfRender, FilterWorkCountsAgainstTheRendersBudget) {
+    MovieWriter m(8, 100, 100, 12);
+    m.add(rect_shape(1, 10, 30, 40, 60, kBlue));
+    Filter shadow;
+    shadow.color = kRed;
+    shadow.blur_x = shadow.blur_y = 2;
+    shadow.distance = 40;  // straight to the right
+    Place p;
+    p.depth = 1;
+    p.character = 1;
+    p.matrix = Matrix{};
+    p.filters = {shadow};
+    m.add(place_object(p));
+    m.show_frame();
+    const auto bytes = m.finish(false);
+    const struct Case {
+        std::size_t segments;
+        bool shadow_drawn;
+    } cases[] = {{Limits{}.max_render_segments, true}, {1000, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.segments);
+        Limits limits;
+        limits.max_render_segments = c.segments;
+        auto player = load(bytes, fixed_clock(0), limits);
+        ASSERT_TRUE(player);
+        ASSERT_TRUE(player->advance_frame().ok());
+        Image img(100, 100);
+        img.draw(*player);
+        EXPECT_TRUE(pixel_is(img, 25, 45, kBlue));
+        EXPECT_EQ(pixel_is(img, 65, 45, kRed, 40), c.shadow_drawn);
+    }
+}
+
 }  // namespace
 }  // namespace tavrin::swf::testing

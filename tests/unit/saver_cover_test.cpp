@@ -28,6 +28,16 @@ TEST_F(Cover, TheVerseSizeFollowsTheScreenHeight) {
     }
 }
 
+TEST_F(Cover, ABackslashInTheProgramFoldersOwnNameIsKept) {
+    // Only the separators the program joins after the folder are its own.
+    for (const char* folder : {"/opt/back\\slash", "/opt/a\\b\\", "\\"}) {
+        saver::release_forms();
+        fake.folder = folder;
+        start("/s");
+        EXPECT_EQ(fake.audio->file, std::string(folder) + "/s14.mp3");
+    }
+}
+
 TEST_F(Cover, LoadingPointsThePlayersAtTheirFilesAndRegistersTheFont) {
     fake.folder = "/opt/tavrin";
     start("/s");

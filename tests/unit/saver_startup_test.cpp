@@ -72,6 +72,30 @@ TEST_F(Startup, AnInstanceThatFindsTheTitleEndsWithoutAWindowOrHidingThePointer)
     EXPECT_EQ(fake.windows.size(), 1u);  // only the other program's
 }
 
+TEST_F(Startup, InputBetweenTheStartAndTheCoverShowingEndsTheFullScreenCover) {
+    // The platform tells, as the cover is shown, that the user touched the
+    // machine since the start; only the full-screen cover acts on it.
+    struct Case { const char* args; bool input; bool ends; };
+    const Case cases[] = {
+        {"/s", true, true}, {"/s", false, false}, {"/p %d", true, false}, {"--window-id %d", true, false},
+    };
+    const auto host = fake.add_foreign_window("host", {0, 0, 320, 240});
+    for (const auto& c : cases) {
+        char args[64];
+        std::snprintf(args, sizeof args, c.args, static_cast<int>(host));
+        SCOPED_TRACE(std::string(args) + (c.input ? ", input" : ", no input"));
+        saver::release_forms();
+        fake.host = 0;
+        fake.cursor_count = 0;
+        fake.input_after_start = c.input;
+        start(args);
+        EXPECT_EQ(app.any_form_loaded(), !c.ends);
+        if (c.ends) {
+            EXPECT_EQ(fake.cursor_count, 0) << "the pointer was not given back";
+        }
+    }
+}
+
 TEST_F(Startup, ConfigureShowsTheSettingsDialog) {
     start("/C:328");
     EXPECT_EQ(saver::RunMode, RunModeConfigure);

@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <thread>
 #include <cstring>
 #include <vector>
 
+#include "audio/length_counter.h"
 #include "audio/mpeg_audio_sniff.h"
 
 namespace tavrin::platform::audio {
@@ -96,6 +98,60 @@ TEST(MpegAudioSniff, LengthCountsEveryFrameOfTheStream) {
         {"empty", {}, 0},
     };
     for (const Case& c : cases) EXPECT_NEAR(mpeg_audio_seconds(reader(c.file)), c.frames * frame_time, 1e-9) << c.name;
+}
+
+// A recording of `head`, then `zeros` zero bytes, then `tail`, made up as
+// it is read; `reads` counts the reads.
+ReadAt padded_reader(const Bytes& head, std::uint64_t zeros, const Bytes& tail, int& reads) {
+    return [&head, zeros, &tail, &reads](std::uint64_t offset, std::span<std::uint8_t> into) -> std::size_t {
+        ++reads;
+        const std::uint64_t size = head.size() + zeros + tail.size();
+        if (offset >= size) return 0;
+        const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(into.size(), size - offset));
+        for (std::size_t i = 0; i < n; ++i) {
+            const std::uint64_t at = offset + i;
+            into[i] = at < head.size() ? head[at]
+                      : at >= head.size() + zeros ? tail[at - head.size() - zeros]
+                                                  : 0;
+        }
+        return n;
+    };
+}
+
+TEST(MpegAudioSniff, ARunOfZerosIsCrossedAndACountToldToStopSaysSo) {
+    const double frame_time = 1152.0 / 44100.0;
+    const Bytes head = frames(3), tail = frames(2);
+    const std::uint64_t zeros = 16ull << 20;
+    int reads = 0;
+    AudioLength all = mpeg_audio_length(padded_reader(head, zeros, tail, reads), [] { return true; });
+    EXPECT_TRUE(all.whole);
+    EXPECT_NEAR(all.seconds, 5 * frame_time, 1e-9) << "the frames after the zeros are counted";
+    int asked = 0;
+    AudioLength cut = mpeg_audio_length(padded_reader(head, zeros, tail, reads), [&] { return ++asked <= 3; });
+    EXPECT_FALSE(cut.whole);
+    EXPECT_EQ(asked, 4) << "asked before every read, and no read after a no";
+    EXPECT_LT(cut.seconds, all.seconds);
+}
+
+TEST(LengthCounter, CountsOnItsOwnThreadAndStopsWhenDestroyedOrPastItsBound) {
+    // A count that only ends when told: destroying the counter tells it.
+    std::thread::id counted_on;
+    {
+        LengthCounter endless([&](const std::function<bool()>& go_on) {
+            counted_on = std::this_thread::get_id();
+            while (go_on()) std::this_thread::yield();
+            return AudioLength{1.0, false};
+        }, std::chrono::hours(1));
+        EXPECT_FALSE(endless.result().has_value());
+    }
+    EXPECT_NE(counted_on, std::this_thread::get_id());
+    // A bound already passed: the count is told to stop at its first question.
+    LengthCounter bounded([](const std::function<bool()>& go_on) { return AudioLength{0.0, go_on()}; },
+                          std::chrono::milliseconds(0));
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!bounded.result() && std::chrono::steady_clock::now() < give_up) std::this_thread::yield();
+    ASSERT_TRUE(bounded.result().has_value());
+    EXPECT_FALSE(bounded.result()->whole);
 }
 
 }  // namespace

@@ -31,6 +31,7 @@ const char* type_name(EventType t) {
     case EventType::Char: return "Char";
     case EventType::CloseRequest: return "CloseRequest";
     case EventType::Destroyed: return "Destroyed";
+    case EventType::MissedInput: return "MissedInput";
     default: return "None";
     }
 }

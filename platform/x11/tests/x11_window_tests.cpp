@@ -1,6 +1,8 @@
 // Windows as other programs and the X server see them: titles, the cover,
 // hosting inside another window, events, and requests on windows that do
 // not exist.
+#include <algorithm>
+
 #include "x11_test_support.h"
 
 #include <X11/Xatom.h>
@@ -150,6 +152,31 @@ TEST_F(WindowTest, EveryClientSizeChangeGivesOneResizedEvent) {
     ASSERT_TRUE(pump_until([&] { return count(EventType::Resized, w) == 3; }));
     EXPECT_EQ(events_.back().width, 60);
     EXPECT_EQ(events_.back().height, 50);
+}
+
+TEST_F(WindowTest, AHostResizedFasterThanTheChildFollowsEndsAtItsLastSize) {
+    // Many host sizes are read before the child's own reports come back:
+    // the reports of sizes since replaced must not be taken for new ones.
+    Window host = observer_.make_window(0, 0, 200, 150);
+    ASSERT_TRUE(p().attach_host(static_cast<WindowHandle>(host)).ok());
+    WindowSpec spec;
+    spec.rect = {0, 0, 200, 150};
+    WindowHandle w = p().create_window(spec);
+    p().embed_in_host(w);
+    ASSERT_TRUE(pump_until([&] { return observer_.viewable(static_cast<Window>(w)); }));
+    settle();
+    for (int i = 1; i <= 40; ++i) XResizeWindow(observer_.dpy(), host, 200 + 7 * i, 150 + 3 * i);
+    XSync(observer_.dpy(), False);
+    settle(400);
+    const PixelRect last{0, 0, 200 + 7 * 40, 150 + 3 * 40};
+    EXPECT_EQ(*p().client_rect(w), last);
+    auto resized = std::find_if(events_.rbegin(), events_.rend(),
+                                [&](const Event& e) { return e.type == EventType::Resized && e.window == w; });
+    ASSERT_NE(resized, events_.rend());
+    EXPECT_EQ((PixelSize{resized->width, resized->height}), (PixelSize{last.w, last.h}));
+    XWindowAttributes attrs{};
+    XGetWindowAttributes(observer_.dpy(), static_cast<Window>(w), &attrs);
+    EXPECT_EQ((PixelSize{attrs.width, attrs.height}), (PixelSize{last.w, last.h}));
 }
 
 TEST_F(WindowTest, CloseRequestFromTheWindowManagerProtocol) {

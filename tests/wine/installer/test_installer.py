@@ -187,6 +187,27 @@ class InstallerTest(unittest.TestCase):
                 self.assertEqual(set(after) - set(before) - {path}, set(), "other files appeared")
                 print("%s: status %d" % (name, status))
 
+    def test_temp_folders_whose_names_the_command_interpreter_would_read(self):
+        # Each name written into a command line would change it: a variable
+        # expanded, a second command after &, an escape. The batch file must
+        # run as it is, and hand over its one line, and nothing else run.
+        names = ["p%PATH%q", "a&rundll32.exe other&b", "c^d", "e!f!g", "(h)", "i&j"]
+        for name in names:
+            with self.subTest(name):
+                os.makedirs(os.path.join(self.d, name), exist_ok=True)
+                path = os.path.join(self.d, name, "screen.bat")
+                before = tree(self.d)
+                status, out, log, _ = self.run_installer({"WinDir": "C:\\WINDOWS", "temp": "D:\\" + name})
+                self.assertEqual(status, 0, out)
+                with open(path, "rb") as f:
+                    self.assertEqual(f.read(), batch_bytes("C:\\WINDOWS"))
+                calls = self.assert_handed_over(log)
+                time.sleep(1)  # room for a second call, which must not come
+                self.assertEqual(len(self.stub_calls(log)), 1, "rundll32.exe ran more than once")
+                after = tree(self.d)
+                self.assertEqual(set(after) - set(before) - {path}, set(), "other files appeared")
+                print("%s: rundll32.exe received %s" % (name, calls[0][0]))
+
     def test_missing_folder_is_reported(self):
         before = tree(self.d)
         status, out, log, _ = self.run_installer({"WinDir": "C:\\WINDOWS", "temp": "D:\\no such folder"})

@@ -145,6 +145,37 @@ class SetupPackageTest(unittest.TestCase):
         self.assertIsNone(self.wine.reg_value(UNINSTALL_KEY, "DisplayName"))
         self.assertEqual(self.wine.reg_value(DESKTOP_KEY, "SCRNSAVE.EXE"), desktop_before)
 
+    def set_screen_saver(self, value):
+        status, out = self.wine.run(["reg", "add", DESKTOP_KEY, "/v", "SCRNSAVE.EXE", "/d", value, "/f"], timeout=60)
+        self.assertEqual(status, 0, out)
+
+    def test_our_screen_saver_under_another_spelling_is_still_ours(self):
+        # The setting may name our file in another way (its 8.3 name, say,
+        # which Wine's command interpreter cannot show): a reinstall must
+        # not keep it as the "previous" choice, and the uninstaller must not
+        # leave it naming a deleted file.
+        self.install_stub()
+        other = "C:\\windows\\system32\\other.scr"
+        self.set_screen_saver(other)
+        self.install()
+        spellings = ["C:\\windows\\system32\\..\\system32\\Tavrin Screen Saver.scr",
+                     "C:/windows/system32/Tavrin Screen Saver.scr"]
+        for spelling in spellings:
+            with self.subTest(spelling):
+                self.set_screen_saver(spelling)
+                self.install()
+                self.assertEqual(self.wine.reg_value(UNINSTALL_KEY, "PreviousScreenSaver"), other)
+        self.set_screen_saver(spellings[0])
+        uninstaller = "C:\\windows\\system32\\Tavrin Screen Saver\\Uninstall.exe"
+        status, out = self.wine.run([uninstaller, "/S"], timeout=300)
+        self.assertEqual(status, 0, out)
+        wait_until(lambda: not os.path.exists(os.path.join(self.wine.system32, "Tavrin Screen Saver")),
+                   timeout=120, message="the uninstaller to finish")
+        self.wine.run(["cmd", "/c", "exit"], timeout=60)
+        self.assertEqual(self.wine.reg_value(DESKTOP_KEY, "SCRNSAVE.EXE"), other)
+        batches = [os.path.join(folder, "screen.bat") for folder, _d, files in os.walk(self.wine.drive_c)
+                   if "screen.bat" in files]
+        self.assertEqual(batches, [], "the installer's batch file stayed")
 
 if __name__ == "__main__":
     setup = os.path.join(windows_files.dist(), windows_files.SETUP)

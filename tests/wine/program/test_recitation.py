@@ -14,6 +14,7 @@ from saver_session import SaverTest
 linux = wine_session.linux_tests("test_recitation")
 Recitation = wine_session.windows_twin(linux.Recitation)
 AudioThatCannotBePlayed = wine_session.windows_twin(linux.AudioThatCannotBePlayed)
+HugeRecording = wine_session.windows_twin(linux.HugeRecording)
 
 
 class NoSoundDevice(wine_session.WineSession, SaverTest):

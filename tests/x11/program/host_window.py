@@ -18,6 +18,10 @@ for name in ("XMapWindow", "XDestroyWindow"):
     getattr(_xlib, name).argtypes = [ctypes.c_void_p, ctypes.c_ulong]
 _xlib.XMoveResizeWindow.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_int, ctypes.c_uint,
                                     ctypes.c_uint]
+_xlib.XCreateWindow.restype = ctypes.c_ulong
+_xlib.XCreateWindow.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_int, ctypes.c_uint,
+                                ctypes.c_uint, ctypes.c_uint, ctypes.c_int, ctypes.c_uint, ctypes.c_void_p,
+                                ctypes.c_ulong, ctypes.c_void_p]
 _xlib.XStoreName.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_char_p]
 _xlib.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
 _xlib.XGrabKeyboard.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_int, ctypes.c_int,
@@ -28,6 +32,10 @@ _xlib.XUngrabKeyboard.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
 _xlib.XUngrabPointer.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
 
 GRAB_SUCCESS = 0
+
+_xlib.XInternAtom.restype = ctypes.c_ulong
+_xlib.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+_xlib.XSetSelectionOwner.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_ulong, ctypes.c_ulong]
 
 
 class _Display:
@@ -53,6 +61,20 @@ class HostWindow:
         _xlib.XMapWindow(self.d.dpy, self.id)
         _xlib.XSync(self.d.dpy, 0)
         self.left, self.top = left, top
+
+    @classmethod
+    def input_only(cls, x, name, left, top, width, height):
+        """The same, of the class that takes input and shows nothing."""
+        host = cls.__new__(cls)
+        host.d = _Display(x.display)
+        input_only_class = 2
+        host.id = _xlib.XCreateWindow(host.d.dpy, host.d.root, left, top, width, height, 0, 0, input_only_class,
+                                      None, 0, None)
+        _xlib.XStoreName(host.d.dpy, host.id, name.encode())
+        _xlib.XMapWindow(host.d.dpy, host.id)
+        _xlib.XSync(host.d.dpy, 0)
+        host.left, host.top = left, top
+        return host
 
     def resize(self, width, height):
         _xlib.XMoveResizeWindow(self.d.dpy, self.id, self.left, self.top, width, height)
@@ -80,3 +102,21 @@ def nobody_grabs(x):
         return keyboard and pointer
     finally:
         d.close()
+
+
+class HeldSelection:
+    """An X selection owned by this test until release(), as another client
+    of the display would hold it."""
+
+    def __init__(self, x, name):
+        self.d = _Display(x.display)
+        self.window = _xlib.XCreateSimpleWindow(self.d.dpy, self.d.root, 0, 0, 1, 1, 0, 0, 0)
+        self.atom = _xlib.XInternAtom(self.d.dpy, name.encode(), 0)
+        _xlib.XSetSelectionOwner(self.d.dpy, self.atom, self.window, 0)
+        _xlib.XSync(self.d.dpy, 0)
+
+    def release(self):
+        if self.d.dpy:
+            _xlib.XSetSelectionOwner(self.d.dpy, self.atom, 0, 0)
+            _xlib.XSync(self.d.dpy, 0)
+        self.d.close()

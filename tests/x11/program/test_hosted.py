@@ -19,6 +19,14 @@ from saver_session import Picture, SaverTest, keep_picture, main, pointer_visibl
 _names = itertools.count(1)
 
 
+def peak_memory_mb(pid):
+    with open("/proc/%d/status" % pid) as f:
+        for line in f:
+            if line.startswith("VmHWM:"):
+                return int(line.split()[1]) / 1024.0
+    raise LookupError("no VmHWM for %d" % pid)
+
+
 def shifted(box, dx, dy):
     return (box[0] + dx, box[1] + dy, box[2] + dx, box[3] + dy)
 
@@ -154,6 +162,43 @@ class Hosted(SaverTest):
                 self.assert_ends(run, "SIGTERM", lambda: run.proc.send_signal(signal.SIGTERM))
                 host.destroy()
 
+    def test_a_resize_storm_ends_with_the_picture_at_the_last_size(self):
+        # 200 sizes a second for 3 s, faster than the copy can draw them:
+        # the picture must end drawn for the last one, filling the host.
+        host = self.make_host(320, 240, 0, 0)
+        run, window = self.start_hosted(host, ["--window-id", str(host.id)])
+        end = time.monotonic() + 3
+        i = 0
+        while time.monotonic() < end:
+            i += 1
+            host.resize(500 + (i * 37) % 300, 350 + (i * 23) % 200)
+            time.sleep(0.005)
+        final = (700, 520)
+        host.resize(*final)
+        self.wait_geometry(window, final)
+        pic = self.assert_drawn(host, final)
+        bare = (0x20, 0x20, 0x20)
+        self.assertLess(pic.count(bare, (0, 0) + final), final[0] * final[1] // 100, "part of the host is bare")
+        print("%d host sizes in 3 s" % i)
+        self.assertTrue(run.running())
+
+    def test_a_huge_host_gets_a_stretched_picture_in_bounded_memory(self):
+        for size in ((16000, 16000), (32767, 32767)):
+            with self.subTest(size=size):
+                host = self.make_host(320, 240, 0, 0)
+                run, window = self.start_hosted(host, ["--window-id", str(host.id)])
+                host.resize(*size)
+                self.wait_geometry(window, size)
+                # The screen shows the host's corner: the picture's frame and
+                # background stretched, not the host's bare grey.
+                bare = (0x20, 0x20, 0x20)
+                wait_until(lambda: Picture(self.x.screenshot()).count(bare) < self.width * self.height // 10,
+                           timeout=20, message="the picture over the host's corner")
+                peak_mb = peak_memory_mb(run.pid)
+                print("host %dx%d: peak resident memory %.0f MB" % (size + (peak_mb,)))
+                self.assertLess(peak_mb, 300)
+                self.assert_ends(run, "SIGTERM", lambda: run.proc.send_signal(signal.SIGTERM))
+
     def test_two_screens_hear_one_recitation_and_show_the_same_verse_together(self):
         # Two hosts side by side, as one per screen; the second copy starts
         # well after the first, which a copy on its own clock would lag by.
@@ -182,15 +227,20 @@ class Hosted(SaverTest):
         for run in (first, second):
             self.assert_ends(run, "SIGTERM", lambda: run.proc.send_signal(signal.SIGTERM))
 
-    def test_a_host_that_names_no_window_ends_with_status_2_and_one_line(self):
+    def test_a_host_window_that_is_missing_or_cannot_hold_a_picture_ends_with_status_2_and_one_line(self):
+        # An input-only window exists but cannot hold a picture.
+        input_only = HostWindow.input_only(self.x, "input-only", 0, 0, 300, 200)
+        self.addCleanup(input_only.close)
+        self.addCleanup(input_only.destroy)
         cases = [([], "junk"), (["--root"], "0x7ffff00"), (["-window-id"], None), (["-window-id", "12"], None),
-                 (["--window-id", "-5"], None)]
+                 (["--window-id", "-5"], None), (["--window-id", str(input_only.id)], None)]
         for args, variable in cases:
             with self.subTest(args=args, variable=variable):
                 run = self.start(*args, env={"XSCREENSAVER_WINDOW": variable} if variable else None)
                 self.assertEqual(run.wait_exit(10), 2)
                 self.assertEqual(len(run.stderr_lines()), 1)
                 self.assertEqual(run.trace.find("caption Label2"), [], "a cover window was made")
+                self.assertEqual(run.windows(), [], "a window was shown")
 
 
 if __name__ == "__main__":

@@ -182,5 +182,32 @@ class AudioThatCannotBePlayed(SaverTest):
         self.assertTrue(run.running())
 
 
+class HugeRecording(SaverTest):
+    def test_a_huge_recording_keeps_the_program_answering(self):
+        # A real MP3 start, then gigabytes of zeros (sparse: no disk used).
+        # Counting its length without a sound device must not hold up the
+        # ticks of the synchronizer, nor Esc.
+        for gigabytes in (1, 4):
+            with self.subTest(gigabytes=gigabytes):
+                copy = self.program_copy()
+                recording = os.path.join(copy.folder, "s14.mp3")
+                with open(recording, "rb") as f:
+                    start = f.read(64 * 1024)
+                os.unlink(recording)  # the staged file may be a link
+                with open(recording, "wb") as f:
+                    f.write(start)
+                    f.truncate(gigabytes << 30)
+                run = self.start("/s", copy=copy)
+                run.wait_cover()
+                run.trace.wait_for("player Run", timeout=15)
+                wait_until(lambda: len(run.trace.find("player CurrentPosition")) >= 10, timeout=15,
+                           message="ten position reads")
+                reads = [e[0] for e in run.trace.find("player CurrentPosition")][:10]
+                gaps = [b - a for a, b in zip(reads, reads[1:])]
+                self.assertLess(max(gaps), 1500, "the ticks stood still: %s" % gaps)
+                self.x.key("Escape")
+                self.assertEqual(run.wait_exit(10), 0)
+
+
 if __name__ == "__main__":
     main()

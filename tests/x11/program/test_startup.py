@@ -6,12 +6,17 @@ usage: TAVRIN_IT_STAGE=build/stage /usr/bin/python3 test_startup.py
 """
 
 import os
+import pwd
+import re
+import shutil
 import subprocess
+import tempfile
 import time
 import unittest
 
 from cover_geometry import D, K, L
-from saver_session import (Picture, ProgramCopy, SaverTest, XServer, main, title, wait_until,
+from host_window import HeldSelection
+from saver_session import (Picture, ProgramCopy, Run, SaverTest, XServer, main, title, wait_until,
                            window_manager_available)
 
 SINGLE_INSTANCE_TITLE = "Lumarest/S"
@@ -33,6 +38,26 @@ class FullScreenStart(SaverTest):
                                  (0, 0, self.width, self.height, "IsViewable"))
                 self.assertEqual(title(self.x, window), "")
                 self.end_with_escape(run)
+
+    def test_input_while_the_program_starts_ends_it(self):
+        # Before the cover is shown a key or a click goes to another window;
+        # the user who touched the machine still expects it to go. The start
+        # is held back before its window exists by another start that holds
+        # the start lock (a selection of the display), and released after
+        # the input.
+        for name, act in (("Esc", lambda: self.x.key("Escape")), ("a click", lambda: self.x.click(1))):
+            with self.subTest(name):
+                copy = self.program_copy()
+                lock = HeldSelection(self.x, "_TAVRIN_INSTANCE_%d_%s_START" % (os.getuid(),
+                                                                               re.sub(r"[^A-Za-z0-9.-]", "_", copy.name)))
+                self.addCleanup(lock.release)
+                run = self.start("/s", copy=copy)
+                time.sleep(0.5)
+                self.assertEqual(run.trace.entries(), [], "the start was not held back")
+                act()
+                lock.release()
+                self.assertEqual(run.wait_exit(10), 0, "still running after %s" % name)
+                self.assertEqual(run.windows(), [], "a window left behind")
 
     def test_three_simultaneous_starts_give_one_plain_cover_one_titled_and_one_end(self):
         copy = self.program_copy()
@@ -157,6 +182,93 @@ class NoDisplay(unittest.TestCase):
                 self.assertEqual(result.returncode, 1)
                 self.assertEqual(len(result.stderr.strip().splitlines()), 1, result.stderr)
 
+
+
+class UserRun(Run):
+    """The program started as another, unprivileged user."""
+
+    user = None
+
+    def spawn(self, args, env, cwd):
+        os.chmod(self.copy.folder, 0o755)
+        os.chmod(self.trace.path, 0o666)
+        env = dict(env, HOME="/nonexistent", USER=self.user.pw_name, LOGNAME=self.user.pw_name)
+        return self.x.spawn(["setpriv", "--reuid=%d" % self.user.pw_uid, "--regid=%d" % self.user.pw_gid,
+                             "--clear-groups", "--"] + args, env=env, cwd=cwd)
+
+
+class StartLockOfAnUnprivilegedUser(SaverTest):
+    """Five simultaneous full-screen starts as an unprivileged user give one
+    plain cover, one titled, three ends, whatever state the user's runtime
+    folder and /tmp are in, and leave no file behind."""
+
+    def setUp(self):
+        if os.geteuid() != 0:
+            self.skipTest("starting as another user needs root")
+        super().setUp()
+        self.user = pwd.getpwnam("nobody")
+        self.tmp_folder = "/tmp/tavrin-%d" % self.user.pw_uid
+
+    def arrange(self, case, undo):
+        """Sets up the case, adding its undoing to `undo`; returns the
+        environment and the folder to watch."""
+        uid, gid = self.user.pw_uid, self.user.pw_gid
+        if case == "read-only runtime folder":
+            runtime = tempfile.mkdtemp(prefix="runtime-")
+            undo.append(lambda: shutil.rmtree(runtime, True))
+            os.chown(runtime, uid, gid)
+            os.chmod(runtime, 0o500)
+            return {"XDG_RUNTIME_DIR": runtime}, runtime
+        folder = self.tmp_folder
+        self.assertFalse(os.path.lexists(folder), "%s is there already" % folder)
+        undo.append(lambda: os.unlink(folder) if os.path.isfile(folder) else shutil.rmtree(folder, True))
+        if case == "a file where the folder goes":
+            open(folder, "w").close()
+        elif case == "the folder made by another user, open to all":
+            os.mkdir(folder)
+            os.chmod(folder, 0o777)
+        else:
+            os.mkdir(folder, 0o700)
+            for name in ("tavrin.start", "tavrin.running"):
+                os.symlink("/nonexistent/" + name, os.path.join(folder, name))
+            os.mkdir(os.path.join(folder, "tavrin-lock"))
+            open(os.path.join(folder, "tavrin-root"), "w").close()
+            os.chown(folder, uid, gid)
+        return {}, folder
+
+    @staticmethod
+    def listing(folder):
+        return sorted(os.listdir(folder)) if os.path.isdir(folder) else os.path.lexists(folder)
+
+    def test_five_simultaneous_starts_whatever_the_folders(self):
+        cases = ("read-only runtime folder", "a file where the folder goes",
+                 "the folder made by another user, open to all",
+                 "lock files that are links, folders and another user's files")
+        UserRun.user = self.user
+        for case in cases:
+            with self.subTest(case):
+                undo = []
+                try:
+                    env, watched = self.arrange(case, undo)
+                    before = (self.listing(watched), self.listing(self.tmp_folder))
+                    copy = self.program_copy()
+                    runs = [UserRun(self.x, copy, ["/s"], env=env) for _ in range(5)]
+                    for r in runs:
+                        wait_until(lambda: r.proc.poll() is not None or r.trace.find("caption Label6"), timeout=30,
+                                   message="each start settled")
+                    ended = [r for r in runs if r.proc.poll() is not None]
+                    covers = [r for r in runs if r not in ended]
+                    titles = sorted(title(self.x, r.wait_cover()) for r in covers)
+                    self.assertEqual([r.proc.returncode for r in ended], [0, 0, 0])
+                    self.assertEqual(titles, ["", SINGLE_INSTANCE_TITLE])
+                    for r in covers:
+                        r.proc.terminate()
+                        r.wait_exit(10)
+                    after = (self.listing(watched), self.listing(self.tmp_folder))
+                    self.assertEqual(after, before, "files left behind")
+                finally:
+                    for step in reversed(undo):
+                        step()
 
 if __name__ == "__main__":
     main()

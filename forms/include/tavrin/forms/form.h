@@ -68,6 +68,10 @@ public:
     std::function<void(int& key_ascii)> on_key_press;
     std::function<void(int button, int shift, float x, float y)> on_mouse_down, on_mouse_up,
         on_mouse_move;
+    // The user pressed a key or a button or moved the pointer after the
+    // program started and before this window (a full-screen cover) could
+    // receive it: that input went elsewhere and will not come here.
+    std::function<void()> on_missed_input;
 
     // Controls, topmost first; a control registers itself when constructed.
     void add_control(Control& c);

@@ -113,6 +113,7 @@ enum class EventType {
     Char,         // ch: the character a key produced
     CloseRequest, // the user or window manager asked the window to close
     Destroyed,    // the window is gone (its parent was destroyed, say)
+    MissedInput,  // keys or the pointer were used after the start, before a full-screen cover had them
 };
 
 // Mouse buttons and shift states use the program's values: buttons 1 left,
@@ -163,6 +164,13 @@ public:
     // that is missing, unreadable or plainly not audio; what is found only
     // later makes current_position() fail.
     virtual Expected<void> run() = 0;
+    // The same, `seconds` into the recording: a copy that takes over a
+    // recitation already under way. A player that cannot start there
+    // starts at the beginning.
+    virtual Expected<void> run_from(double seconds) {
+        (void)seconds;
+        return run();
+    }
     // Seconds from the start of the audio (0 until it has begun); fails when
     // nothing plays or the file turned out not to play.
     virtual Expected<double> current_position() = 0;
@@ -266,7 +274,8 @@ Platform& current();
 void set_current(Platform* p);
 
 // Maps the Windows path separator in a path built by the program to the
-// local one.
+// local one; a path that starts with the program folder keeps that part as
+// the platform named it.
 std::string local_path(std::string_view path);
 
 }  // namespace tavrin::platform

@@ -30,7 +30,9 @@ struct Limits final {
     // Decoded bitmap pixels over the whole file; a bitmap past this is
     // kept undecoded and drawn as nothing, like a corrupt one.
     std::size_t max_bitmap_pixels = 16u << 20;
-    std::size_t max_render_segments = 4'000'000;     // path segments drawn per render
+    // Path segments drawn per render; filter work counts with them (a
+    // segment for every 4 pixels a filter pass handles).
+    std::size_t max_render_segments = 4'000'000;
     double max_shape_extent_px = 1 << 20;            // larger shapes are not drawn
     // A copy of the picture kept between renders, so that a repaint where
     // only the top of the display list changed redraws only that; larger

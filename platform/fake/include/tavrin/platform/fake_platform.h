@@ -65,6 +65,9 @@ public:
     bool hosting = true;    // false: a platform that cannot host
     PixelSize screen{1024, 768};
     bool another_instance = false;
+    // The user touched keyboard or mouse after the start: a borderless
+    // window shown maximized (the cover) gets MissedInput, as on the backends.
+    bool input_after_start = false;
     int starts_begun = 0, starts_ended = 0;
     std::string folder = "/opt/tavrin";
     std::int64_t wall_ms = 1'700'000'000'000;
