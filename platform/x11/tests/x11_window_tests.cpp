@@ -157,18 +157,19 @@ TEST_F(WindowTest, EveryClientSizeChangeGivesOneResizedEvent) {
 TEST_F(WindowTest, AHostResizedFasterThanTheChildFollowsEndsAtItsLastSize) {
     // Many host sizes are read before the child's own reports come back:
     // the reports of sizes since replaced must not be taken for new ones.
-    Window host = observer_.make_window(0, 0, 200, 150);
+    // (Sizes of 640x480 and more: a smaller host shows a miniature.)
+    Window host = observer_.make_window(0, 0, 700, 500);
     ASSERT_TRUE(p().attach_host(static_cast<WindowHandle>(host)).ok());
     WindowSpec spec;
-    spec.rect = {0, 0, 200, 150};
+    spec.rect = {0, 0, 700, 500};
     WindowHandle w = p().create_window(spec);
     p().embed_in_host(w);
     ASSERT_TRUE(pump_until([&] { return observer_.viewable(static_cast<Window>(w)); }));
     settle();
-    for (int i = 1; i <= 40; ++i) XResizeWindow(observer_.dpy(), host, 200 + 7 * i, 150 + 3 * i);
+    for (int i = 1; i <= 40; ++i) XResizeWindow(observer_.dpy(), host, 700 + 7 * i, 500 + 3 * i);
     XSync(observer_.dpy(), False);
     settle(400);
-    const PixelRect last{0, 0, 200 + 7 * 40, 150 + 3 * 40};
+    const PixelRect last{0, 0, 700 + 7 * 40, 500 + 3 * 40};
     EXPECT_EQ(*p().client_rect(w), last);
     auto resized = std::find_if(events_.rbegin(), events_.rend(),
                                 [&](const Event& e) { return e.type == EventType::Resized && e.window == w; });
