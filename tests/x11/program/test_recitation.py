@@ -126,10 +126,13 @@ class CueSources(SaverTest):
                 run.trace.wait_for("cues source", "^%s " % source, timeout=20)
                 notes = run.trace.find("cues note")
                 self.assertEqual(len(notes), 0 if source == "lrc" else 1, notes)
+                if source == "lrc":
+                    run.trace.wait_for("caption Label2", r"\[2\]", timeout=30)
+                run.proc.terminate()
+                run.wait_exit(10)
                 self.assertEqual(len([l for l in run.stderr_lines() if "s14.lrc" in l]), len(notes))
                 if source != "lrc":
                     continue
-                run.trace.wait_for("caption Label2", r"\[2\]", timeout=30)
                 entries = run.trace.entries()
                 shown = next(i for i, e in enumerate(entries) if e[1] == "caption Label2" and "[2]" in e[2])
                 position = float([e for e in entries[:shown] if e[1] == "player CurrentPosition"][-1][2])
