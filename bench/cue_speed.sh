@@ -61,7 +61,13 @@ measure() {
 
 median() { sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 
-cues() { (cd "$(dirname "$program")" && measure "$program" --cues "$1"); }
+# Each run with an empty cache of its own, so that every run analyses.
+cues() {
+  local cache
+  cache=$(mktemp -d)
+  (cd "$(dirname "$program")" && XDG_CACHE_HOME="$cache" measure "$program" --cues "$1")
+  rm -rf "$cache"
+}
 
 echo "Cue analysis speed, $(date -u +%Y-%m-%d), $(nproc) cores, load $(cut -d' ' -f1 /proc/loadavg), $runs runs each"
 echo

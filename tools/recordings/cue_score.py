@@ -19,6 +19,7 @@ import re
 import resource
 import statistics
 import subprocess
+import tempfile
 import sys
 
 LRC_LINE = re.compile(r'^\[(\d+):(\d+(?:\.\d+)?)\](.*)$')
@@ -106,8 +107,11 @@ def run_cues(program, mp3, extra_args):
         # No display: --cues needs none, and a program that does not know --cues fails at once
         # instead of showing itself full screen until the timeout.
         env = {k: v for k, v in os.environ.items() if k not in ('DISPLAY', 'WAYLAND_DISPLAY')}
-        done = subprocess.run([program, '--cues', mp3, *extra_args], capture_output=True, timeout=TIMEOUT,
-                              cwd=os.path.dirname(program), env=env)
+        # An empty cache of its own: every run analyses, and the user's cache is left alone.
+        with tempfile.TemporaryDirectory(prefix='tavrin-cue-cache-') as cache:
+            env['XDG_CACHE_HOME'] = cache
+            done = subprocess.run([program, '--cues', mp3, *extra_args], capture_output=True, timeout=TIMEOUT,
+                                  cwd=os.path.dirname(program), env=env)
         code, out, err = done.returncode, done.stdout.decode('utf-8', 'replace'), done.stderr.decode('utf-8', 'replace')
     except subprocess.TimeoutExpired:
         code, out, err = 'timeout', '', ''
