@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <sstream>
@@ -45,9 +46,15 @@ std::optional<RecordingKey> KeyOfRecording(const std::string& path, const std::a
     std::size_t got;
     while ((got = std::fread(buf.data(), 1, buf.size(), f.get())) > 0) {
         if (cancel) return std::nullopt;
-        // FNV-1a a byte at a time is quick enough for a recording of a few
-        // tens of megabytes, and needs no table.
-        for (std::size_t i = 0; i < got; ++i) key.hash = (key.hash ^ buf[i]) * kFnvPrime;
+        // FNV-1a over 8-byte words, then the bytes left: a few hundred
+        // megabytes a second, so that even a huge file costs little.
+        std::size_t i = 0;
+        for (; i + 8 <= got; i += 8) {
+            std::uint64_t word;
+            std::memcpy(&word, buf.data() + i, 8);
+            key.hash = (key.hash ^ word) * kFnvPrime;
+        }
+        for (; i < got; ++i) key.hash = (key.hash ^ buf[i]) * kFnvPrime;
         key.size += got;
     }
     if (std::ferror(f.get())) return std::nullopt;

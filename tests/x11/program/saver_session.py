@@ -126,7 +126,9 @@ class Run:
         fd, trace_path = tempfile.mkstemp(prefix="trace-", suffix=".txt", dir=copy.folder)
         os.close(fd)
         self.trace = Trace(trace_path)
-        extra = {"TAVRIN_TRACE": trace_path}
+        # A cache of the program's own in its folder: a test never writes
+        # into the user's.
+        extra = {"TAVRIN_TRACE": trace_path, "XDG_CACHE_HOME": os.path.join(copy.folder, "cache")}
         extra.update(env or {})
         self.proc = self.spawn([copy.path] + list(args), extra, cwd or copy.folder)
 
