@@ -92,6 +92,14 @@ tavrin::Expected<bool> Player::advance_frame() {
     if (p.stage.error().empty()) p.vm.run_queued_actions();
     if (p.stage.error().empty() && p.vm.error().empty()) p.vm.update_bound_text();
     std::string err = !p.stage.error().empty() ? p.stage.error() : p.vm.error();
+    if (!err.empty() && p.stage.budget().cut() && err == p.stage.budget().exceeded()) {
+        // A frame cut by time keeps what it did so far; the movie plays on
+        // unless it stays over its budget.
+        p.stage.drop_frame();
+        p.vm.drop_frame();
+        err.clear();
+    }
+    if (err.empty()) err = p.stage.budget().finish();
     if (!err.empty()) {
         p.error = "movie stopped: " + err;
         return tavrin::Error{p.error};
