@@ -66,6 +66,11 @@ tavrin::Expected<std::unique_ptr<Player>> Player::load_bytes(std::vector<std::ui
 double Player::frame_rate() const { return impl_->movie.frame_rate; }
 int Player::swf_version() const { return impl_->movie.version; }
 
+std::uint32_t Player::background_argb() const {
+    const Rgba& c = impl_->movie.background;
+    return 0xFF000000u | (std::uint32_t{c.r} << 16) | (std::uint32_t{c.g} << 8) | c.b;
+}
+
 int Player::frame_width_px() const {
     const Rect& r = impl_->movie.frame_size;
     return static_cast<int>((static_cast<std::int64_t>(r.x_max) - r.x_min) / 20);
@@ -92,6 +97,14 @@ tavrin::Expected<bool> Player::advance_frame() {
     if (p.stage.error().empty()) p.vm.run_queued_actions();
     if (p.stage.error().empty() && p.vm.error().empty()) p.vm.update_bound_text();
     std::string err = !p.stage.error().empty() ? p.stage.error() : p.vm.error();
+    if (!err.empty() && p.stage.budget().cut() && err == p.stage.budget().exceeded()) {
+        // A frame cut by time keeps what it did so far; the movie plays on
+        // unless it stays over its budget.
+        p.stage.drop_frame();
+        p.vm.drop_frame();
+        err.clear();
+    }
+    if (err.empty()) err = p.stage.budget().finish();
     if (!err.empty()) {
         p.error = "movie stopped: " + err;
         return tavrin::Error{p.error};

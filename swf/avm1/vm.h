@@ -44,6 +44,12 @@ public:
     // Shows the values of the variables that text fields are bound to.
     void update_bound_text();
     const std::string& error() const { return error_; }
+    // Forgets a frame cut by time: its error and what it left on the stack.
+    void drop_frame() {
+        error_.clear();
+        stack_.clear();
+        call_depth_ = 0;
+    }
 
     // Used by the built-in objects.
     int version() const { return version_; }

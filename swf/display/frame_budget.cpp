@@ -39,6 +39,7 @@ void FrameBudget::start() {
     work_ = 0;
     work_at_last_check_ = 0;
     exceeded_.clear();
+    cut_ = false;
 }
 
 bool FrameBudget::work(std::size_t bytes) {
@@ -58,8 +59,10 @@ bool FrameBudget::work(std::size_t bytes) {
 
 bool FrameBudget::check_time() {
     if (spent()) return false;
-    if (cpu_now_us() - cpu_started_us_ > static_cast<std::int64_t>(limits_.max_frame_ms) * 1000) {
-        exceeded_ = "scripts and timelines ran longer than " + std::to_string(limits_.max_frame_ms) + " ms in one frame";
+    if (cpu_now_us() - cpu_started_us_ > static_cast<std::int64_t>(limits_.max_frame_cut_ms) * 1000) {
+        exceeded_ = "scripts and timelines ran longer than " + std::to_string(limits_.max_frame_cut_ms) +
+                    " ms in one frame";
+        cut_ = true;
         return false;
     }
     // A machine so busy that the movie gets a small share of a processor
@@ -68,9 +71,18 @@ bool FrameBudget::check_time() {
     if (wall_now_us() - wall_started_us_ > static_cast<std::int64_t>(limits_.max_frame_wall_ms) * 1000) {
         exceeded_ = "scripts and timelines took longer than " + std::to_string(limits_.max_frame_wall_ms) +
                     " ms by the clock in one frame";
+        cut_ = true;
         return false;
     }
     return true;
+}
+
+std::string FrameBudget::finish() {
+    bool slow = cut_ || cpu_now_us() - cpu_started_us_ > static_cast<std::int64_t>(limits_.max_frame_ms) * 1000;
+    slow_in_a_row_ = slow ? slow_in_a_row_ + 1 : 0;
+    if (slow_in_a_row_ < limits_.max_slow_frames_in_a_row) return {};
+    return "scripts and timelines ran longer than " + std::to_string(limits_.max_frame_ms) + " ms in " +
+           std::to_string(slow_in_a_row_) + " frames in a row";
 }
 
 }  // namespace tavrin::swf

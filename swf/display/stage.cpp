@@ -196,7 +196,11 @@ void Stage::place(DisplayObject& clip, const PlaceObject& p) {
         if (occupied) apply_placement(*existing->second, p);
         return;
     }
-    if (!p.character) return;
+    // A placement of a new object at a depth already taken is ignored, as
+    // other players do: replacing what stands there would let a sprite put
+    // itself where one of its frames placed something else, nesting itself
+    // one level deeper each time its timeline comes round.
+    if (!p.character || (occupied && !p.move)) return;
     if (occupied && existing->second->character_id == *p.character) {
         apply_placement(*existing->second, p);
         return;
@@ -253,7 +257,7 @@ void Stage::rewind(DisplayObject& clip, int frame) {
                 continue;
             }
             PlaceObject& cur = it->second;
-            if (p->character && !p->move) { cur = *p; continue; }
+            if (!p->move) continue;
             if (p->character) cur.character = p->character;
             if (p->matrix) cur.matrix = p->matrix;
             if (p->color) cur.color = p->color;
@@ -277,7 +281,9 @@ void Stage::rewind(DisplayObject& clip, int frame) {
     clip.current_frame = frame;
     for (auto& [depth, p] : plan) {
         if (!error_.empty()) return;
-        p.move = false;
+        // A survivor is moved into place: a plain placement at its depth
+        // would be ignored.
+        p.move = true;
         // A survivor takes the target frame's placement: what that frame
         // leaves unset is the identity, not what a later frame set.
         if (!p.matrix) p.matrix = Matrix{};

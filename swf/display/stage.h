@@ -58,6 +58,11 @@ public:
 
     // A limit hit while stepping; the movie stops.
     const std::string& error() const { return error_; }
+    // Forgets a frame cut by time: its error and the actions it left queued.
+    void drop_frame() {
+        error_.clear();
+        queue_.clear();
+    }
     std::size_t live_objects() const { return live_; }
 
 private:

@@ -58,6 +58,9 @@ private:
     Movie movie_;
 };
 
+// A file cut short, or whose last tag claims more bytes than it holds,
+// plays what it has, as other players do: the stream ends before the tag
+// that runs past its end, and that tag is dropped.
 tavrin::Expected<bool> MovieParser::next_tag(Reader& r, Tag& tag) {
     if (r.remaining() == 0) return false;  // a missing End tag is tolerated
     if (++tag_count_ > limits_.max_tags)
@@ -67,11 +70,7 @@ tavrin::Expected<bool> MovieParser::next_tag(Reader& r, Tag& tag) {
     std::size_t len = head & 0x3F;
     if (len == 0x3F) len = r.u32();
     tag.code = head >> 6;
-    if (r.failed()) return tavrin::Error{"truncated tag header at byte " + std::to_string(tag.offset)};
-    if (len > r.remaining())
-        return tavrin::Error{"tag " + std::to_string(tag.code) + " at byte " + std::to_string(tag.offset) +
-                             " claims " + std::to_string(len) + " bytes but only " +
-                             std::to_string(r.remaining()) + " remain"};
+    if (r.failed() || len > r.remaining()) return false;
     tag.body = r.bytes(len);
     return tag.code != kEnd;
 }

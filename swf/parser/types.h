@@ -246,7 +246,7 @@ struct Movie final {
     Rect frame_size;
     double frame_rate = 12;
     std::uint16_t frame_count = 0;
-    Rgba background;
+    Rgba background{255, 255, 255, 255};  // until a SetBackgroundColor
     std::map<std::uint16_t, Character> dictionary;
     Timeline root;
 };

@@ -37,12 +37,6 @@ std::vector<std::uint8_t> zeros_bomb(std::uint32_t declared, std::size_t real) {
 }
 
 TEST(SwfBadInput, RefusedAtLoad) {
-    auto good = movie(10, 10, {rect_shape(1, 0, 0, 5, 5, {})});
-    auto truncated = good;
-    truncated.resize(truncated.size() - 6);  // cuts into the shape tag
-    truncated[4] = static_cast<std::uint8_t>(truncated.size());
-    // A tag whose long-form length runs a million bytes past the end.
-    auto lying = movie(10, 10, {{std::uint8_t(0x7F), std::uint8_t(777 >> 2), 0x40, 0x42, 0x0F, 0x00, 1, 2}});
     // A shape claiming 65535 fill styles in a few bytes.
     BitWriter huge;
     huge.u16(1);
@@ -70,8 +64,6 @@ TEST(SwfBadInput, RefusedAtLoad) {
         {"not a SWF", {'G', 'I', 'F', '8', '9', 'a', 1, 0, 1, 0}, {}, "bad signature"},
         {"LZMA", header_only("ZWS", 100), {}, "LZMA"},
         {"header cut short", header_only("FWS", 9), {}, "header is truncated"},
-        {"truncated tag", truncated, {}, "remain"},
-        {"lying tag length", lying, {}, "claims"},
         {"huge style count", movie(10, 10, {tag(kDefineShape2, huge.take())}), {}, "fill style count"},
         {"too many tags", movie(10, 10, {show_frame(), show_frame(), show_frame()}), small_tags, "more than 3 tags"},
         {"too many shape records", movie(10, 10, {many.finish()}), small_records, "too many shape records"},
@@ -254,25 +246,6 @@ TEST(SwfBadInput, OnlyRegularFilesAreLoaded) {
     std::remove(good.c_str());
     std::remove(fifo.c_str());
     rmdir(dir.c_str());
-}
-
-// The processor clock, or the monotonic clock alone (a machine too busy to
-// give the movie its time), moves one millisecond each time it is read.
-TEST(SwfBadInput, FrameTimeIsBudgeted) {
-    struct Case {
-        bool cpu;
-        const char* message;
-    } cases[] = {{true, "longer than 30 ms in one frame"}, {false, "longer than 150 ms by the clock"}};
-    for (const auto& c : cases) {
-        auto t = std::make_shared<std::int64_t>(0);
-        Clock clock = fixed_clock(0);
-        (c.cpu ? clock.cpu_us : clock.steady_us) = [t] { return *t += 1000; };
-        auto p = Player::load_bytes(script_movie_bytes(endless_loop()), clock);
-        ASSERT_TRUE(p.ok());
-        auto r = p.value()->advance_frame();
-        ASSERT_FALSE(r.ok());
-        EXPECT_NE(r.error().message.find(c.message), std::string::npos) << r.error().message;
-    }
 }
 
 // On the machine's own clocks the copy-heavy movie holds the caller for one

@@ -24,8 +24,14 @@ struct Limits final {
     // Work one advance_frame may do in scripts and timelines: bytes copied
     // or allocated, and time, so that the host never waits long for a frame.
     std::size_t max_work_bytes_per_frame = 64u << 20;
-    int max_frame_ms = 30;                           // processor time of the playing thread
-    int max_frame_wall_ms = 150;                     // and, on a busy machine, time by the clock
+    // A frame over this processor time is slow; a movie slow this many
+    // frames in a row stops. One slow frame only delays the next.
+    int max_frame_ms = 30;
+    int max_slow_frames_in_a_row = 8;
+    // A frame is cut here, its remaining scripts and steps dropped: by the
+    // playing thread's processor time and, on a busy machine, by the clock.
+    int max_frame_cut_ms = 120;
+    int max_frame_wall_ms = 150;
     std::size_t max_intervals = 1'000;               // setInterval timers alive at once
     // Decoded bitmap pixels over the whole file; a bitmap past this is
     // kept undecoded and drawn as nothing, like a corrupt one.

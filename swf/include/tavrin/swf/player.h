@@ -45,6 +45,9 @@ public:
     int frame_width_px() const;      // stage size from the header
     int frame_height_px() const;
     int swf_version() const;
+    // The movie's background colour as opaque 0xAARRGGBB, white when it sets
+    // none; render() never draws it, a host that wants it fills it first.
+    std::uint32_t background_argb() const;
 
     // Runs one frame (timeline + frame actions + onEnterFrame handlers).
     // Returns true when what would be drawn changed. After an error (a
