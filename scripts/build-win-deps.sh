@@ -110,12 +110,16 @@ build_mpg123() {
   cd "$src/mpg123"
   [ -f Makefile ] && make distclean >/dev/null 2>&1 || true
   touch aclocal.m4 && touch configure && find . -name Makefile.in -exec touch {} +
-  # The program links the decoding library only; this version's configure
-  # cannot leave out its player and output library, which come along.
+  # The program links the decoding library only. This version's configure
+  # cannot leave out the player and the output library, so only the
+  # decoding library is built, and it is installed by hand with its headers
+  # and pkg-config file.
   ./configure --host=$host --prefix="$deps" --enable-static --disable-shared \
     --disable-modules --with-default-audio=dummy --with-cpu=x86-64 --disable-network
-  make -j"$jobs"
-  make install
+  make -j"$jobs" src/libmpg123/libmpg123.la
+  cp src/libmpg123/.libs/libmpg123.a "$deps/lib/"
+  cp src/libmpg123/mpg123.h src/libmpg123/fmt123.h "$deps/include/"
+  cp libmpg123.pc "$deps/lib/pkgconfig/"
 }
 
 build_googletest() {
