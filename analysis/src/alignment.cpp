@@ -20,6 +20,11 @@ namespace {
 // closer fit, and weigh pause lengths by what the earlier pass learned.
 constexpr double kRefinedSigma = 0.27;
 constexpr double kLearnedPauseWeight = 1.5;
+// Leaving an optional unit out must cost less than a boundary at a pause
+// that looks like a breath (the learned cost tops out just under the dip
+// penalty): otherwise any breath near the end passes for the closing
+// formula's start when the reciter does not say it.
+constexpr double kRefinedSkipCost = 3.3;
 constexpr int kRefinements = 2;
 constexpr int kShuffles = 3;
 constexpr double kMinLogSpread = 0.2;
@@ -114,6 +119,7 @@ void learn_pauses(const Timeline& timeline, const LatticePath& path, CostModel& 
 LatticeProblem refine(const LatticeProblem& first, const LatticePath& path, const std::vector<double>& tempi) {
     LatticeProblem p = first;
     p.model.sigma = kRefinedSigma;
+    p.model.skip_cost = kRefinedSkipCost;
     learn_pauses(*first.timeline, path, p.model);
     if (p.model.learned_pauses) p.model.pause_weight = kLearnedPauseWeight;
     const std::vector<Candidate>& c = first.timeline->candidates;

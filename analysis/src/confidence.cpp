@@ -19,6 +19,12 @@ constexpr double kFastestPerLetter = 0.17;
 // The script's own order must beat shuffled ones by this much per unit.
 constexpr double kNoOrderMargin = 0.05;
 constexpr double kClearOrderMargin = 0.15;
+// Mean boundary confidence: when the pauses inside verses are as long as
+// those between them, a run of verses can slide by one at almost no cost,
+// and many boundaries have a rival nearly as good; the alignment is then a
+// guess however well its lengths fit.
+constexpr double kGuessedBoundaries = 0.35;
+constexpr double kSureBoundaries = 0.55;
 // Loudness movement within speech: held notes, syllables.
 constexpr double kHeldNotesDb = 1.2;
 constexpr double kSyllablesDb = 2.0;
@@ -71,7 +77,7 @@ RecordingFit measure_fit(const Timeline& timeline, std::span<const Unit> units, 
                          const std::vector<double>& expected) {
     RecordingFit fit;
     const std::vector<double> speech = unit_speech(timeline, path);
-    double squares = 0.0, letters = 0.0, spoken = 0.0;
+    double squares = 0.0, letters = 0.0, spoken = 0.0, certainty = 0.0;
     std::size_t present = 0, boundaries = 0, at_pauses = 0;
     bool first = true;
     for (std::size_t i = 0; i < units.size(); ++i) {
@@ -80,6 +86,7 @@ RecordingFit measure_fit(const Timeline& timeline, std::span<const Unit> units, 
         squares += r * r;
         ++present;
         letters += units[i].letters;
+        certainty += boundary_confidence(path.margin[i]);
         spoken += speech[i];
         if (!first) {
             ++boundaries;
@@ -92,6 +99,7 @@ RecordingFit measure_fit(const Timeline& timeline, std::span<const Unit> units, 
     fit.pause_share = boundaries ? static_cast<double>(at_pauses) / static_cast<double>(boundaries) : 0.0;
     fit.pause_supply = boundaries ? static_cast<double>(timeline.usable_pauses) / static_cast<double>(boundaries) : 0.0;
     fit.seconds_per_letter = letters > 0 ? spoken / letters : 0.0;
+    fit.boundary_certainty = certainty / static_cast<double>(present);
     return fit;
 }
 
@@ -105,7 +113,8 @@ double recording_confidence(const RecordingFit& fit) {
     const double tempo = std::min(ramp(fit.seconds_per_letter, kFastestPerLetter, kFastPerLetter),
                                   ramp(fit.seconds_per_letter, kSlowestPerLetter, kSlowPerLetter));
     const double order = ramp(fit.order_margin, kNoOrderMargin, kClearOrderMargin);
-    return std::min(order, std::pow(duration * pauses * supply * voice * tempo, 0.2));
+    const double certain = ramp(fit.boundary_certainty, kGuessedBoundaries, kSureBoundaries);
+    return std::min({order, certain, std::pow(duration * pauses * supply * voice * tempo, 0.2)});
 }
 
 }  // namespace tavrin::analysis

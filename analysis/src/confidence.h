@@ -5,7 +5,8 @@
 // this is the sura, whole and in order), then by how well the units'
 // lengths fit the speech, how many boundaries sit at real pauses, whether
 // there were pauses enough to choose from, whether the loudness moves like
-// a voice and whether the tempo is a reciter's.
+// a voice and whether the tempo is a reciter's, and last by how many of
+// its boundaries have a near rival elsewhere.
 #include <span>
 #include <vector>
 
@@ -26,6 +27,7 @@ struct RecordingFit {
     double seconds_per_letter = 0.0;
     double modulation_db = 0.0;      // how much the loudness moves within speech (syllables)
     double order_margin = 0.0;       // cost per unit by which the script's order beats shuffled ones
+    double boundary_certainty = 0.0; // mean confidence of the present units' boundaries
 };
 
 // The mean distance, in dB, of the speech's loudness from its own running

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <string>
 
 #include "synthetic.h"
@@ -155,6 +156,29 @@ TEST_P(NegativeTest, ComesOutBelowLowConfidence) {
 
 INSTANTIATE_TEST_SUITE_P(NotThisSura, NegativeTest, ::testing::ValuesIn(negative_cases()),
                          [](const auto& info) { return info.param.name; });
+
+// Pauses inside verses as long as those between them, and a tempo that
+// wanders from verse to verse: a run of verses can slide by one at little
+// cost. The alignment must then either find the starts or say it is unsure.
+TEST(AlignAmbiguous, EitherFindsTheStartsOrSaysItIsUnsure) {
+    for (const std::uint32_t seed : {1u, 2u, 3u, 4u}) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        RecitationPlan p = base();
+        p.seed = seed;
+        p.spread = 0.2;
+        p.breath_every_seconds = 8.0;
+        p.breath_seconds = 0.9;
+        const testing::Recitation r = recite(p);
+        const Alignment a = align_units(r.envelope, find_pauses(r.envelope), r.units);
+        std::size_t right = 0;
+        for (std::size_t i = 0; i < r.units.size(); ++i) {
+            if (std::abs(a.units[i].start_seconds - r.starts[i]) < 0.5) ++right;
+        }
+        const double share = static_cast<double>(right) / static_cast<double>(r.units.size());
+        EXPECT_TRUE(share >= 0.9 || a.confidence < kLowConfidence)
+            << 100.0 * share << " % of starts right, confidence " << a.confidence;
+    }
+}
 
 TEST(AlignEdges, SilenceAndNoUnitsGiveNothing) {
     Envelope silent;
