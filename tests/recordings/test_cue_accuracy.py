@@ -5,8 +5,10 @@ usage: test_cue_accuracy.py --program PATH --work DIR [--full] [--range-args ARG
 
 Makes a short set of recordings (a few verses each, one per variant of the
 table below) with tools/recordings/make_recording.py into DIR, then scores
-`PATH --cues` on each with tools/recordings/cue_score.py: the recitations
-must meet the accuracy goals, the negatives must come back low-confidence.
+`PATH --cues` on each with tools/recordings/cue_score.py: a recitation is
+either followed (at least FLOOR of its rows within 0.5 s) or declared unsure,
+so that the program falls back to the stored cues stretched to its length;
+the negatives must come back low-confidence.
 The synthesised pieces are kept in DIR/.pieces, so a second run only
 renders and encodes. With --full the recordings are whole (about 12 to 40
 minutes each; several minutes to make the first time).
@@ -27,6 +29,9 @@ TOOLS = os.path.join(ROOT, 'tools', 'recordings')
 # Verses 12-19: short and long verses side by side (96 to 190 characters,
 # with verses 15 and 16 of about 50), about 1-3 minutes a recording.
 SHORT_VERSES = '12-19'
+# The least share of rows within 0.5 s of the truth for a recitation the
+# program says it follows; below it the program must say it is unsure.
+FLOOR = '0.75'
 SET = [
     'medium', 'fast', 'mujawwad', 'noise', 'reverb', 'mono32', 'lead-silence',
     'no-formulas', 'no-closing', 'joined',
@@ -56,7 +61,9 @@ def main(argv):
         sys.exit(f'no program at {args.program}')
     os.makedirs(args.work, exist_ok=True)
     recordings = generate(args.work, args.only or SET, args.full)
-    score = [sys.executable, '-B', os.path.join(TOOLS, 'cue_score.py'), '--strict', '--program', args.program,
+    # No recitation followed badly while the program says it is sure; the
+    # accuracy goals themselves are measured by bench/cue_accuracy.sh.
+    score = [sys.executable, '-B', os.path.join(TOOLS, 'cue_score.py'), '--floor', FLOOR, '--program', args.program,
              '--range-args', args.range_args, args.work, *recordings]
     sys.exit(subprocess.run(score).returncode)
 

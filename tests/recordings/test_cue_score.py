@@ -57,6 +57,21 @@ class Verdicts(unittest.TestCase):
                 self.assertEqual(cue_score.judge(negative, code, errs)[0], expected)
 
 
+    def test_floor(self):
+        cases = [
+            # negative, exit, errors, above a floor of 75 %
+            (False, 0, [0.05] * 40 + [3.0] * 13, True),       # 75 % within 0.5 s
+            (False, 0, [0.05] * 39 + [3.0] * 14, False),      # 74 %, and the program is sure
+            (False, 3, [30.0] * 53, True),                    # unsure: the stretched cues are used
+            (False, 1, [0.05] * 53, False),                   # a failure
+            (True, 3, [], True),
+            (True, 0, [], False),
+        ]
+        for negative, code, errs, expected in cases:
+            with self.subTest(negative=negative, code=code, errs=errs[-3:]):
+                self.assertEqual(cue_score.above_floor(negative, code, errs, 0.75), expected)
+
+
 class AgainstAStubProgram(unittest.TestCase):
     """The whole path: the program run on the file, its LRC and stderr read, the verdict."""
 

@@ -99,6 +99,15 @@ def judge(negative, exit_code, errs):
     return not misses, ', '.join(misses) or 'meets goals'
 
 
+def above_floor(negative, exit_code, errs, floor):
+    """True when a recording shows no fault: a negative flagged; a recitation either
+    followed (exit 0) with at least `floor` of its rows within WITHIN s of the truth, or
+    declared unsure (exit 3), so that the program falls back to the stretched stored cues."""
+    if negative or exit_code == LOW_CONFIDENCE_EXIT:
+        return exit_code == LOW_CONFIDENCE_EXIT
+    return exit_code == 0 and bool(errs) and sum(e <= WITHIN for e in errs) / len(errs) >= floor
+
+
 def run_cues(program, mp3, extra_args):
     # The program runs from its own folder, as it does installed (it looks for its files there).
     program, mp3 = os.path.abspath(program), os.path.abspath(mp3)
@@ -120,7 +129,7 @@ def run_cues(program, mp3, extra_args):
     return code, out, err, cpu
 
 
-def score_one(program, directory, name, range_args):
+def score_one(program, directory, name, range_args, floor=0.0):
     base = os.path.join(directory, name)
     info = read_keyed(base + '.info')
     negative = info.get('negative') == 'true'
@@ -134,6 +143,7 @@ def score_one(program, directory, name, range_args):
     good, reason = judge(negative, code, errs)
     m = CONFIDENCE.search(err)
     return {
+        'above_floor': above_floor(negative, code, errs, floor),
         'name': name, 'kind': 'negative' if negative else 'recitation', 'exit': code, 'cpu': cpu,
         'confidence': m.group(1) if m else '-', 'good': good, 'reason': reason,
         'within': f'{sum(e <= WITHIN for e in errs) / len(errs):.0%}' if errs else '-',
@@ -165,6 +175,9 @@ def main(argv):
     p = argparse.ArgumentParser(description=__doc__.split('\n')[1])
     p.add_argument('--program', required=True)
     p.add_argument('--strict', action='store_true', help='exit 1 unless every recording is good')
+    p.add_argument('--floor', type=float,
+                   help='exit 1 unless every recording is followed with at least this share of rows within '
+                        '0.5 s or declared unsure, and every negative is flagged')
     p.add_argument('--range-args', default='',
                    help='arguments added for a recording of a verse range, e.g. "--verses {first}-{last}"')
     p.add_argument('directory')
@@ -176,10 +189,15 @@ def main(argv):
         sys.exit(f'cue_score: no recordings in {args.directory}')
     results = []
     for name in names:
-        results.append(score_one(args.program, args.directory, name, args.range_args))
+        results.append(score_one(args.program, args.directory, name, args.range_args, args.floor or 0.0))
     print_table(results)
     if args.strict and not all(r['good'] for r in results):
         sys.exit(1)
+    if args.floor is not None:
+        below = [r['name'] for r in results if not r['above_floor']]
+        print(f'below the floor of {args.floor:.0%} within {WITHIN} s (or unsure): {", ".join(below) or "none"}')
+        if below:
+            sys.exit(1)
 
 
 if __name__ == '__main__':
