@@ -61,11 +61,14 @@ measure() {
 
 median() { sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 
-# Each run with an empty cache of its own, so that every run analyses.
+# Each run with an empty cache of its own, and the whole sura named as a
+# range (which goes straight to the analysis: a 748 s recording would
+# otherwise be taken for the one the stored cues belong to), so that every
+# run analyses.
 cues() {
   local cache
   cache=$(mktemp -d)
-  (cd "$(dirname "$program")" && XDG_CACHE_HOME="$cache" measure "$program" --cues "$1")
+  (cd "$(dirname "$program")" && XDG_CACHE_HOME="$cache" measure "$program" --cues "$1" --verses 1-52)
   rm -rf "$cache"
 }
 
