@@ -49,6 +49,17 @@ std::wstring FullPath(const std::wstring& path) {
   return full;
 }
 
+// The folder's short (8.3) name; empty when there is none.
+std::wstring ShortPath(const std::wstring& folder) {
+  const DWORD size = GetShortPathNameW(folder.c_str(), nullptr, 0);
+  if (size == 0) return {};
+  std::wstring out(size, L'\0');
+  const DWORD length = GetShortPathNameW(folder.c_str(), out.data(), size);
+  if (length == 0 || length >= size) return {};
+  out.resize(length);
+  return out;
+}
+
 std::wstring SystemFolder() {
   wchar_t folder[MAX_PATH];
   const UINT length = GetSystemDirectoryW(folder, MAX_PATH);
@@ -97,6 +108,13 @@ std::optional<Failure> StartHidden(const std::wstring& path) {
   if (folder.empty() || slash == std::wstring::npos) return FailureOf(L"could not start the batch file", path);
   const std::wstring name = folder.substr(slash + 1);
   folder.resize(slash == 2 ? 3 : slash);  // a drive's root keeps its backslash
+  // A working folder must be shorter than MAX_PATH: a longer one is tried
+  // by its short name, and otherwise reported (Wine even crashes on it).
+  if (folder.size() >= MAX_PATH - 1) folder = ShortPath(folder);
+  if (folder.empty() || folder.size() >= MAX_PATH - 1) {
+    SetLastError(ERROR_FILENAME_EXCED_RANGE);
+    return FailureOf(L"could not start the batch file", path);
+  }
   const std::wstring interpreter = SystemFolder() + L"\\cmd.exe";
   std::wstring command = L"cmd.exe /d /c " + name;
   STARTUPINFOW startup{};
