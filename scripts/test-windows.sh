@@ -10,9 +10,22 @@ started=$(date +%s)
 report() { echo "Windows part took $(( $(date +%s) - started )) s"; }
 trap report EXIT
 
+# Each step's time goes to TAVRIN_TIMINGS when test.sh asks for it.
+step_started=$SECONDS
+step_done() {
+  [ -n "${TAVRIN_TIMINGS:-}" ] && echo "$1: $((SECONDS - step_started)) s" >> "$TAVRIN_TIMINGS"
+  step_started=$SECONDS
+}
+
 "$top/scripts/setup-wine.sh"
 if [ -x "$top/scripts/setup-win-deps.sh" ]; then "$top/scripts/setup-win-deps.sh"; fi
+TAVRIN_WIN_BUILD_DIR=${TAVRIN_WIN_BUILD_DIR:-$top/build-win} "$top/scripts/build-win-deps.sh"
+step_done "Windows set-up and libraries"
 if [ -x "$top/scripts/build-win.sh" ]; then "$top/scripts/build-win.sh"; fi
 "$top/scripts/build-wintest.sh"
+step_done "Windows build"
 cd "${TAVRIN_WINTEST_BUILD_DIR:-$top/build-wintest}"
-ctest --output-on-failure -j 2 --timeout 900
+status=0
+ctest --output-on-failure -j 2 --timeout 900 || status=$?
+step_done "Wine tests"
+exit "$status"

@@ -102,14 +102,18 @@ void BackBuffer::present(const PixelRect& r) {
         shm_->put(xid_, gc_, clip);
         return;
     }
-    cairo_surface_flush(image_);
-    cairo_t* cr = cairo_create(window_);
+    copy_area(image_, window_, clip);
+}
+
+void BackBuffer::copy_area(cairo_surface_t* from, cairo_surface_t* to, const PixelRect& r) {
+    cairo_surface_flush(from);
+    cairo_t* cr = cairo_create(to);
     cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
-    cairo_set_source_surface(cr, image_, 0, 0);
-    cairo_rectangle(cr, clip.x, clip.y, clip.w, clip.h);
+    cairo_set_source_surface(cr, from, 0, 0);
+    cairo_rectangle(cr, r.x, r.y, r.w, r.h);
     cairo_fill(cr);
     cairo_destroy(cr);
-    cairo_surface_flush(window_);
+    cairo_surface_flush(to);
 }
 
 void BackBuffer::prepare_scaled() {
@@ -145,13 +149,7 @@ void BackBuffer::present_scaled(const PixelRect& r) {
     cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
     cairo_paint(cr);
     cairo_destroy(cr);
-    cr = cairo_create(scaled_window_);
-    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
-    cairo_set_source_surface(cr, small_, 0, 0);
-    cairo_rectangle(cr, area.x, area.y, area.w, area.h);
-    cairo_fill(cr);
-    cairo_destroy(cr);
-    cairo_surface_flush(scaled_window_);
+    copy_area(small_, scaled_window_, area);
 }
 
 }  // namespace tavrin::platform::x11

@@ -48,6 +48,8 @@ private:
     // plain image that cairo sends over the connection.
     void make_picture(PixelSize size);
     void fill_background(const PixelRect& r);
+    // Copies a rectangle of one surface to the same place on another.
+    static void copy_area(cairo_surface_t* from, cairo_surface_t* to, const PixelRect& r);
     void present_scaled(const PixelRect& r);
     void prepare_scaled();
     // The window smaller than the picture (a miniature of a larger screen,

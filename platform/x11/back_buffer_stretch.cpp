@@ -69,14 +69,7 @@ void BackBuffer::present_stretched(const PixelRect& clip) {
     if (shm_) {
         shm_->put(pixmap_, gc_, clip);
     } else {
-        cairo_surface_flush(image_);
-        cairo_t* cr = cairo_create(pixmap_surface_);
-        cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
-        cairo_set_source_surface(cr, image_, 0, 0);
-        cairo_rectangle(cr, clip.x, clip.y, clip.w, clip.h);
-        cairo_fill(cr);
-        cairo_destroy(cr);
-        cairo_surface_flush(pixmap_surface_);
+        copy_area(image_, pixmap_surface_, clip);
     }
     const int x0 = scaled_down(clip.x, size_.w, shown_.w), y0 = scaled_down(clip.y, size_.h, shown_.h);
     const int x1 = scaled_up(clip.right(), size_.w, shown_.w), y1 = scaled_up(clip.bottom(), size_.h, shown_.h);
