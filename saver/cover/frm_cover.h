@@ -89,9 +89,8 @@ public:
     // shaping or rendering any glyph and memory stays level all through.
     void PrepareVerseCaptions();
     // The search for the recording's own cue times, which runs beside the
-    // window from its load to its unload.
+    // window from its load until the window is destroyed.
     void StartCueSearch();
-    void StopCueSearch();
     // Puts a newly found set of cue times into the cue list; false when
     // there is none.
     bool TakeNewCues();

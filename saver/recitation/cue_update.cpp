@@ -46,8 +46,6 @@ void FrmCover::StartCueSearch() {
     cue_finder_ = std::make_unique<CueFinder>(std::move(search), std::move(analyser));
 }
 
-void FrmCover::StopCueSearch() { cue_finder_.reset(); }
-
 bool FrmCover::TakeNewCues() {
     if (!cue_finder_) return false;
     std::optional<CueSet> set = cue_finder_->take();
