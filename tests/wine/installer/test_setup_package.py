@@ -134,6 +134,12 @@ class SetupPackageTest(unittest.TestCase):
         with self.subTest("runs full screen from the system folder"):
             self.assert_runs_full_screen()
 
+        self.uninstall()
+        self.assertEqual(sorted(set(tree(self.wine.system32)) ^ set(before)), [])
+        self.assertIsNone(self.wine.reg_value(UNINSTALL_KEY, "DisplayName"))
+        self.assertEqual(self.wine.reg_value(DESKTOP_KEY, "SCRNSAVE.EXE"), desktop_before)
+
+    def uninstall(self):
         uninstaller = "C:\\windows\\system32\\Tavrin Screen Saver\\Uninstall.exe"
         status, out = self.wine.run([uninstaller, "/S"], timeout=300)
         self.assertEqual(status, 0, out)
@@ -141,9 +147,6 @@ class SetupPackageTest(unittest.TestCase):
         wait_until(lambda: not os.path.exists(os.path.join(self.wine.system32, "Tavrin Screen Saver")),
                    timeout=120, message="the uninstaller to finish")
         self.wine.run(["cmd", "/c", "exit"], timeout=60)
-        self.assertEqual(sorted(set(tree(self.wine.system32)) ^ set(before)), [])
-        self.assertIsNone(self.wine.reg_value(UNINSTALL_KEY, "DisplayName"))
-        self.assertEqual(self.wine.reg_value(DESKTOP_KEY, "SCRNSAVE.EXE"), desktop_before)
 
     def set_screen_saver(self, value):
         status, out = self.wine.run(["reg", "add", DESKTOP_KEY, "/v", "SCRNSAVE.EXE", "/d", value, "/f"], timeout=60)
@@ -166,12 +169,7 @@ class SetupPackageTest(unittest.TestCase):
                 self.install()
                 self.assertEqual(self.wine.reg_value(UNINSTALL_KEY, "PreviousScreenSaver"), other)
         self.set_screen_saver(spellings[0])
-        uninstaller = "C:\\windows\\system32\\Tavrin Screen Saver\\Uninstall.exe"
-        status, out = self.wine.run([uninstaller, "/S"], timeout=300)
-        self.assertEqual(status, 0, out)
-        wait_until(lambda: not os.path.exists(os.path.join(self.wine.system32, "Tavrin Screen Saver")),
-                   timeout=120, message="the uninstaller to finish")
-        self.wine.run(["cmd", "/c", "exit"], timeout=60)
+        self.uninstall()
         self.assertEqual(self.wine.reg_value(DESKTOP_KEY, "SCRNSAVE.EXE"), other)
         batches = [os.path.join(folder, "screen.bat") for folder, _d, files in os.walk(self.wine.drive_c)
                    if "screen.bat" in files]
