@@ -125,13 +125,14 @@ def stop(proc):
         proc.wait()
 
 
-def probe(args, size, stage, timeout, drawn=False):
+def probe(args, size, stage, timeout, drawn=False, extra_env=None):
     with Xvfb(*size) as x:
         if drawn:
             # The root painted once: the server's screen memory is then in
             # use, as it is under any desktop a screen saver starts over.
             subprocess.run(['xsetroot', '-solid', '#3b5f7a'], env=x.env(), check=True)
-        out = subprocess.run(args, env=x.env(), cwd=stage, capture_output=True, text=True, timeout=timeout)
+        out = subprocess.run(args, env=x.env(extra_env), cwd=stage, capture_output=True, text=True,
+                             timeout=timeout)
     return out.stdout.splitlines()
 
 
@@ -154,6 +155,51 @@ def first_frames(opts, size):
                 elif parts[:1] == ['window-created'] and drawn:
                     created.append(float(parts[1]))
     return times[True], times[False], created, polls
+
+
+def stage_with_recording(opts, recording):
+    """A copy of the stage (links) whose s14.mp3 is `recording`, and an empty
+    cache folder for it."""
+    stage = os.path.join(opts.tmp, 'stage-own')
+    os.makedirs(stage, exist_ok=True)
+    for name in os.listdir(opts.stage):
+        if name != 's14.mp3' and not os.path.exists(os.path.join(stage, name)):
+            os.symlink(os.path.join(opts.stage, name), os.path.join(stage, name))
+    shutil.copyfile(recording, os.path.join(stage, 's14.mp3'))
+    return stage, os.path.join(opts.tmp, 'cache')
+
+
+def cue_start(opts, size):
+    """Exec to first complete frame (screen drawn before) with the stored
+    recording, with another recording whose analysis is cached, and with that
+    recording and an empty cache (the analysis starts with the program), in
+    turn."""
+    stage, cache = stage_with_recording(opts, opts.cue_start)
+    program = os.path.join(stage, os.path.basename(opts.program))
+    env = dict(os.environ, XDG_CACHE_HOME=cache)
+    subprocess.run([program, '--cues', os.path.join(stage, 's14.mp3')], env=env, cwd=stage,
+                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=600)
+    primed = os.listdir(os.path.join(cache, 'tavrin-screensaver'))
+    empty = os.path.join(opts.tmp, 'cache-empty')
+    trace = os.path.join(opts.tmp, 'trace.txt')
+    cases = [('stored recording', opts.stage, opts.program, None),
+             ('own recording, analysis cached', stage, program, {'XDG_CACHE_HOME': cache}),
+             ('own recording, nothing cached (analysis runs meanwhile)', stage, program, {'XDG_CACHE_HOME': empty})]
+    times = {name: [] for name, _, _, _ in cases}
+    for _ in range(opts.runs):
+        for name, where, prog, extra in cases:
+            shutil.rmtree(empty, ignore_errors=True)
+            args = [opts.probe, 'first-frame', trace, '15000', '--', prog, '/s']
+            for line in probe(args, size, where, 60, True, extra):
+                parts = line.split()
+                if parts[:1] == ['first-frame'] and parts[1] != 'none':
+                    times[name].append(float(parts[1]))
+    print('Cache primed with %s. Exec to first complete frame at %dx%d, ms:' % (', '.join(primed), *size))
+    print()
+    print('| start | ms |')
+    print('|---|---|')
+    for name, _, _, _ in cases:
+        print('| %s | %s |' % (name, median_range(times[name])))
 
 
 def caption_repaints(opts, size):
@@ -327,6 +373,7 @@ def main():
     ap.add_argument('--rss-only', action='store_true', help='only the RSS over a whole recitation')
     ap.add_argument('--rss-seconds', type=float, default=760.0)
     ap.add_argument('--rss-every', type=float, default=10.0)
+    ap.add_argument('--cue-start', metavar='REC', help='only first frames with the stored recording and REC')
     opts = ap.parse_args()
     opts.outputs = opts.outputs.split(',')
     opts.stage = os.path.join(opts.build, 'stage')
@@ -335,6 +382,10 @@ def main():
     sizes = [tuple(int(v) for v in s.split('x')) for s in opts.sizes.split(',')]
     if opts.rss_only:
         rss_course(opts)
+        return
+    if opts.cue_start:
+        for size in sizes:
+            cue_start(opts, size)
         return
     rows = []
     for size in sizes:

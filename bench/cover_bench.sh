@@ -6,6 +6,9 @@
 #   bench/cover_bench.sh [--sizes 1920x1080,3840x2160] [--runs 5] [--caption-runs 2]
 #                        [--cpu-runs 2] [--warmup 5] [--seconds 15] [--outputs none,null]
 #                        [--rss-full | --rss-only] [--rss-seconds 760] [--rss-every 10]
+#   bench/cover_bench.sh --cue-start REC [--sizes 1920x1080] [--runs 5]
+#       only the first frame with the stored recording, with REC as s14.mp3 and
+#       its analysis cached, and with REC and nothing cached, in turn.
 # Build dir: $BUILD_DIR or build-bench. Needs Xvfb, xscreensaver-data-extra,
 # gst-launch-1.0 and, for the null sink, pulseaudio (scripts/setup-deps.sh).
 set -euo pipefail
