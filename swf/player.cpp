@@ -110,6 +110,8 @@ tavrin::Expected<bool> Player::advance_frame() {
         return tavrin::Error{p.error};
     }
     p.vm.collect_garbage();
+    for (auto& shape : p.stage.take_new_shapes())
+        if (!p.geometry.count(shape.get())) p.geometry.emplace(shape.get(), build_geometry(shape));
     return p.stage.take_dirty();
 }
 

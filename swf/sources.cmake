@@ -4,6 +4,7 @@ set(TAVRIN_SWF_SOURCES
   parser/reader.cpp
   parser/records.cpp
   parser/shape_parser.cpp
+  parser/morph_parser.cpp
   parser/place_parser.cpp
   parser/clip_actions.cpp
   parser/decompress.cpp
@@ -13,6 +14,7 @@ set(TAVRIN_SWF_SOURCES
   parser/text_parser.cpp
   display/display_object.cpp
   display/stage.cpp
+  display/morph_frames.cpp
   display/frame_budget.cpp
   avm1/value.cpp
   avm1/object.cpp
@@ -45,6 +47,7 @@ set(TAVRIN_SWF_NO_JPEG_SOURCE parser/jpeg_none.cpp)
 set(TAVRIN_SWF_WRITER_SOURCES
   tools/swf_writer.cpp
   tools/shape_writer.cpp
+  tools/morph_writer.cpp
   tools/action_writer.cpp
   tools/clock_movie.cpp
   tools/stress_movies.cpp

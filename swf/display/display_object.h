@@ -40,6 +40,7 @@ public:
     DisplayObject* parent = nullptr;
     std::weak_ptr<DisplayObject> self;
     std::shared_ptr<const Shape> shape;
+    const MorphShape* morph = nullptr;     // a morph shows `shape` made at its ratio
     std::shared_ptr<const Sprite> sprite;  // keeps `timeline` alive for sprite instances
     const Timeline* timeline = nullptr;
     std::shared_ptr<const Bitmap> bitmap;

@@ -6,7 +6,8 @@ namespace tavrin::swf {
 
 Stage::Stage(const Movie& movie, const Limits& limits, std::function<std::int64_t()> cpu_us,
              std::function<std::int64_t()> steady_us)
-    : movie_(movie), limits_(limits), budget_(limits, std::move(cpu_us), std::move(steady_us)) {
+    : movie_(movie), limits_(limits), budget_(limits, std::move(cpu_us), std::move(steady_us)),
+      morph_frames_(limits.max_morph_records) {
     root_ = std::make_shared<DisplayObject>(&live_);
     root_->timeline = &movie_.root;
     root_->self = root_;
@@ -152,6 +153,9 @@ std::shared_ptr<DisplayObject> Stage::instantiate(DisplayObject& parent, std::ui
     obj->born_tick = tick_;
     if (auto* shape = std::get_if<std::shared_ptr<const Shape>>(&it->second)) {
         obj->shape = *shape;
+    } else if (auto* morph = std::get_if<std::shared_ptr<const MorphShape>>(&it->second)) {
+        obj->morph = morph->get();
+        obj->shape = morph_frames_.at(*obj->morph, 0);
     } else if (!fill_leaf(*obj, it->second)) {
         if (parent.nesting() + 1 > limits_.max_display_depth) {
             fail("movie clips nested deeper than " + std::to_string(limits_.max_display_depth));
@@ -172,10 +176,18 @@ void Stage::apply_placement(DisplayObject& obj, const PlaceObject& p) {
         obj.color = *p.color;
         dirty_ = true;
     }
-    if (p.ratio && obj.ratio != *p.ratio) obj.ratio = *p.ratio;
+    if (p.ratio && obj.ratio != *p.ratio) {
+        obj.ratio = *p.ratio;
+        if (obj.morph) {
+            obj.shape = morph_frames_.at(*obj.morph, obj.ratio);
+            dirty_ = true;
+        }
+    }
     if (p.name) obj.name = *p.name;
-    if (p.clip_depth && (!obj.is_mask || obj.clip_depth != *p.clip_depth)) {
-        obj.is_mask = true;
+    // A clip depth of 0 masks nothing; other players draw such an object
+    // as an ordinary one.
+    if (p.clip_depth && (obj.is_mask != (*p.clip_depth > 0) || obj.clip_depth != *p.clip_depth)) {
+        obj.is_mask = *p.clip_depth > 0;
         obj.clip_depth = *p.clip_depth;
         dirty_ = true;
     }

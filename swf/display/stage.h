@@ -9,6 +9,7 @@
 
 #include "display/display_object.h"
 #include "display/frame_budget.h"
+#include "display/morph_frames.h"
 #include "parser/types.h"
 #include "tavrin/swf/limits.h"
 
@@ -64,6 +65,8 @@ public:
         queue_.clear();
     }
     std::size_t live_objects() const { return live_; }
+    // Shapes made since the last call (a morph at a new ratio).
+    std::vector<std::shared_ptr<const Shape>> take_new_shapes() { return morph_frames_.take_new(); }
 
 private:
     void step(DisplayObject& clip);
@@ -93,6 +96,7 @@ private:
     FrameBudget budget_;
     bool dirty_ = false;
     std::string error_;
+    MorphFrames morph_frames_;
 };
 
 }  // namespace tavrin::swf

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "parser/bitmap_parser.h"
+#include "parser/morph_parser.h"
 #include "parser/place_parser.h"
 #include "parser/reader.h"
 #include "parser/records.h"
@@ -18,8 +19,8 @@ enum TagCode : std::uint16_t {
     kDoAction = 12, kDefineFontInfo = 13, kDefineBitsLossless = 20, kDefineBitsJpeg2 = 21,
     kDefineShape2 = 22, kPlaceObject2 = 26, kRemoveObject2 = 28, kDefineShape3 = 32, kDefineText2 = 33,
     kDefineBitsJpeg3 = 35, kDefineBitsLossless2 = 36, kDefineEditText = 37, kDefineSprite = 39,
-    kFrameLabel = 43, kDefineFont2 = 48, kDefineFontInfo2 = 62, kPlaceObject3 = 70, kDefineFont3 = 75,
-    kDefineShape4 = 83,
+    kFrameLabel = 43, kDefineMorphShape = 46, kDefineFont2 = 48, kDefineFontInfo2 = 62, kPlaceObject3 = 70, kDefineFont3 = 75,
+    kDefineShape4 = 83, kDefineMorphShape2 = 84,
 };
 
 struct Tag final {
@@ -131,6 +132,14 @@ tavrin::Expected<bool> MovieParser::define_tag(const Tag& tag) {
         auto shape = parse_define_shape(tag.body, shape_version, limits_, record_budget_, &lookup);
         if (!shape) return at(tag, shape.error().message);
         movie_.dictionary[shape.value()->id] = shape.value();
+        return true;
+    }
+    if (tag.code == kDefineMorphShape || tag.code == kDefineMorphShape2) {
+        BitmapLookup lookup = [this](std::uint16_t id) { return bitmap(id); };
+        auto morph = parse_define_morph_shape(tag.body, tag.code == kDefineMorphShape2 ? 2 : 1, limits_,
+                                              record_budget_, lookup);
+        if (!morph) return at(tag, morph.error().message);
+        movie_.dictionary[morph.value()->id] = morph.value();
         return true;
     }
     if (tag.code == kDefineSprite) return define_sprite(tag);

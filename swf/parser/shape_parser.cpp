@@ -14,6 +14,7 @@ public:
 
     tavrin::Expected<std::shared_ptr<const Shape>> parse();
     tavrin::Expected<std::shared_ptr<const Shape>> parse_glyph();
+    tavrin::Expected<bool> parse_edges(Shape& shape);
 
 private:
     bool read_fill(FillStyle& f);
@@ -242,6 +243,15 @@ tavrin::Expected<std::shared_ptr<const Shape>> ShapeParser::parse() {
     return std::shared_ptr<const Shape>(std::move(shape));
 }
 
+// A morph shape's start and end outlines: SHAPEs whose style indices point
+// into the morph's own style lists.
+tavrin::Expected<bool> ShapeParser::parse_edges(Shape& shape) {
+    fill_bits_ = r_.ubits(4);
+    line_bits_ = r_.ubits(4);
+    if (!read_records(shape) && !error_.empty()) return tavrin::Error{error_};
+    return true;
+}
+
 // A glyph is a SHAPE without styles, filled in the text's colour: here
 // one opaque black fill, which the text's colour transform turns into it.
 tavrin::Expected<std::shared_ptr<const Shape>> ShapeParser::parse_glyph() {
@@ -278,6 +288,11 @@ tavrin::Expected<std::shared_ptr<const Shape>> parse_glyph_shape(std::span<const
     Reader r(body);
     ShapeParser p(r, 1, limits, record_budget, nullptr);
     return p.parse_glyph();
+}
+
+tavrin::Expected<bool> read_shape_edges(Reader& r, const Limits& limits, std::size_t& record_budget, Shape& shape) {
+    ShapeParser p(r, 1, limits, record_budget, nullptr);
+    return p.parse_edges(shape);
 }
 
 }  // namespace tavrin::swf

@@ -108,6 +108,15 @@ struct Shape final {
     std::vector<ShapeRecord> records;
 };
 
+// DefineMorphShape and DefineMorphShape2: a shape drawn between two states
+// by the ratio it is placed with. `start` and `end` have the same styles in
+// the same order (the end's hold the end values); the end's records give
+// the end position of each of the start's edges and moves.
+struct MorphShape final {
+    std::uint16_t id = 0;
+    std::shared_ptr<const Shape> start, end;
+};
+
 // onClipEvent handlers of a placed movie clip. Event bits as stored from
 // SWF 6 on (older files store the low 16).
 struct ClipAction final {
@@ -238,7 +247,8 @@ struct EditText final {
 
 using Character = std::variant<std::shared_ptr<const Shape>, std::shared_ptr<const Sprite>,
                                std::shared_ptr<const Bitmap>, std::shared_ptr<const Font>,
-                               std::shared_ptr<const StaticText>, std::shared_ptr<const EditText>>;
+                               std::shared_ptr<const StaticText>, std::shared_ptr<const EditText>,
+                               std::shared_ptr<const MorphShape>>;
 
 struct Movie final {
     int version = 0;

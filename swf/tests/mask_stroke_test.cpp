@@ -48,6 +48,10 @@ TEST(SwfMask, ShowsOnlyWhatItCoversUpToItsClipDepth) {
         EXPECT_TRUE(pixel_is(img, 75, 85, c.blue_masked ? kClear : kBlue));
         EXPECT_TRUE(pixel_is(img, 25, 50, kClear));  // the mask itself is never drawn
     }
+    // A clip depth of 0 masks nothing: the object is drawn as any other.
+    Image img = draw(movie(100, 100, {mask, red, blue, mask_at(1, 1, 0), place(2, 2), place(3, 3)}));
+    EXPECT_TRUE(pixel_is(img, 75, 15, kRed));
+    EXPECT_TRUE(pixel_is(img, 25, 50, {0, 0, 0, 40}));
 }
 
 TEST(SwfMask, MovingMaskRepaintsLikeAFullRender) {

@@ -228,6 +228,25 @@ std::vector<std::uint8_t> filters() {
     return finish(m);
 }
 
+// A square that turns into a wider, tilted quadrilateral and from red to
+// blue over five frames.
+std::vector<std::uint8_t> morph() {
+    MovieWriter m(8, kSize, kSize, 12);
+    auto px = [](double v) { return static_cast<std::int32_t>(v * kPx); };
+    MorphQuad start{{{{px(60), px(60)}, {px(160), px(60)}, {px(160), px(160)}, {px(60), px(160)}}}, {220, 40, 40, 255}};
+    MorphQuad end{{{{px(180), px(200)}, {px(360), px(240)}, {px(340), px(360)}, {px(200), px(340)}}}, {40, 60, 220, 200}};
+    m.add(define_morph_quad(1, start, end));
+    for (int i = 0; i < 5; ++i) {
+        Place p;
+        p.depth = 1;
+        p.ratio = static_cast<std::uint16_t>(65535 * i / 4);
+        if (i == 0) p.character = 1; else p.move = true;
+        m.add(place_object(p));
+        m.show_frame();
+    }
+    return m.finish(false);
+}
+
 }  // namespace
 
 std::vector<NamedMovie> feature_movies() {
@@ -238,6 +257,7 @@ std::vector<NamedMovie> feature_movies() {
         {"text-static", text_static_movie()}, {"text-edit", text_edit_movie()},
         {"text-device", text_device_movie()}, {"text-box", text_box_movie()},
         {"text-kerning", text_kerning_movie()},
+        {"morph", morph(), 5},
     };
     if (!encode_jpeg(soft(8, 8), 90).empty()) out.push_back({"bitmap-jpeg", bitmap_jpeg()});
     return out;

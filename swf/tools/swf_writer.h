@@ -1,6 +1,7 @@
 #pragma once
 // Writes SWF files: the clock generator and the test fixtures are built
 // with it. It produces standard tags that any player reads.
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -155,5 +156,14 @@ FillStyle radial_gradient(const Matrix& m, std::vector<GradientStop> stops, doub
 // centre, turned by `angle` radians.
 Matrix gradient_box(double cx, double cy, double w, double h, double angle = 0);
 Matrix translate(double x, double y);
+
+// One state of a morphing quadrilateral: corners in twips, in drawing order
+// (clockwise on screen), and its fill colour.
+struct MorphQuad final {
+    std::array<std::pair<std::int32_t, std::int32_t>, 4> corners;
+    Rgba color;
+};
+// A DefineMorphShape tag: the quadrilateral `start` at ratio 0, `end` at 65535.
+std::vector<std::uint8_t> define_morph_quad(std::uint16_t id, const MorphQuad& start, const MorphQuad& end);
 
 }  // namespace tavrin::swf::writer
