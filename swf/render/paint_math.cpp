@@ -11,6 +11,16 @@ double to_srgb(double c) { return c <= 0.0031308 ? c * 12.92 : 1.055 * std::pow(
 
 ColorStop stop_of(double offset, Rgba c) { return {offset, c.r / 255.0, c.g / 255.0, c.b / 255.0, c.a / 255.0}; }
 
+// The stop `t` of the way from `a` to `b`, its colour mixed in linear light
+// or between the sRGB values.
+ColorStop mix(const ColorStop& a, const ColorStop& b, double t, bool linear_light) {
+    auto channel = [t, linear_light](double x, double y) {
+        return linear_light ? to_srgb(to_linear(x) + (to_linear(y) - to_linear(x)) * t) : x + (y - x) * t;
+    };
+    return {a.offset + (b.offset - a.offset) * t, channel(a.r, b.r), channel(a.g, b.g), channel(a.b, b.b),
+            a.a + (b.a - a.a) * t};
+}
+
 // One pass of a running-sum box blur along a line of `n` values `step` apart.
 void box_line(std::uint8_t* p, int n, int step, int radius, std::vector<std::uint8_t>& tmp) {
     tmp.resize(static_cast<std::size_t>(n));
@@ -29,22 +39,38 @@ void box_line(std::uint8_t* p, int n, int step, int radius, std::vector<std::uin
 
 std::vector<ColorStop> gradient_stops(const FillStyle& f, const ColorTransform& cx) {
     std::vector<ColorStop> out;
-    for (std::size_t i = 0; i < f.stops.size(); ++i) {
-        ColorStop s = stop_of(f.stops[i].ratio / 255.0, cx.apply(f.stops[i].color));
-        if (f.linear_rgb && i > 0) {
+    if (f.stops.empty()) return out;
+    auto stop = [&](std::size_t i) { return stop_of(f.stops[i].ratio / 255.0, cx.apply(f.stops[i].color)); };
+    auto add = [&](const ColorStop& s) {
+        if (f.linear_rgb && !out.empty()) {
             // Eight steps a span keep the sRGB curve between them within a
             // level or two of the linear-light one.
             constexpr int kSteps = 8;
             const ColorStop p = out.back();
-            for (int k = 1; k < kSteps; ++k) {
-                double t = double(k) / kSteps;
-                auto mix = [t](double a, double b) { return to_srgb(to_linear(a) + (to_linear(b) - to_linear(a)) * t); };
-                out.push_back({p.offset + (s.offset - p.offset) * t, mix(p.r, s.r), mix(p.g, s.g), mix(p.b, s.b),
-                               p.a + (s.a - p.a) * t});
-            }
+            for (int k = 1; k < kSteps; ++k) out.push_back(mix(p, s, double(k) / kSteps, true));
         }
         out.push_back(s);
+    };
+    // Stops need not come in order. A point of the gradient takes its colour
+    // from the first stop at or past it and the stop listed before that one,
+    // as other players do; so a stop placed before those ahead of it only
+    // shapes the span after it, from where the gradient has reached.
+    ColorStop prev = stop(0);
+    add(prev);
+    double reached = prev.offset;
+    bool last_added = true;
+    for (std::size_t i = 1; i < f.stops.size(); ++i) {
+        const ColorStop s = stop(i);
+        last_added = s.offset > reached;
+        if (last_added) {
+            if (prev.offset < reached) add(mix(prev, s, (reached - prev.offset) / (s.offset - prev.offset), f.linear_rgb));
+            add(s);
+            reached = s.offset;
+        }
+        prev = s;
     }
+    // Past the last stop reached, the colour is that of the last one listed.
+    if (!last_added) add({reached, prev.r, prev.g, prev.b, prev.a});
     return out;
 }
 

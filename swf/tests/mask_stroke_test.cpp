@@ -157,6 +157,24 @@ TEST(SwfGradient, LinearLightInterpolation) {
     }
 }
 
+TEST(SwfGradient, StopsOutOfOrderOrAtOnePlace) {
+    // Red at 0 and blue at 128, then green at 64 or at 128: past 128, where
+    // no stop lies ahead, the last stop listed holds.
+    constexpr Rgba kGreen{0, 255, 0, 255};
+    for (std::uint8_t green_at : {64, 128}) {
+        SCOPED_TRACE(int(green_at));
+        ShapeWriter s(1, 3);
+        s.styles(0, s.add_fill(linear_gradient(gradient_box(50 * 20, 50 * 20, 100 * 20, 100 * 20),
+                                               {{0, kRed}, {128, kBlue}, {green_at, kGreen}})), 0);
+        s.polygon({{0, 0}, {2000, 0}, {2000, 2000}, {0, 2000}});
+        Image img = draw(movie(100, 100, {s.finish(), place(1, 1)}));
+        EXPECT_TRUE(pixel_is(img, 25, 50, {128, 0, 127, 255}, 10));  // still red to blue
+        EXPECT_TRUE(pixel_is(img, 48, 50, kBlue, 16));
+        EXPECT_TRUE(pixel_is(img, 53, 50, kGreen));
+        EXPECT_TRUE(pixel_is(img, 90, 50, kGreen));
+    }
+}
+
 TEST(SwfFilter, DropShadowAndGlowDrawAroundTheirObject) {
     Filter shadow;
     shadow.color = {0, 0, 0, 255};
