@@ -5,6 +5,7 @@ set(TAVRIN_SWF_SOURCES
   parser/records.cpp
   parser/shape_parser.cpp
   parser/morph_parser.cpp
+  parser/button_parser.cpp
   parser/place_parser.cpp
   parser/clip_actions.cpp
   parser/decompress.cpp

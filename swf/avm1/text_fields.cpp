@@ -5,6 +5,16 @@
 
 namespace tavrin::swf::avm1 {
 
+namespace {
+
+// A button has no variables of its own: a field in it binds to the
+// timeline the button stands on.
+DisplayObject& variable_owner(DisplayObject& parent) {
+    return parent.sprite && parent.sprite->button && parent.parent ? *parent.parent : parent;
+}
+
+}  // namespace
+
 // After a frame's scripts: every field whose variable is defined shows its
 // value as text. The variable is looked up like a script on the field's
 // timeline would (so "/:time", "_root.t" and "t" all work).
@@ -15,7 +25,7 @@ void Vm::update_bound_text() {
         work.pop_back();
         for (auto& [depth, child] : d->children) {
             if (child->is_clip()) work.push_back(child.get());
-            else if (child->edit_text && !child->edit_text->variable.empty()) show_variable(*child, *d);
+            else if (child->edit_text && !child->edit_text->variable.empty()) show_variable(*child, variable_owner(*d));
         }
     }
 }
@@ -43,8 +53,9 @@ void Vm::show_variable(DisplayObject& field, DisplayObject& owner) {
 void Vm::set_field_text(DisplayObject& field, std::string text, bool from_script) {
     if (text.size() > limits_.max_string_bytes) text.resize(limits_.max_string_bytes);
     if (from_script && !field.edit_text->variable.empty() && field.parent) {
-        if (Object* self = clip_object(*field.parent)) {
-            Activation act = owner_activation(self, *field.parent);
+        DisplayObject& owner = variable_owner(*field.parent);
+        if (Object* self = clip_object(owner)) {
+            Activation act = owner_activation(self, owner);
             set_variable(field.edit_text->variable, make_string(text), act);
         }
     }

@@ -219,6 +219,10 @@ void Stage::place(DisplayObject& clip, const PlaceObject& p) {
     }
     auto obj = instantiate(clip, *p.character, p.depth);
     if (!obj) return;
+    // An instance the timeline places without a name is called "instanceN",
+    // N counting such instances over the movie, as scripts written for other
+    // players expect.
+    if (!p.name) obj->name = "instance" + std::to_string(++unnamed_instances_);
     if (occupied && p.move) {
         // Replacing the character at a depth keeps the old placement.
         const auto& old = *existing->second;

@@ -97,6 +97,7 @@ private:
     bool dirty_ = false;
     std::string error_;
     MorphFrames morph_frames_;
+    std::uint64_t unnamed_instances_ = 0;
 };
 
 }  // namespace tavrin::swf

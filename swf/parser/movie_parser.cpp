@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "parser/bitmap_parser.h"
+#include "parser/button_parser.h"
 #include "parser/morph_parser.h"
 #include "parser/place_parser.h"
 #include "parser/reader.h"
@@ -15,10 +16,10 @@ namespace {
 
 enum TagCode : std::uint16_t {
     kEnd = 0, kShowFrame = 1, kDefineShape = 2, kPlaceObject = 4, kRemoveObject = 5,
-    kDefineBits = 6, kJpegTables = 8, kSetBackgroundColor = 9, kDefineFont = 10, kDefineText = 11,
+    kDefineBits = 6, kDefineButton = 7, kJpegTables = 8, kSetBackgroundColor = 9, kDefineFont = 10, kDefineText = 11,
     kDoAction = 12, kDefineFontInfo = 13, kDefineBitsLossless = 20, kDefineBitsJpeg2 = 21,
     kDefineShape2 = 22, kPlaceObject2 = 26, kRemoveObject2 = 28, kDefineShape3 = 32, kDefineText2 = 33,
-    kDefineBitsJpeg3 = 35, kDefineBitsLossless2 = 36, kDefineEditText = 37, kDefineSprite = 39,
+    kDefineButton2 = 34, kDefineBitsJpeg3 = 35, kDefineBitsLossless2 = 36, kDefineEditText = 37, kDefineSprite = 39,
     kFrameLabel = 43, kDefineMorphShape = 46, kDefineFont2 = 48, kDefineFontInfo2 = 62, kPlaceObject3 = 70, kDefineFont3 = 75,
     kDefineShape4 = 83, kDefineMorphShape2 = 84,
 };
@@ -140,6 +141,12 @@ tavrin::Expected<bool> MovieParser::define_tag(const Tag& tag) {
                                               record_budget_, lookup);
         if (!morph) return at(tag, morph.error().message);
         movie_.dictionary[morph.value()->id] = morph.value();
+        return true;
+    }
+    if (tag.code == kDefineButton || tag.code == kDefineButton2) {
+        auto button = parse_define_button(tag.body, tag.code == kDefineButton2 ? 2 : 1);
+        if (!button) return at(tag, button.error().message);
+        movie_.dictionary[button.value()->id] = button.value();
         return true;
     }
     if (tag.code == kDefineSprite) return define_sprite(tag);

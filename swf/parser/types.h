@@ -184,6 +184,7 @@ struct Timeline final {
 struct Sprite final {
     std::uint16_t id = 0;
     Timeline timeline;
+    bool button = false;               // a button, shown in its up state
 };
 
 // A font's glyphs are shapes in an EM square of 1024 units (20480 for
