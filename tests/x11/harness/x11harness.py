@@ -31,9 +31,10 @@ __all__ = ["XServer", "NestedHeads", "Geometry", "LineWatcher", "Screenshot", "w
 WINDOW_MANAGERS = ("openbox",)
 
 
-def wait_until(condition, timeout=5.0, interval=0.05, message="condition"):
+def wait_until(condition, timeout=30.0, interval=0.05, message="condition"):
     """Calls `condition` until it returns something true and returns that;
-    raises TimeoutError after `timeout` seconds."""
+    raises TimeoutError after `timeout` seconds. Timeouts are for a program
+    that hangs: a busy machine may take many times the quiet one's time."""
     end = time.monotonic() + timeout
     while True:
         value = condition()
@@ -236,7 +237,7 @@ class XServer:
         out = self._run(["xdotool", "search", "--name", "^%s$" % _ere_escape(title)])
         return [int(line) for line in out.split()]
 
-    def wait_for_window(self, title, timeout=10.0):
+    def wait_for_window(self, title, timeout=30.0):
         ids = wait_until(lambda: self.find_windows(title), timeout, message="window %r" % title)
         return ids[0]
 
