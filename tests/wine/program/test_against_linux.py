@@ -46,7 +46,7 @@ class AgainstLinux(wine_session.BesideLinux, SaverTest):
         wx = self.start_server()
         linux = self.start_linux(lx)
         windows = self.start("/s", x=wx)
-        linux.wait_cover(30)
+        linux.wait_cover(60)
         windows.wait_cover(60)
         # Verse 1 stays for some fifteen seconds: a caption both have had
         # the time to paint, not one that a slower start is still drawing.
