@@ -10,6 +10,16 @@ from saver_session import (SCHEDULING_DELAY_MS, Inconclusive, Picture, SaverTest
                            until_conclusive, wait_until)
 
 
+def cycle_colour(n):
+    """The colour tick n (from 0) shows: red, green and blue count on by 1,
+    2 and 3 a tick, each back to 0 past 255."""
+    red = green = blue = 0
+    for _ in range(n):
+        red, green, blue = red + 1, green + 2, blue + 3
+        red, green, blue = (c if c <= 255 else 0 for c in (red, green, blue))
+    return red, green, blue
+
+
 class CreditTicker(SaverTest):
     def reading(self, x):
         before = self.trace_clock_ms()
@@ -63,8 +73,8 @@ class CreditTicker(SaverTest):
         self.assertGreaterEqual(first_tick - created, 3990)
         self.assert_keeps_time([(created, 0), (first_tick, 4000)])
 
-        # Tick n (from 0) shows red n, green 2n, blue 3n (while n < 86) and
-        # has moved the line n + 1 times two pixels.
+        # Tick n (from 0) shows red n (while n < 256) and has moved the line
+        # n + 1 times two pixels.
         seen = []
         for _ in range(5):
             # The next look waits for the line to have moved on a few ticks,
@@ -72,13 +82,13 @@ class CreditTicker(SaverTest):
             if seen:
                 def moved_on():
                     r = self.reading(x)[1]
-                    return r is not None and r.colour is not None and r.colour[0] >= seen[-1][1] + 3
+                    return r is not None and r.colour is not None and r.colour[0] >= seen[-1][2] + 3
 
                 wait_until(moved_on, timeout=30, interval=0.05, message="the credit line moved on")
             pic, r, before, after = self.reading(x)
             try:
                 n = r.colour[0]
-                self.assertEqual(r.colour, (n, 2 * n, 3 * n), "colour of the cycle")
+                self.assertEqual(r.colour, cycle_colour(n), "colour of the cycle")
                 self.assertEqual(r.left, first.left - 2 * (n + 1), "two pixels a tick")
                 self.assertLessEqual(n, (after - first_tick) / 100 + 1, "faster than ten ticks a second")
             except AssertionError:
