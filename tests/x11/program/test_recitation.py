@@ -27,15 +27,21 @@ CUES = (0.5529864, 1.6152903, 2.6788685, 17.1751837)
 VERSE_LABELS = ("Label2", "Label3", "Label4", "Label5", "Label6")
 
 
-def expected_advances(ticks):
-    """For the position reads of the ticks, the index of the tick at which
-    each cue row is passed: a cue is reached when the position plus a half,
-    truncated, is at least the cue; one row a tick at most."""
+def cue_rows(ticks):
+    """For the position reads of the ticks, the cue row each tick leaves
+    the cue list on (the verse row shown is one less; -1, the title alone).
+    A cue is reached when the position plus a half, truncated, is at least
+    the cue. A tick moves on one row, or, when the current cue and the two
+    after it are all reached (the start of the audio held back, say),
+    straight to the row of the position."""
     row, out = 0, []
-    for i, (_, position) in enumerate(ticks):
-        if row < len(CUES) and CUES[row] <= math.trunc(position + 0.5):
+    for _, position in ticks:
+        whole = math.trunc(position + 0.5)
+        if row + 2 < len(CUES) and CUES[row + 2] <= whole:
+            row = sum(1 for cue in CUES if cue <= whole)
+        elif row < len(CUES) and CUES[row] <= whole:
             row += 1
-            out.append(i)
+        out.append(row)
     return out
 
 
@@ -73,25 +79,32 @@ class Recitation(SaverTest):
         # Captions change at the ticks the cue rule names: the title at
         # load, the opening formula at the first cue (the second cue shows
         # it again, unchanged), verse 1 at the third cue with the tatweel
-        # that rows from the fourth cue row on carry.
+        # that rows from the fourth cue row on carry. A start held back
+        # until the position is past the third cue goes straight to verse 1.
         captions = trace.captions("Label2")
         texts = [text for _, text in captions]
         verse1 = next(i for i, text in enumerate(texts) if "[1]" in text)
-        self.assertEqual(texts[:verse1], [TITLE, TITLE + LINE_BREAK + OPENING])
+        rows = cue_rows(ticks)
+        formula_tick = next((i for i, row in enumerate(rows) if row == 1), None)
+        verse1_tick = next((i for i, row in enumerate(rows) if row >= 3), None)
+        self.assertIsNotNone(verse1_tick, ticks)
+        if formula_tick is not None:
+            self.assertEqual(texts[:verse1], [TITLE, TITLE + LINE_BREAK + OPENING])
+        else:
+            print("the rows were seated at verse 1 (first positions %s)" % [p for _, p in ticks[:verse1_tick + 1]])
+            self.assertEqual(texts[:verse1], [TITLE])
         self.assertTrue(texts[verse1].startswith(TITLE + LINE_BREAK), texts[verse1])
         self.assertTrue(texts[verse1].endswith("[1] " + TATWEEL), texts[verse1])
-
-        advances = expected_advances(ticks)
-        self.assertGreaterEqual(len(advances), 3, ticks)
 
         caption_lines = [i for i, e in enumerate(entries) if e[1] == "caption Label2"]
 
         def tick_of(line):
             return max(i for i, (read, _) in enumerate(ticks) if read < line)
 
-        self.assertEqual(tick_of(caption_lines[1]), advances[0], "formula at the first cue")
-        self.assertEqual(tick_of(caption_lines[verse1]), advances[2], "verse 1 at the third cue")
-        self.assertGreaterEqual(ticks[advances[2]][1], 2.5)
+        if formula_tick is not None:
+            self.assertEqual(tick_of(caption_lines[1]), formula_tick, "formula at the first cue")
+        self.assertEqual(tick_of(caption_lines[verse1]), verse1_tick, "verse 1 at the third cue")
+        self.assertGreaterEqual(ticks[verse1_tick][1], 2.5)
 
         # All five layers carry every caption.
         for label in VERSE_LABELS[1:]:
