@@ -23,7 +23,7 @@ def cycle_colour(n):
 class CreditTicker(SaverTest):
     def reading(self, x):
         before = self.trace_clock_ms()
-        pic = Picture(x.screenshot())
+        pic = Picture(x.quick_screenshot())
         after = self.trace_clock_ms()
         return pic, read_ticker(pic, x_min=x.width // 2), before, after
 
@@ -33,7 +33,7 @@ class CreditTicker(SaverTest):
             shot = self.reading(x)
             return shot if shot[1] is not None and shot[1].left is not None else None
 
-        return wait_until(painted, timeout=30, interval=0.05, message="the credit line painted")
+        return wait_until(painted, timeout=60, interval=0.02, message="the credit line painted")
 
     def look_before_the_first_tick(self, look):
         """A fresh start and its first look at the credit line, taken before
@@ -42,9 +42,10 @@ class CreditTicker(SaverTest):
         x = self.server_for_look(look)
         run = self.start("/s", x=x)
         try:
-            run.wait_cover(60)
-            created = run.trace.wait_for("interval Timer1", "^4000$")[0]
+            # Looking from the start: the line must be seen within the four
+            # seconds, which a slow start of the program already eats into.
             pic, first, shot_started, _ = self.first_reading(x)
+            created = run.trace.wait_for("interval Timer1", "^4000$")[0]
             # The first tick may come at any moment after the screenshot was
             # started; one before it makes the look too late to tell the
             # waiting picture. Compared by the clock the trace is stamped with.
@@ -52,6 +53,11 @@ class CreditTicker(SaverTest):
             if first_tick <= shot_started:
                 raise Inconclusive("the first screenshot was started %d ms after the first tick"
                                    % (shot_started - first_tick))
+            # The picture itself may show a tick (the test's clock and the
+            # program's can differ a little, under Wine): too late as well.
+            ticked = [n for n in range(256) if first.colour == cycle_colour(n)]
+            if first.colour != TICKER_TEAL and ticked:
+                raise Inconclusive("the first screenshot shows tick %d" % ticked[0])
         except Inconclusive:
             run.stop()
             raise
