@@ -40,8 +40,9 @@ _copies = itertools.count(1)
 # after its time is the machine's doing, not the program's (1.5 s has been
 # seen under Wine with both cores kept busy).
 SCHEDULING_DELAY_MS = 3000
-# How many fresh starts a check that needs a quick look gets.
-LOOKS = 3
+# How many fresh starts a check that needs a quick look gets. Under Wine
+# with both cores kept busy three were seen to come too late in a row.
+LOOKS = 5
 
 
 def busy_bound(seconds):
@@ -256,13 +257,22 @@ class Run:
         return [line for line in self.proc.stderr.read().splitlines() if line.strip()]
 
 
-def title(x, window):
-    """The window's title as WM_NAME holds it ("" when empty)."""
-    out = subprocess.run(["xprop", "-id", str(window), "WM_NAME"], env=x.env(), capture_output=True,
-                         text=True, timeout=30).stdout
-    match = re.search(r'WM_NAME\(\w+\) =\s*("(.*)")?$', out.strip())
-    if not match:
-        raise LookupError("window %s has no WM_NAME: %r" % (window, out))
+def title(x, window, timeout=30):
+    """The window's title as WM_NAME holds it ("" when empty). A window
+    just shown may get the property a moment later (under Wine on a busy
+    machine): it is waited for, up to `timeout` seconds."""
+    out = ""
+
+    def read():
+        nonlocal out
+        out = subprocess.run(["xprop", "-id", str(window), "WM_NAME"], env=x.env(), capture_output=True,
+                             text=True, timeout=30).stdout
+        return re.search(r'WM_NAME\(\w+\) =\s*("(.*)")?$', out.strip())
+
+    try:
+        match = wait_until(read, timeout=timeout, interval=0.1, message="WM_NAME")
+    except TimeoutError:
+        raise LookupError("window %s has no WM_NAME: %r" % (window, out)) from None
     return match.group(2) or ""
 
 

@@ -42,8 +42,10 @@ class CreditTicker(SaverTest):
         x = self.server_for_look(look)
         run = self.start("/s", x=x)
         try:
-            # Looking from the start: the line must be seen within the four
-            # seconds, which a slow start of the program already eats into.
+            # Looking as soon as the form is loaded (a cheap wait on the
+            # trace file, leaving the CPU to the program): the line must be
+            # seen within the four seconds, which a slow start eats into.
+            run.trace.wait_for("caption Label6")
             pic, first, shot_started, _ = self.first_reading(x)
             created = run.trace.wait_for("interval Timer1", "^4000$")[0]
             # The first tick may come at any moment after the screenshot was
