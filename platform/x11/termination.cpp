@@ -12,18 +12,21 @@ namespace {
 
 int g_write_fd = -1;
 
-// A build with AddressSanitizer also looks for leaks on its way out, which
-// alone can take most of a second on a busy machine.
+// The alarm is for a close that hangs. An orderly close on a busy machine
+// can be held back for more than a second (a frame for a huge host being
+// drawn when the signal comes), and must not end by the alarm. A build with
+// AddressSanitizer also looks for leaks on its way out, which alone can take
+// most of a second on a busy machine.
 #if defined(__SANITIZE_ADDRESS__)
-constexpr unsigned kExitBackstopSeconds = 5;
+constexpr unsigned kExitBackstopSeconds = 10;
 #else
-constexpr unsigned kExitBackstopSeconds = 1;
+constexpr unsigned kExitBackstopSeconds = 5;
 #endif
 
 void on_signal(int sig) {
     const int saved = errno;
     // The next such signal is not asked twice: it ends the process. So does
-    // the alarm, if closing the window takes longer than a second.
+    // the alarm, if closing the window takes far longer than it should.
     signal(sig, SIG_DFL);
     alarm(kExitBackstopSeconds);
     const char byte = 1;

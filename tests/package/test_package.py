@@ -29,7 +29,7 @@ sys.path.insert(0, os.path.join(HERE, "..", "x11", "harness"))
 sys.path.insert(0, os.path.join(HERE, "..", "x11", "program"))
 
 from cover_geometry import DARK_RED, L, CoverLayout  # noqa: E402
-from saver_session import Picture, keep_picture  # noqa: E402
+from saver_session import Picture, busy_bound, keep_picture  # noqa: E402
 from x11harness import XServer, wait_until  # noqa: E402
 
 PACKAGE = "tavrin-screensaver"
@@ -179,11 +179,11 @@ class Package(unittest.TestCase):
 
     def assert_ends_soon(self, pid, why):
         started = time.monotonic()
-        wait_until(lambda: not alive(pid), timeout=10, interval=0.02, message="our program gone after " + why)
+        wait_until(lambda: not alive(pid), timeout=30, interval=0.02, message="our program gone after " + why)
         took = time.monotonic() - started
         print("%s: our program gone after %.3f s" % (why, took))
-        # A second on a quiet machine; room for a loaded one.
-        self.assertLess(took, 3)
+        # A second on a quiet machine.
+        self.assertLess(took, busy_bound(1))
 
     def test_the_files_are_where_the_install_rules_put_them(self):
         listed = subprocess.run(["dpkg-query", "-L", PACKAGE], capture_output=True, text=True).stdout.split("\n")

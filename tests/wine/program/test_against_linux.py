@@ -46,23 +46,29 @@ class AgainstLinux(wine_session.BesideLinux, SaverTest):
         wx = self.start_server()
         linux = self.start_linux(lx)
         windows = self.start("/s", x=wx)
-        linux.wait_cover(30)
+        linux.wait_cover(60)
         windows.wait_cover(60)
         # Verse 1 stays for some fifteen seconds: a caption both have had
         # the time to paint, not one that a slower start is still drawing.
         for run in (linux, windows):
             run.trace.wait_for("caption Label2", r"\[1\]", timeout=40)
         time.sleep(1.0)
-        for attempt in range(20):
+        # A moment is conclusive when both pictures were taken in one second
+        # of the clock and under one caption; a busy machine makes fewer
+        # moments so, and the quick screenshots make more: looked for up to
+        # a minute.
+        end = time.monotonic() + 60
+        while True:
             caption = linux.trace.captions()[-1][1]
             started = time.time()
-            a, b = Picture(lx.screenshot()), Picture(wx.screenshot())
+            a, b = Picture(lx.quick_screenshot()), Picture(wx.quick_screenshot())
             same_second = int(started) == int(time.time())
             if same_second and caption == linux.trace.captions()[-1][1] == windows.trace.captions()[-1][1]:
                 break
-            time.sleep(0.3)
-        else:
-            self.fail("no moment with the same caption in the same second")
+            if time.monotonic() > end:
+                self.fail("no moment with the same caption in the same second (captions %r and %r)"
+                          % (linux.trace.captions()[-1][1][-12:], windows.trace.captions()[-1][1][-12:]))
+            time.sleep(0.1)
         keep_picture(a, "linux-side.ppm")
         keep_picture(b, "wine-side.ppm")
 

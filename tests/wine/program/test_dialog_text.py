@@ -62,7 +62,7 @@ class DialogText(wine_session.BesideLinux, SaverTest):
         ox, oy = g.abs_x + frame, g.abs_y + frame
         dialog = (ox, oy, ox + SIZE[0], oy + SIZE[1])
         pic = wait_until(lambda: (lambda p: p if p.count(BLUE, dialog) > 50 else None)(Picture(x.screenshot())),
-                         timeout=20, interval=0.2, message="the dialog painted")
+                         timeout=60, interval=0.2, message="the dialog painted")
         return pic, (ox + CONTACT[0], oy + CONTACT[1], ox + CONTACT[2], oy + CONTACT[3])
 
     def test_the_contact_text_joins_its_letters_as_on_linux(self):
@@ -88,7 +88,7 @@ class DialogText(wine_session.BesideLinux, SaverTest):
             raise
         for run, x in ((linux, lx), (windows, wx)):
             x.key("Return")
-            self.assertEqual(run.wait_exit(10), 0)
+            self.assertEqual(run.wait_exit(30), 0)
 
 
 if __name__ == "__main__":

@@ -23,7 +23,7 @@ class ExitOnInput(wine_session.windows_twin(linux.ExitOnInput)):
         run.wait_cover()
         # Wine puts the hidden pointer on the X window when it handles the
         # pointer there, a moment after the window appears.
-        wait_until(lambda: not pointer_visible(self.x), timeout=10, message="the pointer hidden over the cover")
+        wait_until(lambda: not pointer_visible(self.x), timeout=60, message="the pointer hidden over the cover")
         self.assert_stays_running(run, 0.3)
         return run
 

@@ -21,7 +21,7 @@ class Monitors(wine_session.windows_twin(linux.Monitors)):
         x.mouse_move(*rest_at)
         run = self.start("/s", x=x)
         run.wait_cover(60)
-        wait_until(lambda: not pointer_visible(x), timeout=10, message="the pointer hidden")
+        wait_until(lambda: not pointer_visible(x), timeout=60, message="the pointer hidden")
         self.assert_stays_running(run, 0.3)
         return run
 

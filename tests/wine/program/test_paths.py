@@ -43,7 +43,7 @@ class NonAsciiFolder(wine_session.WineSession, SaverTest):
         self.assertTrue(file_name.endswith(FOLDER + "\\s14.mp3"), file_name)
         trace.wait_for("player Run")
         self.assertEqual([r[2] for r in trace.find("player Run")], ["ok"])
-        trace.wait_for("caption Label2", r"\[1\]", timeout=25)
+        trace.wait_for("caption Label2", r"\[1\]", timeout=60)
         self.assertEqual(trace.find("movie error"), [])
         # The clock movie drawn (its hour marks in the frame's light green)
         # and the verse text in its colour.
@@ -53,7 +53,7 @@ class NonAsciiFolder(wine_session.WineSession, SaverTest):
             pic = Picture(self.x.screenshot())
             return pic if pic.count(L, layout.clock) > 100 and pic.count(DARK_RED, layout.label2) > 200 else None
 
-        wait_until(drawn, timeout=15, message="the clock and the verse text drawn")
+        wait_until(drawn, timeout=60, message="the clock and the verse text drawn")
         self.assertTrue(run.running())
 
 

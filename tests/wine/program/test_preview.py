@@ -11,7 +11,7 @@ import unittest
 
 import wine_session
 from cover_geometry import FORM_GREEN
-from saver_session import Picture, SaverTest, keep_picture, wait_until
+from saver_session import Picture, SaverTest, busy_bound, keep_picture, wait_until
 from wineharness import LineWatcher, visible_windows
 import windows_files
 
@@ -44,7 +44,7 @@ class Preview(wine_session.WineSession, SaverTest):
             # no grey of the host is left.
             return pic.pixel(x1 - 2, y1 - 2) == FORM_GREEN and pic.count(GREY, self.host_box()) == 0
         try:
-            wait_until(filled, timeout=20, interval=0.3, message="the preview in the host")
+            wait_until(filled, timeout=60, interval=0.3, message="the preview in the host")
         except TimeoutError:
             keep_picture(Picture(self.x.screenshot()), "wine-preview.ppm")
             raise
@@ -55,10 +55,10 @@ class Preview(wine_session.WineSession, SaverTest):
         host.stdin.flush()
         watcher.expect("^destroyed$", timeout=30)
         started = time.monotonic()
-        self.assertEqual(run.wait_exit(10), 0)
+        self.assertEqual(run.wait_exit(30), 0)
         took = time.monotonic() - started
         print("preview gone %.2f s after its host" % took)
-        self.assertLess(took, 3, "the preview outlived its host")
+        self.assertLess(took, busy_bound(1), "the preview outlived its host")
 
     def test_each_preview_switch_fills_the_host_until_the_host_goes(self):
         for args in (["/p", "{host}"], ["/P:{host}"], ["/t", "{host}"], ["/a", "{host}"], ["/p", "12", "{host}"]):

@@ -32,7 +32,7 @@ class NoSoundDevice(wine_session.WineSession, SaverTest):
         trace.wait_for("player Run")
         self.assertEqual([r[2] for r in trace.find("player Run")], ["ok"])
         # Verse 1 comes at its cue, about 2.7 s into the recording.
-        trace.wait_for("caption Label2", r"\[1\]", timeout=25)
+        trace.wait_for("caption Label2", r"\[1\]", timeout=60)
         positions = [float(p[2]) for p in trace.find("player CurrentPosition")]
         self.assertEqual(positions, sorted(positions))
         self.assertGreater(positions[-1], 2.0, positions[-5:])

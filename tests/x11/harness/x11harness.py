@@ -14,6 +14,8 @@ optionally openbox as a reparenting window manager.
         print(shot.pixel(5, 5))
 """
 
+import ctypes
+import ctypes.util
 import os
 import queue
 import re
@@ -26,14 +28,43 @@ from dataclasses import dataclass
 
 from xwd import Screenshot, parse_xwd
 
+
+class _XImage(ctypes.Structure):
+    _fields_ = [("width", ctypes.c_int), ("height", ctypes.c_int), ("xoffset", ctypes.c_int),
+                ("format", ctypes.c_int), ("data", ctypes.c_void_p), ("byte_order", ctypes.c_int),
+                ("bitmap_unit", ctypes.c_int), ("bitmap_bit_order", ctypes.c_int), ("bitmap_pad", ctypes.c_int),
+                ("depth", ctypes.c_int), ("bytes_per_line", ctypes.c_int), ("bits_per_pixel", ctypes.c_int),
+                ("red_mask", ctypes.c_ulong), ("green_mask", ctypes.c_ulong), ("blue_mask", ctypes.c_ulong)]
+
+
+_xlib = None
+
+
+def _load_xlib():
+    global _xlib
+    if _xlib is None:
+        lib = ctypes.CDLL(ctypes.util.find_library("X11"))
+        lib.XOpenDisplay.restype = ctypes.c_void_p
+        lib.XOpenDisplay.argtypes = [ctypes.c_char_p]
+        lib.XCloseDisplay.argtypes = [ctypes.c_void_p]
+        lib.XDefaultRootWindow.restype = ctypes.c_ulong
+        lib.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+        lib.XGetImage.restype = ctypes.POINTER(_XImage)
+        lib.XGetImage.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_int, ctypes.c_uint,
+                                  ctypes.c_uint, ctypes.c_ulong, ctypes.c_int]
+        lib.XDestroyImage.argtypes = [ctypes.POINTER(_XImage)]
+        _xlib = lib
+    return _xlib
+
 __all__ = ["XServer", "NestedHeads", "Geometry", "LineWatcher", "Screenshot", "wait_until", "window_manager_available"]
 
 WINDOW_MANAGERS = ("openbox",)
 
 
-def wait_until(condition, timeout=5.0, interval=0.05, message="condition"):
+def wait_until(condition, timeout=30.0, interval=0.05, message="condition"):
     """Calls `condition` until it returns something true and returns that;
-    raises TimeoutError after `timeout` seconds."""
+    raises TimeoutError after `timeout` seconds. Timeouts are for a program
+    that hangs: a busy machine may take many times the quiet one's time."""
     end = time.monotonic() + timeout
     while True:
         value = condition()
@@ -176,6 +207,9 @@ class XServer:
                     except (OSError, ValueError):
                         pass
         self._children = []
+        if getattr(self, "_dpy", None):
+            _load_xlib().XCloseDisplay(self._dpy)
+            self._dpy = None
         if self._xvfb and self._xvfb.poll() is None:
             self._xvfb.send_signal(signal.SIGTERM)
             try:
@@ -236,7 +270,7 @@ class XServer:
         out = self._run(["xdotool", "search", "--name", "^%s$" % _ere_escape(title)])
         return [int(line) for line in out.split()]
 
-    def wait_for_window(self, title, timeout=10.0):
+    def wait_for_window(self, title, timeout=30.0):
         ids = wait_until(lambda: self.find_windows(title), timeout, message="window %r" % title)
         return ids[0]
 
@@ -271,6 +305,32 @@ class XServer:
         args = ["xwd", "-silent"] + (["-id", str(window)] if window else ["-root"])
         data = subprocess.run(args, env=self.env(), capture_output=True, timeout=30, check=True).stdout
         return parse_xwd(data)
+
+    def quick_screenshot(self):
+        """The whole screen as a Screenshot, read over a connection kept
+        open (no xwd started): a look that must come soon after something
+        happened. Falls back to screenshot() for an unusual pixel layout."""
+        xlib = _load_xlib()
+        if not getattr(self, "_dpy", None):
+            self._dpy = xlib.XOpenDisplay(self.display.encode())
+            if not self._dpy:
+                raise RuntimeError("cannot open " + self.display)
+        image = xlib.XGetImage(self._dpy, xlib.XDefaultRootWindow(self._dpy), 0, 0, self.width, self.height,
+                               0xFFFFFFFF, 2)  # AllPlanes, ZPixmap
+        if not image:
+            raise RuntimeError("XGetImage failed on " + self.display)
+        try:
+            im = image.contents
+            w, h = im.width, im.height
+            if (im.bits_per_pixel, im.byte_order, im.bytes_per_line, im.red_mask, im.blue_mask) != \
+                    (32, 0, 4 * w, 0xFF0000, 0xFF):
+                return self.screenshot()
+            raw = ctypes.string_at(im.data, 4 * w * h)
+        finally:
+            xlib.XDestroyImage(image)
+        rgb = bytearray(3 * w * h)
+        rgb[0::3], rgb[1::3], rgb[2::3] = raw[2::4], raw[1::4], raw[0::4]
+        return Screenshot(w, h, bytes(rgb))
 
     # -- input ------------------------------------------------------------
     def xdotool(self, *args):

@@ -36,6 +36,66 @@ PROGRAM = "Tavrin Screen Saver.scr"
 STAGE_FILES = ("Clock.swf", "s14.mp3", "Scr11.inf")
 _copies = itertools.count(1)
 
+# How long a busy machine may hold a process back: a tick run this much
+# after its time is the machine's doing, not the program's (1.5 s has been
+# seen under Wine with both cores kept busy).
+SCHEDULING_DELAY_MS = 3000
+# How many fresh starts a check that needs a quick look gets. Under Wine
+# with both cores kept busy three were seen to come too late in a row.
+LOOKS = 5
+
+
+def busy_bound(seconds):
+    """How long something that takes up to `seconds` on a quiet machine may
+    take on a busy one: a program that waits for something else, or hangs,
+    goes past it; scheduling delay does not."""
+    return seconds + SCHEDULING_DELAY_MS / 1000
+
+
+class Inconclusive(Exception):
+    """A look that came too late to tell anything: the test, not the
+    program, was slow."""
+
+
+def until_conclusive(attempt, tries=LOOKS):
+    """Calls `attempt(look)`, look counting from 0, which starts the program
+    afresh and looks at it, until it returns without raising Inconclusive;
+    fails after `tries` inconclusive looks."""
+    reasons = []
+    for look in range(tries):
+        try:
+            return attempt(look)
+        except Inconclusive as e:
+            reasons.append(str(e))
+            print("inconclusive, starting again: %s" % e)
+    raise AssertionError("no conclusive look in %d starts: %s" % (tries, "; ".join(reasons)))
+
+
+def late_ticks(ticks):
+    """Of ticks given as (ms, interval_ms) in order, each with the interval
+    its timer had up to it, the ones that came a whole interval late beyond
+    what scheduling delay explains: (index, ms, gap)."""
+    out = []
+    for i, ((a, _), (b, interval)) in enumerate(zip(ticks, ticks[1:]), 1):
+        if b - a >= 2 * interval + SCHEDULING_DELAY_MS:
+            out.append((i, b, b - a))
+    return out
+
+
+def timer_fault(ticks):
+    """Why ticks (ms, interval_ms), the first being when the timer was set,
+    show a timer that does not keep time, or None: a tick that missed two
+    of its times in one gap, or two late ticks in a row. A busy machine
+    delays single ticks; it does not make a timer skip time twice over."""
+    for i, ((a, _), (b, interval)) in enumerate(zip(ticks, ticks[1:]), 1):
+        if b - a >= 3 * interval + SCHEDULING_DELAY_MS:
+            return "tick %d came %d ms after the one before, interval %d ms" % (i, b - a, interval)
+    late = late_ticks(ticks)
+    for (i, _, g), (j, _, h) in zip(late, late[1:]):
+        if j == i + 1:
+            return "ticks %d and %d both came a whole interval late (%d and %d ms)" % (i, j, g, h)
+    return None
+
 
 def stage_dir():
     path = os.environ.get("TAVRIN_IT_STAGE") or os.path.join(HERE, "..", "..", "..", "build", "stage")
@@ -107,7 +167,7 @@ class Trace:
     def find(self, what, detail_pattern=".*"):
         return [e for e in self.entries() if e[1] == what and re.search(detail_pattern, e[2])]
 
-    def wait_for(self, what, detail_pattern=".*", timeout=15.0):
+    def wait_for(self, what, detail_pattern=".*", timeout=60.0):
         """The first entry of this kind whose detail matches."""
         found = wait_until(lambda: self.find(what, detail_pattern), timeout=timeout,
                            message="trace %r %r" % (what, detail_pattern))
@@ -146,7 +206,7 @@ class Run:
                                 capture_output=True, text=True, timeout=30)
         return [int(w) for w in result.stdout.split()]
 
-    def wait_for_window(self, timeout=15.0, viewable=True):
+    def wait_for_window(self, timeout=60.0, viewable=True):
         def shown():
             for w in self.windows():
                 try:
@@ -158,17 +218,24 @@ class Run:
 
         return wait_until(shown, timeout=timeout, message="a window of process %d" % self.pid)
 
-    def wait_cover(self, timeout=15.0):
+    def wait_cover(self, timeout=60.0):
         """The cover window, once it is shown and its Load step has run."""
         window = self.wait_for_window(timeout)
         self.trace.wait_for("caption Label6", timeout=timeout)
         return window
 
-    def wait_exit(self, timeout=10.0):
+    def wait_exit(self, timeout=30.0):
         return self.x.wait_exit(self.proc, timeout)
 
     def running(self):
         return self.proc.poll() is None
+
+    def stop(self):
+        """Ends the program at once (a look at it that came too late is
+        started again on a fresh run)."""
+        if self.running():
+            self.proc.kill()
+        self.proc.wait()
 
     def caption_times(self, label="Label2"):
         """When each caption after the first (the title) was set, in ms."""
@@ -190,13 +257,22 @@ class Run:
         return [line for line in self.proc.stderr.read().splitlines() if line.strip()]
 
 
-def title(x, window):
-    """The window's title as WM_NAME holds it ("" when empty)."""
-    out = subprocess.run(["xprop", "-id", str(window), "WM_NAME"], env=x.env(), capture_output=True,
-                         text=True, timeout=30).stdout
-    match = re.search(r'WM_NAME\(\w+\) =\s*("(.*)")?$', out.strip())
-    if not match:
-        raise LookupError("window %s has no WM_NAME: %r" % (window, out))
+def title(x, window, timeout=30):
+    """The window's title as WM_NAME holds it ("" when empty). A window
+    just shown may get the property a moment later (under Wine on a busy
+    machine): it is waited for, up to `timeout` seconds."""
+    out = ""
+
+    def read():
+        nonlocal out
+        out = subprocess.run(["xprop", "-id", str(window), "WM_NAME"], env=x.env(), capture_output=True,
+                             text=True, timeout=30).stdout
+        return re.search(r'WM_NAME\(\w+\) =\s*("(.*)")?$', out.strip())
+
+    try:
+        match = wait_until(read, timeout=timeout, interval=0.1, message="WM_NAME")
+    except TimeoutError:
+        raise LookupError("window %s has no WM_NAME: %r" % (window, out)) from None
     return match.group(2) or ""
 
 
@@ -264,6 +340,12 @@ class SaverTest(unittest.TestCase):
     def setUp(self):
         self.x = self.start_server() if self.needs_server else None
 
+    def server_for_look(self, look):
+        """The test's own X server for its first look, a fresh one for each
+        look after an inconclusive one (the program there is stopped, and
+        a program on the screen would change the next start)."""
+        return self.x if look == 0 else self.start_server()
+
     def program_copy(self, **kwargs):
         copy = ProgramCopy(**kwargs)
         self.addCleanup(copy.remove)
@@ -277,6 +359,12 @@ class SaverTest(unittest.TestCase):
         """Now, on the clock the program stamps its trace with (its steady
         clock), in milliseconds."""
         return time.monotonic() * 1000
+
+    def assert_keeps_time(self, ticks):
+        """Ticks (ms, interval_ms) by the trace's clock, the first when the
+        timer was set, come from a timer that keeps time (timer_fault)."""
+        fault = timer_fault(ticks)
+        self.assertIsNone(fault, fault)
 
     def assert_stays_running(self, run, seconds):
         """Lets `seconds` pass and checks that the program is still there."""

@@ -52,7 +52,7 @@ class SettingsDialog(SaverTest):
                 link, contact, ok = (shifted(b, ox, oy) for b in (LINK, CONTACT, OK_BUTTON))
 
                 pic = wait_until(lambda: (lambda p: p if p.count(BLUE, dialog) > 50 else None)(
-                    Picture(self.x.screenshot())), timeout=10, interval=0.1, message="the dialog painted")
+                    Picture(self.x.screenshot())), timeout=60, interval=0.1, message="the dialog painted")
                 try:
                     self.assertGreater(pic.count(GREEN, dialog), 0.7 * SIZE[0] * SIZE[1], "background")
                     # The button is the only grey thing (the text is white
@@ -68,7 +68,7 @@ class SettingsDialog(SaverTest):
                     keep_picture(pic, "settings.ppm")
                     raise
                 self.x.key("Return")
-                self.assertEqual(run.wait_exit(10), 0)
+                self.assertEqual(run.wait_exit(30), 0)
 
     def test_enter_and_space_close_it_other_keys_do_not(self):
         for key in ("Return", "space"):
@@ -78,7 +78,7 @@ class SettingsDialog(SaverTest):
                 self.x.key("F1")
                 self.assert_stays_running(run, 0.3)
                 self.x.key(key)
-                self.assertEqual(run.wait_exit(10), 0)
+                self.assertEqual(run.wait_exit(30), 0)
                 self.assertEqual(run.windows(), [])
                 self.assertEqual(run.stderr_lines(), [])
 
@@ -96,7 +96,7 @@ class SettingsDialog(SaverTest):
         elsewhere = pointer(self.x)
         self.x.mouse_move(g.abs_x + LINK_POINT[0], g.abs_y + LINK_POINT[1])
         over_link = wait_until(lambda: (lambda p: p if p.hot_spot == (12, 1) else None)(pointer(self.x)),
-                               timeout=5, message="the link pointer")
+                               timeout=60, message="the link pointer")
         self.assertEqual((over_link.width, over_link.height), (32, 32))
         self.assertNotEqual(elsewhere.hot_spot, (12, 1))
 
@@ -109,7 +109,7 @@ class SettingsDialog(SaverTest):
 
         for count in (1, 2):
             self.x.click(1)
-            wait_until(lambda: len(lines()) >= count, timeout=10, message="the web link command")
+            wait_until(lambda: len(lines()) >= count, timeout=60, message="the web link command")
             self.assertEqual(len(lines()), count)
             for line in lines():
                 argc, _, argument = line.partition(" ")
@@ -118,7 +118,7 @@ class SettingsDialog(SaverTest):
             self.assertTrue(run.running())
             self.assertEqual(self.x.geometry(window).map_state, "IsViewable")
         self.x.key("Return")
-        self.assertEqual(run.wait_exit(10), 0)
+        self.assertEqual(run.wait_exit(30), 0)
 
 
 def names_the_web_host(argument):

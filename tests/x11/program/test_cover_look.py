@@ -59,7 +59,7 @@ class CoverLook(SaverTest):
             clock_drawn = pic.count(L, layout.clock) > 100
             return pic if clock_drawn and pic.count(DARK_RED, layout.label2) > 200 else None
 
-        pic = wait_until(painted, timeout=20, interval=0.2, message="the cover painted")
+        pic = wait_until(painted, timeout=60, interval=0.2, message="the cover painted")
         return pic, layout, background
 
     def check_frame(self, pic, clock=None):
@@ -183,7 +183,7 @@ class CoverLook(SaverTest):
         run.wait_cover()
         layout = CoverLayout(width, height)
         pic = wait_until(lambda: (lambda p: p if p.count(L, layout.clock) > 100 else None)(Picture(x.screenshot())),
-                         timeout=20, interval=0.2, message="the clock painted")
+                         timeout=60, interval=0.2, message="the clock painted")
         try:
             self.assertGreater(layout.clock[2], width)
             self.check_frame(pic, clock=layout.clock)

@@ -27,7 +27,7 @@ class FontLookup(SaverTest):
             Picture(self.x.screenshot())), timeout=30, interval=0.1, message="the title drawn")
         still_title = len(run.trace.captions()) == 1
         run.proc.kill()
-        run.wait_exit(10)
+        run.wait_exit(30)
         return pic.histogram(layout.label2) if still_title else None, pic
 
     def test_the_font_is_found_from_any_current_directory(self):

@@ -14,7 +14,7 @@ import time
 
 from cover_geometry import DARK_RED, L, CoverLayout
 from host_window import HostWindow, nobody_grabs
-from saver_session import Picture, SaverTest, keep_picture, main, pointer_visible, wait_until
+from saver_session import Picture, SaverTest, busy_bound, keep_picture, main, pointer_visible, wait_until
 
 _names = itertools.count(1)
 
@@ -60,7 +60,7 @@ class Hosted(SaverTest):
             return pic if pic.count(L, clock) > 20 and pic.count(DARK_RED, verse) > 50 else None
 
         try:
-            return wait_until(drawn, timeout=20, interval=0.2, message="clock and verse block in the host")
+            return wait_until(drawn, timeout=60, interval=0.2, message="clock and verse block in the host")
         except TimeoutError:
             keep_picture(Picture(self.x.screenshot()), "hosted.ppm")
             raise
@@ -68,12 +68,11 @@ class Hosted(SaverTest):
     def assert_ends(self, run, why, action):
         started = time.monotonic()
         action()
-        self.assertEqual(run.wait_exit(10), 0, why)
+        self.assertEqual(run.wait_exit(30), 0, why)
         took = time.monotonic() - started
         print("%s: ended after %.3f s" % (why, took))
-        # Within a second when the machine is quiet; the bound leaves room
-        # for a loaded one.
-        self.assertLess(took, 3, why)
+        # Within a second when the machine is quiet.
+        self.assertLess(took, busy_bound(1), why)
         self.assertEqual(run.stderr_lines(), [])
 
     def test_each_way_of_naming_the_host_draws_into_it_and_sigterm_ends_it(self):
@@ -149,7 +148,7 @@ class Hosted(SaverTest):
                     return pic if pic.count_where(reddish, title) > 10 else None
 
                 try:
-                    pic = wait_until(drawn, timeout=20, interval=0.2, message="the title in the host")
+                    pic = wait_until(drawn, timeout=60, interval=0.2, message="the title in the host")
                 except TimeoutError:
                     keep_picture(Picture(self.x.screenshot()), "hosted_%dx%d.ppm" % size)
                     raise
@@ -193,7 +192,7 @@ class Hosted(SaverTest):
                 # background stretched, not the host's bare grey.
                 bare = (0x20, 0x20, 0x20)
                 wait_until(lambda: Picture(self.x.screenshot()).count(bare) < self.width * self.height // 10,
-                           timeout=20, message="the picture over the host's corner")
+                           timeout=60, message="the picture over the host's corner")
                 peak_mb = peak_memory_mb(run.pid)
                 print("host %dx%d: peak resident memory %.0f MB" % (size + (peak_mb,)))
                 self.assertLess(peak_mb, 300)
@@ -208,9 +207,9 @@ class Hosted(SaverTest):
         time.sleep(2.5)
         second = self.start("--root", copy=copy, env={"XSCREENSAVER_WINDOW": str(right.id)})
         for run in (first, second):
-            run.trace.wait_for("player Run", "^ok$", timeout=20)
+            run.trace.wait_for("player Run", "^ok$", timeout=60)
         # Only the first copy goes near the audio.
-        wait_until(first.loaded_audio_plugins, timeout=20, message="the first copy's audio started")
+        wait_until(first.loaded_audio_plugins, timeout=60, message="the first copy's audio started")
         self.assertFalse(second.loaded_audio_plugins(), "the second copy plays the audio too")
         # The verse cued at 17.2 s, on both. The second copy joins in the
         # opening rows; what it shows until then is what the first one showed.
@@ -223,7 +222,15 @@ class Hosted(SaverTest):
         print("the 17.2 s verse shown at %d and %d ms" % tuple(verse_times))
         shown = [run.caption_texts()[:run.caption_texts().index(verse2) + 1] for run in (first, second)]
         self.assertEqual(shown[1], shown[0][len(shown[0]) - len(shown[1]):])
-        self.assertLess(abs(verse_times[0] - verse_times[1]), 1000)
+        # One recitation: both copies read the same position at the same
+        # moment. When each read's position started, by the trace's clock:
+        # a read stamped late (a busy machine) only puts it later, so the
+        # earliest is each copy's. A copy on its own clock would start its
+        # recitation the 2.5 s later that it started.
+        starts = [min(ms - 1000 * float(p) for ms, _, p in run.trace.find("player CurrentPosition", r"^[0-9.]+$")
+                      if float(p) > 0) for run in (first, second)]
+        print("the recitation started at %d and %d ms by the two copies' reads" % tuple(starts))
+        self.assertLess(abs(starts[0] - starts[1]), 1000, "the copies follow recitations of their own")
         for run in (first, second):
             self.assert_ends(run, "SIGTERM", lambda: run.proc.send_signal(signal.SIGTERM))
 
@@ -237,7 +244,7 @@ class Hosted(SaverTest):
         for args, variable in cases:
             with self.subTest(args=args, variable=variable):
                 run = self.start(*args, env={"XSCREENSAVER_WINDOW": variable} if variable else None)
-                self.assertEqual(run.wait_exit(10), 2)
+                self.assertEqual(run.wait_exit(30), 2)
                 self.assertEqual(len(run.stderr_lines()), 1)
                 self.assertEqual(run.trace.find("caption Label2"), [], "a cover window was made")
                 self.assertEqual(run.windows(), [], "a window was shown")

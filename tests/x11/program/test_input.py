@@ -25,7 +25,7 @@ class ExitOnInput(SaverTest):
         return run
 
     def assert_ended(self, run):
-        self.assertEqual(run.wait_exit(10), 0)
+        self.assertEqual(run.wait_exit(30), 0)
         self.assertEqual(run.windows(), [], "a window left behind")
         self.assertEqual(run.stderr_lines(), [])
         self.assertTrue(pointer_visible(self.x), "the pointer stays hidden")

@@ -81,7 +81,7 @@ class ShowChecks(SaverTest):
         self.assertEqual(self.places(x, run), sorted([primary] + others))
 
     def assert_ended(self, run):
-        self.assertEqual(run.wait_exit(10), 0)
+        self.assertEqual(run.wait_exit(30), 0)
         self.assertEqual(run.windows(), [], "a window left behind")
         self.assertEqual(run.stderr_lines(), [])
 
@@ -151,12 +151,12 @@ class RandrMonitors(ShowChecks):
         self.check_show_and_black(x, run, self.primary, [self.left])
         # The left monitor goes, and its black window with it.
         self.xrandr(x, "--delmonitor", "B")
-        wait_until(lambda: self.places(x, run) == [self.primary], timeout=10,
+        wait_until(lambda: self.places(x, run) == [self.primary], timeout=60,
                    message="the black window gone with its monitor")
         # A smaller one comes in its place and gets a black window.
         small = (0, 0, 800, 600)
         self.set_monitor(x, "C", small)
-        wait_until(lambda: self.places(x, run) == [small, self.primary], timeout=10,
+        wait_until(lambda: self.places(x, run) == [small, self.primary], timeout=60,
                    message="a black window over the new monitor")
         self.assertEqual(Picture(x.screenshot()).count(BLACK, small), 800 * 600)
         self.assertTrue(run.running())

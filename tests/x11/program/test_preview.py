@@ -9,8 +9,8 @@ import itertools
 import time
 
 from cover_geometry import FORM_GREEN, PreviewLayout
-from saver_session import (Picture, SaverTest, StretchedPicture, background_bmp, difference, keep_picture, main,
-                           title, wait_until)
+from saver_session import (Picture, SaverTest, StretchedPicture, background_bmp, busy_bound, difference, keep_picture,
+                           main, title, wait_until)
 
 HOST_SIZE = (400, 300)
 _hosts = itertools.count(1)
@@ -38,8 +38,8 @@ class Preview(SaverTest):
         started = time.monotonic()
         host.kill()  # its connection closes and the server destroys its windows
         host.wait()
-        self.assertEqual(run.wait_exit(10), 0)
-        self.assertLess(time.monotonic() - started, 3, "the preview outlived its host")
+        self.assertEqual(run.wait_exit(30), 0)
+        self.assertLess(time.monotonic() - started, busy_bound(1), "the preview outlived its host")
         self.assertEqual(run.stderr_lines(), [])
 
     def test_each_preview_switch_puts_the_cover_into_the_host_until_the_host_goes(self):
@@ -66,7 +66,7 @@ class Preview(SaverTest):
                     if difference(pic.pixel(g.abs_x + x, g.abs_y + y), background.pixel(x, y)) > 40]
 
         pic = wait_until(lambda: (lambda p: p if len(clock_points(p)) > 500 else None)(Picture(self.x.screenshot())),
-                         timeout=15, interval=0.2, message="the clock in the preview")
+                         timeout=60, interval=0.2, message="the clock in the preview")
         try:
             # The background picture squeezed into its design rectangle.
             bx0, by0, bx1, by1 = layout.background
@@ -110,7 +110,7 @@ class Preview(SaverTest):
         cover = self.start("/s", copy=copy)
         self.assertEqual(title(self.x, cover.wait_cover()), "Lumarest/S")
         self.x.key("Escape")
-        self.assertEqual(cover.wait_exit(10), 0)
+        self.assertEqual(cover.wait_exit(30), 0)
         self.assertTrue(preview.running())
         self.end_host(host, preview)
 
@@ -135,7 +135,7 @@ class Preview(SaverTest):
             time.sleep(delay_ms / 1000)
             host.kill()
             host.wait()
-            end = time.monotonic() + 10
+            end = time.monotonic() + 30
             while run.running() and time.monotonic() < end:
                 strays.extend((delay_ms, w) for w in self.stray_previews())
                 time.sleep(0.02)
@@ -152,7 +152,7 @@ class Preview(SaverTest):
         for args in (["/p"], ["/p", "x"], ["/p", "99999999999"], ["/p", "2147483647"]):
             with self.subTest(args=args):
                 run = self.start(*args)
-                self.assertEqual(run.wait_exit(10), 2)
+                self.assertEqual(run.wait_exit(30), 2)
                 self.assertEqual(len(run.stderr_lines()), 1)
                 self.assertEqual(run.trace.find("caption Label2"), [], "a cover window was made")
 

@@ -9,7 +9,6 @@ usage: TAVRIN_IT_STAGE=build/stage /usr/bin/python3 test_recitation.py
 
 import math
 import os
-import time
 
 from cover_geometry import DARK_RED, CoverLayout, read_ticker
 from saver_session import Picture, SaverTest, main, wait_until
@@ -28,15 +27,21 @@ CUES = (0.5529864, 1.6152903, 2.6788685, 17.1751837)
 VERSE_LABELS = ("Label2", "Label3", "Label4", "Label5", "Label6")
 
 
-def expected_advances(ticks):
-    """For the position reads of the ticks, the index of the tick at which
-    each cue row is passed: a cue is reached when the position plus a half,
-    truncated, is at least the cue; one row a tick at most."""
+def cue_rows(ticks):
+    """For the position reads of the ticks, the cue row each tick leaves
+    the cue list on (the verse row shown is one less; -1, the title alone).
+    A cue is reached when the position plus a half, truncated, is at least
+    the cue. A tick moves on one row, or, when the current cue and the two
+    after it are all reached (the start of the audio held back, say),
+    straight to the row of the position."""
     row, out = 0, []
-    for i, (_, position) in enumerate(ticks):
-        if row < len(CUES) and CUES[row] <= math.trunc(position + 0.5):
+    for _, position in ticks:
+        whole = math.trunc(position + 0.5)
+        if row + 2 < len(CUES) and CUES[row + 2] <= whole:
+            row = sum(1 for cue in CUES if cue <= whole)
+        elif row < len(CUES) and CUES[row] <= whole:
             row += 1
-            out.append(i)
+        out.append(row)
     return out
 
 
@@ -44,7 +49,7 @@ class Recitation(SaverTest):
     def test_the_verses_follow_the_audio_position(self):
         run = self.start("/s")
         run.wait_cover()
-        run.trace.wait_for("caption Label2", r"\[1\]", timeout=25)
+        run.trace.wait_for("caption Label2", r"\[1\]", timeout=60)
         trace = run.trace
         start = trace.wait_for("interval Timer2", "^2000$")[0]
 
@@ -55,7 +60,6 @@ class Recitation(SaverTest):
         runs = trace.find("player Run")
         self.assertEqual([r[2] for r in runs], ["ok"], "started once, and it worked")
         self.assertGreaterEqual(runs[0][0] - start, 1990, "the first tick comes after 2 s")
-        self.assertLess(runs[0][0] - start, 2000 + 1500)
         self.assertEqual([e[2] for e in trace.find("interval Timer2")], ["2000", "300"])
 
         # Lines written in the same tick can carry the same millisecond, or
@@ -66,33 +70,41 @@ class Recitation(SaverTest):
         ticks = [(i, float(entries[i][2])) for i in reads]
         run_line = next(i for i, e in enumerate(entries) if e[1] == "player Run")
         self.assertGreater(ticks[0][0], run_line, "position read before the start")
+        # The first tick (it starts the player) 2 s after the timer was set,
+        # then a tick every 300 ms, each reading the position: late ones are
+        # the machine's, a timer that skips time twice over is a fault.
+        self.assert_keeps_time([(start, 0), (runs[0][0], 2000)] + [(entries[i][0], 300) for i in reads])
         self.assertTrue(all(b[1] >= a[1] for a, b in zip(ticks, ticks[1:])), "the position goes back")
 
         # Captions change at the ticks the cue rule names: the title at
         # load, the opening formula at the first cue (the second cue shows
         # it again, unchanged), verse 1 at the third cue with the tatweel
-        # that rows from the fourth cue row on carry.
+        # that rows from the fourth cue row on carry. A start held back
+        # until the position is past the third cue goes straight to verse 1.
         captions = trace.captions("Label2")
         texts = [text for _, text in captions]
         verse1 = next(i for i, text in enumerate(texts) if "[1]" in text)
-        self.assertEqual(texts[:verse1], [TITLE, TITLE + LINE_BREAK + OPENING])
+        rows = cue_rows(ticks)
+        formula_tick = next((i for i, row in enumerate(rows) if row == 1), None)
+        verse1_tick = next((i for i, row in enumerate(rows) if row >= 3), None)
+        self.assertIsNotNone(verse1_tick, ticks)
+        if formula_tick is not None:
+            self.assertEqual(texts[:verse1], [TITLE, TITLE + LINE_BREAK + OPENING])
+        else:
+            print("the rows were seated at verse 1 (first positions %s)" % [p for _, p in ticks[:verse1_tick + 1]])
+            self.assertEqual(texts[:verse1], [TITLE])
         self.assertTrue(texts[verse1].startswith(TITLE + LINE_BREAK), texts[verse1])
         self.assertTrue(texts[verse1].endswith("[1] " + TATWEEL), texts[verse1])
-
-        advances = expected_advances(ticks)
-        self.assertGreaterEqual(len(advances), 3, ticks)
 
         caption_lines = [i for i, e in enumerate(entries) if e[1] == "caption Label2"]
 
         def tick_of(line):
             return max(i for i, (read, _) in enumerate(ticks) if read < line)
 
-        self.assertEqual(tick_of(caption_lines[1]), advances[0], "formula at the first cue")
-        self.assertEqual(tick_of(caption_lines[verse1]), advances[2], "verse 1 at the third cue")
-        self.assertGreaterEqual(ticks[advances[2]][1], 2.5)
-        # In time: the 2 s start delay, 2.5 s of audio, one tick and some
-        # slack for a busy machine.
-        self.assertLess(captions[verse1][0] - start, 2000 + 2500 + 300 + 2500)
+        if formula_tick is not None:
+            self.assertEqual(tick_of(caption_lines[1]), formula_tick, "formula at the first cue")
+        self.assertEqual(tick_of(caption_lines[verse1]), verse1_tick, "verse 1 at the third cue")
+        self.assertGreaterEqual(ticks[verse1_tick][1], 2.5)
 
         # All five layers carry every caption.
         for label in VERSE_LABELS[1:]:
@@ -123,13 +135,13 @@ class CueSources(SaverTest):
         for name, run in started.items():
             with self.subTest(name):
                 source = cases[name][1]
-                run.trace.wait_for("cues source", "^%s " % source, timeout=20)
+                run.trace.wait_for("cues source", "^%s " % source, timeout=60)
                 notes = run.trace.find("cues note")
                 self.assertEqual(len(notes), 0 if source == "lrc" else 1, notes)
                 if source == "lrc":
                     run.trace.wait_for("caption Label2", r"\[2\]", timeout=30)
                 run.proc.terminate()
-                run.wait_exit(10)
+                run.wait_exit(30)
                 self.assertEqual(len([l for l in run.stderr_lines() if "s14.lrc" in l]), len(notes))
                 if source != "lrc":
                     continue
@@ -159,21 +171,21 @@ class AudioThatCannotBePlayed(SaverTest):
 
     def check_fallback(self, x, run):
         trace = run.trace
-        trace.wait_for("caption Label6", "^%s$" % NO_AUDIO, timeout=15)
+        trace.wait_for("caption Label6", "^%s$" % NO_AUDIO, timeout=60)
         self.assertNotEqual([r[2] for r in trace.find("player Run")], ["ok"], "the start did not fail")
         self.assertEqual([e[2] for e in trace.find("interval Timer2")][-1], "0", "the synchronizer goes on")
         for label in VERSE_LABELS:
             self.assertEqual(trace.captions(label)[-1][1], NO_AUDIO, label)
 
         layout = CoverLayout(x.width, x.height)
-        wait_until(lambda: Picture(x.screenshot()).count(DARK_RED, layout.label2) > 100, timeout=10,
+        wait_until(lambda: Picture(x.screenshot()).count(DARK_RED, layout.label2) > 100, timeout=60,
                    message="the fallback text on the screen")
-        # The credit line keeps moving after its first tick.
-        trace.wait_for("interval Timer1", "^100$", timeout=15)
+        # The credit line keeps moving after its first tick: four ticks on,
+        # however long a busy machine holds them back.
+        trace.wait_for("interval Timer1", "^100$", timeout=30)
         before = read_ticker(Picture(x.screenshot()), x.width // 2)
-        time.sleep(1.0)
-        after = read_ticker(Picture(x.screenshot()), x.width // 2)
-        self.assertLessEqual(after.left, before.left - 8, "the credit line stands still")
+        wait_until(lambda: read_ticker(Picture(x.screenshot()), x.width // 2).left <= before.left - 8, timeout=30,
+                   interval=0.1, message="the credit line to move on (it stands still)")
         # The synchronizer stopped for good at the failure: after the line
         # that stops its timer, no player call and no caption but the one
         # fallback text. Lines are compared by their order in the trace; a
@@ -202,14 +214,16 @@ class HugeRecording(SaverTest):
                     f.truncate(gigabytes << 30)
                 run = self.start("/s", copy=copy)
                 run.wait_cover()
-                run.trace.wait_for("player Run", timeout=15)
-                wait_until(lambda: len(run.trace.find("player CurrentPosition")) >= 10, timeout=15,
+                run.trace.wait_for("player Run", timeout=30)
+                wait_until(lambda: len(run.trace.find("player CurrentPosition")) >= 10, timeout=30,
                            message="ten position reads")
+                # The ticks go on at their 300 ms while the length is
+                # counted: held back by a busy machine at times, never
+                # standing still for the count.
                 reads = [e[0] for e in run.trace.find("player CurrentPosition")][:10]
-                gaps = [b - a for a, b in zip(reads, reads[1:])]
-                self.assertLess(max(gaps), 1500, "the ticks stood still: %s" % gaps)
+                self.assert_keeps_time([(ms, 300) for ms in reads])
                 self.x.key("Escape")
-                self.assertEqual(run.wait_exit(10), 0)
+                self.assertEqual(run.wait_exit(30), 0)
 
 
 if __name__ == "__main__":

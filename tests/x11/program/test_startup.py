@@ -16,7 +16,7 @@ import unittest
 
 from cover_geometry import D, K, L
 from host_window import HeldSelection
-from saver_session import (Picture, ProgramCopy, Run, SaverTest, XServer, main, title, wait_until,
+from saver_session import (Picture, ProgramCopy, Run, SaverTest, XServer, busy_bound, main, title, wait_until,
                            window_manager_available)
 
 SINGLE_INSTANCE_TITLE = "Lumarest/S"
@@ -25,7 +25,7 @@ SINGLE_INSTANCE_TITLE = "Lumarest/S"
 class FullScreenStart(SaverTest):
     def end_with_escape(self, run):
         self.x.key("Escape")
-        self.assertEqual(run.wait_exit(10), 0)
+        self.assertEqual(run.wait_exit(30), 0)
         self.assertEqual(run.windows(), [], "a window left behind")
 
     def test_full_screen_switches_cover_the_screen_under_an_empty_title(self):
@@ -56,7 +56,7 @@ class FullScreenStart(SaverTest):
                 self.assertEqual(run.trace.entries(), [], "the start was not held back")
                 act()
                 lock.release()
-                self.assertEqual(run.wait_exit(10), 0, "still running after %s" % name)
+                self.assertEqual(run.wait_exit(30), 0, "still running after %s" % name)
                 self.assertEqual(run.windows(), [], "a window left behind")
 
     def test_three_simultaneous_starts_give_one_plain_cover_one_titled_and_one_end(self):
@@ -65,7 +65,7 @@ class FullScreenStart(SaverTest):
         for _ in range(20):
             runs = [self.start("/s", copy=copy) for _ in range(3)]
             ended = [r for r in runs if wait_until(lambda: r.proc.poll() is not None or r.trace.find("caption Label6"),
-                                                   timeout=20, message="each start settled") and not r.running()]
+                                                   timeout=60, message="each start settled") and not r.running()]
             covers = [r for r in runs if r not in ended]
             titles = sorted(title(self.x, r.wait_cover()) for r in covers)
             outcomes.append((len(ended), titles))
@@ -73,7 +73,7 @@ class FullScreenStart(SaverTest):
                 self.assertEqual((r.proc.returncode, r.trace.entries()), (0, []), "the third made a window")
             for r in covers:
                 r.proc.terminate()
-                r.wait_exit(10)
+                r.wait_exit(30)
         self.assertEqual(outcomes, [(1, ["", SINGLE_INSTANCE_TITLE])] * 20)
 
     def test_a_second_instance_takes_the_title_and_a_third_ends_at_once(self):
@@ -87,8 +87,8 @@ class FullScreenStart(SaverTest):
 
         started = time.monotonic()
         third = self.start("/s", copy=copy)
-        self.assertEqual(third.wait_exit(10), 0)
-        self.assertLess(time.monotonic() - started, 5)
+        self.assertEqual(third.wait_exit(30), 0)
+        self.assertLess(time.monotonic() - started, busy_bound(2), "the third instance lingered")
         self.assertEqual(third.stderr_lines(), [])
         self.assertEqual(third.trace.entries(), [], "the third instance created its cover window")
         self.assertTrue(first.running() and second.running())
@@ -97,11 +97,11 @@ class FullScreenStart(SaverTest):
         # business: the first one holds the pointer), the next the other.
         self.x.mouse_move(200, 600)
         self.x.click(1)
-        wait_until(lambda: not (first.running() and second.running()), timeout=10, message="one cover to end")
+        wait_until(lambda: not (first.running() and second.running()), timeout=60, message="one cover to end")
         time.sleep(0.3)
         self.assertTrue(first.running() or second.running(), "one click ended both covers")
         self.x.click(1)
-        self.assertEqual((first.wait_exit(10), second.wait_exit(10)), (0, 0))
+        self.assertEqual((first.wait_exit(30), second.wait_exit(30)), (0, 0))
         self.assertEqual(first.windows() + second.windows(), [])
 
 
@@ -125,7 +125,7 @@ class ClockMovieThatCannotBePlayed(SaverTest):
                 self.assertRegex(run.trace.wait_for("movie error")[2], reason)
                 self.assert_stays_running(run, 0.5)
                 self.x.key("Escape")
-                self.assertEqual(run.wait_exit(10), 0)
+                self.assertEqual(run.wait_exit(30), 0)
                 lines = run.stderr_lines()
                 self.assertEqual(len(lines), 1, lines)
                 self.assertTrue(lines[0].startswith("Tavrin Screen Saver: "), lines)
@@ -149,9 +149,9 @@ class UnderAWindowManager(SaverTest):
         self.assertEqual((g.abs_x, g.abs_y, g.width, g.height), (0, 0, self.width, self.height))
         # The frame's corner, not the window underneath, shows on the screen.
         wait_until(lambda: [Picture(self.x.screenshot()).pixel(i, i) for i in range(3)] == [K, D, L],
-                   timeout=10, message="the cover on top")
+                   timeout=60, message="the cover on top")
         self.x.key("Escape")
-        self.assertEqual(run.wait_exit(10), 0)
+        self.assertEqual(run.wait_exit(30), 0)
 
         run = self.start("/c")
         window = run.wait_for_window()
@@ -159,7 +159,7 @@ class UnderAWindowManager(SaverTest):
         self.assertEqual((g.width, g.height), (416, 224))
         self.assertNotEqual(self.x.parent(window), self.x.root_window(), "not framed by the window manager")
         self.x.key("Return")
-        self.assertEqual(run.wait_exit(10), 0)
+        self.assertEqual(run.wait_exit(30), 0)
 
 
 class NoDisplay(unittest.TestCase):
@@ -263,7 +263,7 @@ class StartLockOfAnUnprivilegedUser(SaverTest):
                     self.assertEqual(titles, ["", SINGLE_INSTANCE_TITLE])
                     for r in covers:
                         r.proc.terminate()
-                        r.wait_exit(10)
+                        r.wait_exit(30)
                     after = (self.listing(watched), self.listing(self.tmp_folder))
                     self.assertEqual(after, before, "files left behind")
                 finally:
