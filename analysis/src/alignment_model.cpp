@@ -19,6 +19,11 @@ constexpr float kMinDipDepthDb = 10.0f;
 constexpr double kMaxPauseEvidence = 4.0;
 constexpr double kMaxPauseFavour = 2.0;
 constexpr double kPauseOverDip = 0.5;
+// Above the floor by up to kOnFloor of the way to the speech level: a
+// pause proper (noise moves the level that much); from kOffFloor up, a
+// soft sound.
+constexpr float kOnFloor = 0.08f;
+constexpr float kOffFloor = 0.2f;
 
 // The dips kept: the longest within each stretch of kDipSpacing seconds, so
 // that a recording with a gap between every two words does not flood the
@@ -59,7 +64,7 @@ Timeline build_timeline(const Envelope& envelope, std::span<const Pause> pauses)
     std::vector<Candidate> all{{timeline.speech_start, 0.0, 0.0, 0.0f, true}};
     for (const Pause& p : pauses) {
         if (p.end_seconds <= timeline.speech_start || p.end_seconds >= timeline.speech_end) continue;
-        all.push_back({p.end_seconds, 0.0, p.end_seconds - p.start_seconds, p.depth_db, true});
+        all.push_back({p.end_seconds, 0.0, p.end_seconds - p.start_seconds, p.depth_db, true, p.above_floor});
         ++timeline.usable_pauses;
     }
     add_dips(envelope, timeline, all);
@@ -97,6 +102,13 @@ double CostModel::duration(double speech_seconds, double expected_seconds) const
 
 double CostModel::boundary(const Candidate& candidate) const {
     if (!candidate.real_pause) return joined_penalty;
+    // A quiet stretch that stays above the noise floor is more likely a
+    // soft sound inside a word than a stop; at worst it is no better than a dip.
+    const double raised = above_floor_weight * std::clamp((candidate.above_floor - kOnFloor) / (kOffFloor - kOnFloor), 0.0f, 1.0f);
+    return std::min(joined_penalty, raised + pause_cost(candidate));
+}
+
+double CostModel::pause_cost(const Candidate& candidate) const {
     if (learned_pauses) {
         const double x = std::log(std::max(candidate.pause_seconds, 0.05));
         const auto nll = [x](double mean, double spread) {
