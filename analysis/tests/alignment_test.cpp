@@ -21,7 +21,8 @@ struct AlignCase {
     std::string name;
     RecitationPlan plan;
     double tolerance = 0.1;   // seconds, for every present unit not listed in `loose`
-    std::vector<int> loose;   // units allowed to miss (joined ones)
+    std::vector<int> loose;   // units allowed to miss (joined ones) ...
+    double loose_tolerance = 1e9;  // ... by up to this much
 };
 
 std::vector<bool> all_but(std::initializer_list<int> absent) {
@@ -50,7 +51,9 @@ std::vector<AlignCase> align_cases() {
     {
         RecitationPlan p = base();
         p.joined = {12, 40};
-        cases.push_back({"two_verses_joined", p, 0.1, {12, 40}});
+        // Nothing marks where a joined unit starts but the lengths of the
+        // units around it: by those it comes out within a second.
+        cases.push_back({"two_verses_joined", p, 0.1, {12, 40}, 1.0});
     }
     {
         RecitationPlan p = base();
@@ -91,8 +94,8 @@ TEST_P(AlignTest, FindsEveryUnitStart) {
         const bool present = r.starts[i] >= 0.0;
         EXPECT_EQ(a.units[i].present, present);
         const bool loose = std::find(c.loose.begin(), c.loose.end(), static_cast<int>(i)) != c.loose.end();
-        if (present && !loose) {
-            EXPECT_NEAR(a.units[i].start_seconds, r.starts[i], c.tolerance);
+        if (present) {
+            EXPECT_NEAR(a.units[i].start_seconds, r.starts[i], loose ? c.loose_tolerance : c.tolerance);
         }
     }
     EXPECT_GE(a.confidence, kLowConfidence);
