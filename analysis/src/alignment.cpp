@@ -256,6 +256,7 @@ Alignment align_units(const Envelope& envelope, std::span<const Pause> pauses, s
     RecordingFit fit = measure_fit(timeline, units, path, refined.expected);
     fit.modulation_db = speech_modulation(envelope, pauses);
     fit.order_margin = margin;
+    fit.weak_share = weak_boundary_share(timeline, path, refined.model);
     return result(timeline, path, refined.expected, recording_confidence(fit), fit.seconds_per_letter);
 }
 

@@ -162,24 +162,47 @@ INSTANTIATE_TEST_SUITE_P(NotThisSura, NegativeTest, ::testing::ValuesIn(negative
 
 // Pauses inside verses as long as those between them, and a tempo that
 // wanders from verse to verse: a run of verses can slide by one at little
-// cost. The alignment must then either find the starts or say it is unsure.
+// cost. Or many verses joined without a pause. The alignment must then
+// either find the starts or say it is unsure.
+RecitationPlan breaths_as_long_as_verse_pauses(std::uint32_t seed) {
+    RecitationPlan p = base();
+    p.seed = seed;
+    p.spread = 0.2;
+    p.breath_every_seconds = 8.0;
+    p.breath_seconds = 0.9;
+    return p;
+}
+
+// A third of the verses joined to the one before: nothing but the lengths
+// says where those begin.
+RecitationPlan many_verses_joined(std::uint32_t seed) {
+    RecitationPlan p = base();
+    p.seed = seed;
+    for (int i = 3; i < 54; i += 3) p.joined.push_back(i);
+    return p;
+}
+
+void expect_right_or_unsure(const RecitationPlan& p) {
+    const testing::Recitation r = recite(p);
+    const Alignment a = align_units(r.envelope, find_pauses(r.envelope), r.units);
+    std::size_t right = 0;
+    for (std::size_t i = 0; i < r.units.size(); ++i) {
+        if (std::abs(a.units[i].start_seconds - r.starts[i]) < 0.5) ++right;
+    }
+    const double share = static_cast<double>(right) / static_cast<double>(r.units.size());
+    EXPECT_TRUE(share >= 0.9 || a.confidence < kLowConfidence)
+        << 100.0 * share << " % of starts right, confidence " << a.confidence;
+}
+
 TEST(AlignAmbiguous, EitherFindsTheStartsOrSaysItIsUnsure) {
     for (const std::uint32_t seed : {1u, 2u, 3u, 4u}) {
         SCOPED_TRACE("seed " + std::to_string(seed));
-        RecitationPlan p = base();
-        p.seed = seed;
-        p.spread = 0.2;
-        p.breath_every_seconds = 8.0;
-        p.breath_seconds = 0.9;
-        const testing::Recitation r = recite(p);
-        const Alignment a = align_units(r.envelope, find_pauses(r.envelope), r.units);
-        std::size_t right = 0;
-        for (std::size_t i = 0; i < r.units.size(); ++i) {
-            if (std::abs(a.units[i].start_seconds - r.starts[i]) < 0.5) ++right;
+        {
+            SCOPED_TRACE("breaths as long as verse pauses");
+            expect_right_or_unsure(breaths_as_long_as_verse_pauses(seed));
         }
-        const double share = static_cast<double>(right) / static_cast<double>(r.units.size());
-        EXPECT_TRUE(share >= 0.9 || a.confidence < kLowConfidence)
-            << 100.0 * share << " % of starts right, confidence " << a.confidence;
+        SCOPED_TRACE("many verses joined");
+        expect_right_or_unsure(many_verses_joined(seed));
     }
 }
 
