@@ -104,7 +104,8 @@ double CostModel::boundary(const Candidate& candidate) const {
     if (!candidate.real_pause) return joined_penalty;
     // A quiet stretch that stays above the noise floor is more likely a
     // soft sound inside a word than a stop; at worst it is no better than a dip.
-    const double raised = above_floor_weight * std::clamp((candidate.above_floor - kOnFloor) / (kOffFloor - kOnFloor), 0.0f, 1.0f);
+    const float raised_share = std::clamp((candidate.above_floor - kOnFloor) / (kOffFloor - kOnFloor), 0.0f, 1.0f);
+    const double raised = above_floor_weight * raised_share;
     return std::min(joined_penalty, raised + pause_cost(candidate));
 }
 
