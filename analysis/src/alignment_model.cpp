@@ -19,6 +19,9 @@ constexpr float kMinDipDepthDb = 10.0f;
 constexpr double kMaxPauseEvidence = 4.0;
 constexpr double kMaxPauseFavour = 2.0;
 constexpr double kPauseOverDip = 0.5;
+// At most this much more favour for a pause up to e times the typical verse
+// pause (small enough that no pause costs less than nothing).
+constexpr double kLongerFavour = 1.0;
 // Above the floor by up to kOnFloor of the way to the speech level: a
 // pause proper (noise moves the level that much); from kOffFloor up, a
 // soft sound.
@@ -118,8 +121,11 @@ double CostModel::pause_cost(const Candidate& candidate) const {
         };
         const double ratio = nll(boundary_log_mean, boundary_log_spread) - nll(inner_log_mean, inner_log_spread);
         // However short, a pause proper is a likelier boundary than a dip.
-        return std::min(pause_weight * std::clamp(ratio, -kMaxPauseFavour, kMaxPauseEvidence) + kMaxPauseEvidence,
-                        joined_penalty - kPauseOverDip);
+        // Past the typical verse pause the laws favour every length alike;
+        // the longer of two such pauses is still the likelier verse end.
+        const double longer = kLongerFavour * std::clamp(x - boundary_log_mean, 0.0, 1.0);
+        const double favour = pause_weight * std::clamp(ratio, -kMaxPauseFavour, kMaxPauseEvidence);
+        return std::min(favour + kMaxPauseEvidence - longer, joined_penalty - kPauseOverDip);
     }
     // Long pauses are where verses end; short ones are breaths inside them.
     // What counts as long is the recording's own measure (reference_pause).
