@@ -26,6 +26,9 @@ constexpr double kLearnedPauseWeight = 1.5;
 // formula's start when the reciter does not say it.
 constexpr double kRefinedSkipCost = 3.3;
 constexpr int kRefinements = 2;
+// A dip this close to where a joined unit's length puts its start is taken
+// to be the gap between the two words where the units meet.
+constexpr double kDipNearJoin = 0.4;
 constexpr int kShuffles = 3;
 constexpr double kMinLogSpread = 0.2;
 constexpr std::size_t kTempoNeighbours = 3;
@@ -134,7 +137,52 @@ LatticeProblem refine(const LatticeProblem& first, const LatticePath& path, cons
     return p;
 }
 
-Alignment result(const Timeline& timeline, const LatticePath& path, double confidence, double tempo) {
+// The time at which `speech` seconds of speech have passed since the first
+// onset: speech runs on from each candidate until the pause proper before
+// the next one.
+double time_of_speech(const Timeline& timeline, double speech) {
+    const std::vector<Candidate>& c = timeline.candidates;
+    const auto after = std::upper_bound(c.begin(), c.end(), speech,
+                                        [](double v, const Candidate& k) { return v < k.speech_before; });
+    if (after == c.begin()) return c.front().onset_seconds;
+    const Candidate& from = *(after - 1);
+    double t = from.onset_seconds + (speech - from.speech_before);
+    if (after != c.end()) {
+        const double quiet_from = after->onset_seconds - (after->real_pause ? after->pause_seconds : 0.0);
+        t = std::min(t, quiet_from);
+    }
+    return t;
+}
+
+// A unit joined to the one before without a pause has nothing in the sound
+// to mark its start; the dip chosen for it is only a quiet spot near it.
+// Its start is put where the expected lengths of the units between the
+// pauses proper around it divide the speech between those pauses.
+double joined_start(const Timeline& timeline, const LatticePath& path, const std::vector<double>& expected,
+                    std::size_t i) {
+    const std::vector<Candidate>& c = timeline.candidates;
+    const auto at = [&](std::size_t k) -> const Candidate& { return c[static_cast<std::size_t>(path.start[k])]; };
+    const auto joined = [&](std::size_t k) { return path.start[k] >= 0 && !at(k).real_pause; };
+    std::size_t first = i;  // the run's first unit, the one after a pause proper
+    while (first > 0 && (path.start[first] < 0 || joined(first))) --first;
+    if (path.start[first] < 0) return at(i).onset_seconds;
+    std::size_t end = i + 1;  // the next unit after a pause proper
+    while (end < path.start.size() && (path.start[end] < 0 || joined(end))) ++end;
+    const double from = at(first).speech_before;
+    const double to = end < path.start.size() ? at(end).speech_before : timeline.speech_total;
+    double before = 0.0, all = 0.0;
+    for (std::size_t k = first; k < end; ++k) {
+        if (path.start[k] < 0) continue;
+        if (k < i) before += expected[k];
+        all += expected[k];
+    }
+    if (all <= 0.0) return at(i).onset_seconds;
+    const double t = time_of_speech(timeline, from + (to - from) * before / all);
+    return std::abs(t - at(i).onset_seconds) <= kDipNearJoin ? at(i).onset_seconds : t;
+}
+
+Alignment result(const Timeline& timeline, const LatticePath& path, const std::vector<double>& expected,
+                 double confidence, double tempo) {
     Alignment a;
     a.speech_start_seconds = timeline.speech_start;
     a.speech_end_seconds = timeline.speech_end;
@@ -143,7 +191,10 @@ Alignment result(const Timeline& timeline, const LatticePath& path, double confi
     for (std::size_t i = 0; i < path.start.size(); ++i) {
         UnitTime t;
         t.present = path.start[i] >= 0;
-        if (t.present) t.start_seconds = timeline.candidates[static_cast<std::size_t>(path.start[i])].onset_seconds;
+        if (t.present) {
+            const Candidate& at = timeline.candidates[static_cast<std::size_t>(path.start[i])];
+            t.start_seconds = at.real_pause ? at.onset_seconds : joined_start(timeline, path, expected, i);
+        }
         t.confidence = boundary_confidence(path.margin[i]);
         a.units.push_back(t);
     }
@@ -205,7 +256,8 @@ Alignment align_units(const Envelope& envelope, std::span<const Pause> pauses, s
     RecordingFit fit = measure_fit(timeline, units, path, refined.expected);
     fit.modulation_db = speech_modulation(envelope, pauses);
     fit.order_margin = margin;
-    return result(timeline, path, recording_confidence(fit), fit.seconds_per_letter);
+    fit.weak_share = weak_boundary_share(timeline, path, refined.model);
+    return result(timeline, path, refined.expected, recording_confidence(fit), fit.seconds_per_letter);
 }
 
 }  // namespace tavrin::analysis

@@ -19,6 +19,14 @@ constexpr float kMinDipDepthDb = 10.0f;
 constexpr double kMaxPauseEvidence = 4.0;
 constexpr double kMaxPauseFavour = 2.0;
 constexpr double kPauseOverDip = 0.5;
+// At most this much more favour for a pause up to e times the typical verse
+// pause (small enough that no pause costs less than nothing).
+constexpr double kLongerFavour = 1.0;
+// Above the floor by up to kOnFloor of the way to the speech level: a
+// pause proper (noise moves the level that much); from kOffFloor up, a
+// soft sound.
+constexpr float kOnFloor = 0.08f;
+constexpr float kOffFloor = 0.2f;
 
 // The dips kept: the longest within each stretch of kDipSpacing seconds, so
 // that a recording with a gap between every two words does not flood the
@@ -59,7 +67,7 @@ Timeline build_timeline(const Envelope& envelope, std::span<const Pause> pauses)
     std::vector<Candidate> all{{timeline.speech_start, 0.0, 0.0, 0.0f, true}};
     for (const Pause& p : pauses) {
         if (p.end_seconds <= timeline.speech_start || p.end_seconds >= timeline.speech_end) continue;
-        all.push_back({p.end_seconds, 0.0, p.end_seconds - p.start_seconds, p.depth_db, true});
+        all.push_back({p.end_seconds, 0.0, p.end_seconds - p.start_seconds, p.depth_db, true, p.above_floor});
         ++timeline.usable_pauses;
     }
     add_dips(envelope, timeline, all);
@@ -97,6 +105,14 @@ double CostModel::duration(double speech_seconds, double expected_seconds) const
 
 double CostModel::boundary(const Candidate& candidate) const {
     if (!candidate.real_pause) return joined_penalty;
+    // A quiet stretch that stays above the noise floor is more likely a
+    // soft sound inside a word than a stop; at worst it is no better than a dip.
+    const float raised_share = std::clamp((candidate.above_floor - kOnFloor) / (kOffFloor - kOnFloor), 0.0f, 1.0f);
+    const double raised = above_floor_weight * raised_share;
+    return std::min(joined_penalty, raised + pause_cost(candidate));
+}
+
+double CostModel::pause_cost(const Candidate& candidate) const {
     if (learned_pauses) {
         const double x = std::log(std::max(candidate.pause_seconds, 0.05));
         const auto nll = [x](double mean, double spread) {
@@ -105,8 +121,11 @@ double CostModel::boundary(const Candidate& candidate) const {
         };
         const double ratio = nll(boundary_log_mean, boundary_log_spread) - nll(inner_log_mean, inner_log_spread);
         // However short, a pause proper is a likelier boundary than a dip.
-        return std::min(pause_weight * std::clamp(ratio, -kMaxPauseFavour, kMaxPauseEvidence) + kMaxPauseEvidence,
-                        joined_penalty - kPauseOverDip);
+        // Past the typical verse pause the laws favour every length alike;
+        // the longer of two such pauses is still the likelier verse end.
+        const double longer = kLongerFavour * std::clamp(x - boundary_log_mean, 0.0, 1.0);
+        const double favour = pause_weight * std::clamp(ratio, -kMaxPauseFavour, kMaxPauseEvidence);
+        return std::min(favour + kMaxPauseEvidence - longer, joined_penalty - kPauseOverDip);
     }
     // Long pauses are where verses end; short ones are breaths inside them.
     // What counts as long is the recording's own measure (reference_pause).

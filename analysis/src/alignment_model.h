@@ -18,6 +18,7 @@ struct Candidate {
     double pause_seconds = 0.0;  // the quiet before it (0 for the first onset)
     float depth_db = 0.0f;
     bool real_pause = false;  // a pause proper, not a dip between words
+    float above_floor = 0.0f; // Pause::above_floor
 };
 
 struct Timeline {
@@ -45,12 +46,14 @@ struct CostModel {
     double boundary_log_mean = 0.0, boundary_log_spread = 1.0;
     double inner_log_mean = 0.0, inner_log_spread = 1.0;
     double joined_penalty = 4.0;   // a boundary at a dip, without a pause
+    double above_floor_weight = 3.0;  // a pause whose level stays above the noise floor
     double skip_cost = 4.0;        // an optional unit left out
     double edge_cost = 3.0;        // speech before the first or after the last unit
     double edge_per_second = 0.3;  // ... and per second of that speech
 
     double duration(double speech_seconds, double expected_seconds) const;
     double boundary(const Candidate& candidate) const;
+    double pause_cost(const Candidate& candidate) const;  // by its length alone
     double edge(double stray_speech_seconds) const;
 };
 

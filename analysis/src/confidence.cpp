@@ -25,6 +25,12 @@ constexpr double kClearOrderMargin = 0.15;
 // guess however well its lengths fit.
 constexpr double kGuessedBoundaries = 0.35;
 constexpr double kSureBoundaries = 0.55;
+// Boundaries on no clear pause (verses joined, or breaths taken for verse
+// ends): each is a guess good to a few seconds at best, and with more than
+// a quarter of them the recording cannot be followed row by row.
+constexpr double kWeakBoundaryCost = 3.0;
+constexpr double kFewWeak = 0.12;
+constexpr double kTooManyWeak = 0.25;
 // Loudness movement within speech: held notes, syllables.
 constexpr double kHeldNotesDb = 1.2;
 constexpr double kSyllablesDb = 2.0;
@@ -103,6 +109,20 @@ RecordingFit measure_fit(const Timeline& timeline, std::span<const Unit> units, 
     return fit;
 }
 
+double weak_boundary_share(const Timeline& timeline, const LatticePath& path, const CostModel& model) {
+    std::size_t boundaries = 0, weak = 0;
+    bool first = true;
+    for (const int j : path.start) {
+        if (j < 0) continue;
+        if (!first) {
+            ++boundaries;
+            if (model.boundary(timeline.candidates[static_cast<std::size_t>(j)]) >= kWeakBoundaryCost) ++weak;
+        }
+        first = false;
+    }
+    return boundaries ? static_cast<double>(weak) / static_cast<double>(boundaries) : 0.0;
+}
+
 double recording_confidence(const RecordingFit& fit) {
     // Each part alone can sink the whole: a good fit on too few pauses, or
     // boundaries on pauses with lengths that do not fit, are both guesses.
@@ -114,7 +134,8 @@ double recording_confidence(const RecordingFit& fit) {
                                   ramp(fit.seconds_per_letter, kSlowestPerLetter, kSlowPerLetter));
     const double order = ramp(fit.order_margin, kNoOrderMargin, kClearOrderMargin);
     const double certain = ramp(fit.boundary_certainty, kGuessedBoundaries, kSureBoundaries);
-    return std::min({order, certain, std::pow(duration * pauses * supply * voice * tempo, 0.2)});
+    const double clear = ramp(fit.weak_share, kTooManyWeak, kFewWeak);
+    return std::min({order, certain, clear, std::pow(duration * pauses * supply * voice * tempo, 0.2)});
 }
 
 }  // namespace tavrin::analysis

@@ -6,7 +6,7 @@
 // lengths fit the speech, how many boundaries sit at real pauses, whether
 // there were pauses enough to choose from, whether the loudness moves like
 // a voice and whether the tempo is a reciter's, and last by how many of
-// its boundaries have a near rival elsewhere.
+// its boundaries have a near rival elsewhere or rest on no clear pause.
 #include <span>
 #include <vector>
 
@@ -28,6 +28,7 @@ struct RecordingFit {
     double modulation_db = 0.0;      // how much the loudness moves within speech (syllables)
     double order_margin = 0.0;       // cost per unit by which the script's order beats shuffled ones
     double boundary_certainty = 0.0; // mean confidence of the present units' boundaries
+    double weak_share = 0.0;         // share of boundaries at dips or at pauses that look like breaths
 };
 
 // The mean distance, in dB, of the speech's loudness from its own running
@@ -37,6 +38,11 @@ double speech_modulation(const Envelope& envelope, std::span<const Pause> pauses
 
 RecordingFit measure_fit(const Timeline& timeline, std::span<const Unit> units, const LatticePath& path,
                          const std::vector<double>& expected);
+
+// The share of the path's boundaries that cost at least as much as a pause
+// the model takes for a breath inside a verse: each of them is about as
+// likely to be in the wrong place as in the right one.
+double weak_boundary_share(const Timeline& timeline, const LatticePath& path, const CostModel& model);
 
 double recording_confidence(const RecordingFit& fit);
 

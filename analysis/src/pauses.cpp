@@ -37,6 +37,13 @@ float at_second(const std::vector<float>& per_second, double seconds) {
     return per_second[i];
 }
 
+float median_of(const std::vector<float>& level, std::size_t from, std::size_t to) {
+    if (to <= from) return level[std::min(from, level.size() - 1)];
+    return share_of(std::vector<float>(level.begin() + static_cast<std::ptrdiff_t>(from),
+                                       level.begin() + static_cast<std::ptrdiff_t>(to)),
+                    0.5f);
+}
+
 }  // namespace
 
 float LevelScale::floor_at(double seconds) const { return at_second(floor_db, seconds); }
@@ -89,19 +96,20 @@ std::vector<Pause> quiet_stretches(const Envelope& envelope, double min_seconds)
         const double t = static_cast<double>(i) * hop;
         const float floor = scale.floor_at(t), speech = scale.speech_at(t);
         const float range = speech - floor;
-        if (level[i] >= floor + kEnter * range) {
+        const float enter = floor + kEnter * range, leave = floor + kLeave * range;
+        if (level[i] >= enter) {
             ++i;
             continue;
         }
         // Back to where the level fell below kLeave, then on to where it rises above it.
         std::size_t start = i;
-        while (start > 0 && level[start - 1] < floor + kLeave * range) --start;
+        while (start > 0 && level[start - 1] < leave) --start;
         if (!pauses.empty() && static_cast<double>(start) * hop < pauses.back().end_seconds) {
             start = static_cast<std::size_t>(std::lround(pauses.back().end_seconds / hop));
         }
         std::size_t end = i;
         float lowest = level[i];
-        while (end < level.size() && level[end] < floor + kLeave * range) lowest = std::min(lowest, level[end++]);
+        while (end < level.size() && level[end] < leave) lowest = std::min(lowest, level[end++]);
         std::size_t onset = end;
         while (onset > start && end - onset < kMaxOnsetWalkHops && level[onset - 1] > floor + kOnsetShare * range &&
                level[onset - 1] < level[onset]) {
@@ -111,7 +119,9 @@ std::vector<Pause> quiet_stretches(const Envelope& envelope, double min_seconds)
         if (end >= level.size()) onset = level.size();  // quiet to the end: no speech after it
         const double length = static_cast<double>(onset - start) * hop;
         if (length < min_seconds) continue;
-        pauses.push_back({static_cast<double>(start) * hop, static_cast<double>(onset) * hop, speech - lowest});
+        const float middle = median_of(level, start, onset);
+        pauses.push_back({static_cast<double>(start) * hop, static_cast<double>(onset) * hop, speech - lowest,
+                          range > 0.0f ? std::max(0.0f, (middle - floor) / range) : 0.0f});
     }
     return pauses;
 }

@@ -21,7 +21,8 @@ struct AlignCase {
     std::string name;
     RecitationPlan plan;
     double tolerance = 0.1;   // seconds, for every present unit not listed in `loose`
-    std::vector<int> loose;   // units allowed to miss (joined ones)
+    std::vector<int> loose;   // units allowed to miss (joined ones) ...
+    double loose_tolerance = 1e9;  // ... by up to this much
 };
 
 std::vector<bool> all_but(std::initializer_list<int> absent) {
@@ -50,7 +51,9 @@ std::vector<AlignCase> align_cases() {
     {
         RecitationPlan p = base();
         p.joined = {12, 40};
-        cases.push_back({"two_verses_joined", p, 0.1, {12, 40}});
+        // Nothing marks where a joined unit starts but the lengths of the
+        // units around it: by those it comes out within a second.
+        cases.push_back({"two_verses_joined", p, 0.1, {12, 40}, 1.0});
     }
     {
         RecitationPlan p = base();
@@ -91,8 +94,8 @@ TEST_P(AlignTest, FindsEveryUnitStart) {
         const bool present = r.starts[i] >= 0.0;
         EXPECT_EQ(a.units[i].present, present);
         const bool loose = std::find(c.loose.begin(), c.loose.end(), static_cast<int>(i)) != c.loose.end();
-        if (present && !loose) {
-            EXPECT_NEAR(a.units[i].start_seconds, r.starts[i], c.tolerance);
+        if (present) {
+            EXPECT_NEAR(a.units[i].start_seconds, r.starts[i], loose ? c.loose_tolerance : c.tolerance);
         }
     }
     EXPECT_GE(a.confidence, kLowConfidence);
@@ -159,24 +162,47 @@ INSTANTIATE_TEST_SUITE_P(NotThisSura, NegativeTest, ::testing::ValuesIn(negative
 
 // Pauses inside verses as long as those between them, and a tempo that
 // wanders from verse to verse: a run of verses can slide by one at little
-// cost. The alignment must then either find the starts or say it is unsure.
+// cost. Or many verses joined without a pause. The alignment must then
+// either find the starts or say it is unsure.
+RecitationPlan breaths_as_long_as_verse_pauses(std::uint32_t seed) {
+    RecitationPlan p = base();
+    p.seed = seed;
+    p.spread = 0.2;
+    p.breath_every_seconds = 8.0;
+    p.breath_seconds = 0.9;
+    return p;
+}
+
+// A third of the verses joined to the one before: nothing but the lengths
+// says where those begin.
+RecitationPlan many_verses_joined(std::uint32_t seed) {
+    RecitationPlan p = base();
+    p.seed = seed;
+    for (int i = 3; i < 54; i += 3) p.joined.push_back(i);
+    return p;
+}
+
+void expect_right_or_unsure(const RecitationPlan& p) {
+    const testing::Recitation r = recite(p);
+    const Alignment a = align_units(r.envelope, find_pauses(r.envelope), r.units);
+    std::size_t right = 0;
+    for (std::size_t i = 0; i < r.units.size(); ++i) {
+        if (std::abs(a.units[i].start_seconds - r.starts[i]) < 0.5) ++right;
+    }
+    const double share = static_cast<double>(right) / static_cast<double>(r.units.size());
+    EXPECT_TRUE(share >= 0.9 || a.confidence < kLowConfidence)
+        << 100.0 * share << " % of starts right, confidence " << a.confidence;
+}
+
 TEST(AlignAmbiguous, EitherFindsTheStartsOrSaysItIsUnsure) {
     for (const std::uint32_t seed : {1u, 2u, 3u, 4u}) {
         SCOPED_TRACE("seed " + std::to_string(seed));
-        RecitationPlan p = base();
-        p.seed = seed;
-        p.spread = 0.2;
-        p.breath_every_seconds = 8.0;
-        p.breath_seconds = 0.9;
-        const testing::Recitation r = recite(p);
-        const Alignment a = align_units(r.envelope, find_pauses(r.envelope), r.units);
-        std::size_t right = 0;
-        for (std::size_t i = 0; i < r.units.size(); ++i) {
-            if (std::abs(a.units[i].start_seconds - r.starts[i]) < 0.5) ++right;
+        {
+            SCOPED_TRACE("breaths as long as verse pauses");
+            expect_right_or_unsure(breaths_as_long_as_verse_pauses(seed));
         }
-        const double share = static_cast<double>(right) / static_cast<double>(r.units.size());
-        EXPECT_TRUE(share >= 0.9 || a.confidence < kLowConfidence)
-            << 100.0 * share << " % of starts right, confidence " << a.confidence;
+        SCOPED_TRACE("many verses joined");
+        expect_right_or_unsure(many_verses_joined(seed));
     }
 }
 

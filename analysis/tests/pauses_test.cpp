@@ -71,6 +71,23 @@ TEST(Pauses, GapsBetweenWordsAreNotPauses) {
     EXPECT_GT(quiet_stretches(e, kMinDipSeconds).size(), 20u);
 }
 
+TEST(Pauses, SoftSoundsStandAboveTheFloor) {
+    // On a noisy floor, a soft held sound inside a word (4 dB above the
+    // noise) is as quiet as a pause by the thresholds; only a pause proper
+    // lies on the floor itself.
+    testing::EnvelopeBuilder b(-40.0f, 12);
+    b.silence(2.0);
+    b.speech(4.0);
+    b.silence(0.8);
+    b.speech(4.0);
+    b.note(0.8, -36.0f);
+    b.speech(4.0);
+    const std::vector<Pause> pauses = find_pauses(b.take());
+    ASSERT_EQ(pauses.size(), 3u);
+    EXPECT_LT(pauses[1].above_floor, 0.1f);
+    EXPECT_GT(pauses[2].above_floor, 0.15f);
+}
+
 TEST(Pauses, LoudnessThatDriftsKeepsItsPauses) {
     // The voice fades from -12 to -36 dB over ten minutes; the floor stays.
     testing::EnvelopeBuilder b(-65.0f, 11);

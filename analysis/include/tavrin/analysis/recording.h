@@ -26,6 +26,10 @@ struct Pause {
     double start_seconds = 0.0;
     double end_seconds = 0.0;   // where the speech after it begins
     float depth_db = 0.0f;      // how far below the speech around it it lies
+    // Where its quieter half lies between the noise floor (0) and the
+    // speech level (1): a pause proper sits on the floor, while a soft
+    // sound inside a word (a nasal, a held consonant) stays above it.
+    float above_floor = 0.0f;
 };
 
 // One unit of the script, in the order it is recited. An optional unit (the
