@@ -5,6 +5,7 @@ set(TAVRIN_SWF_SOURCES
   parser/records.cpp
   parser/shape_parser.cpp
   parser/place_parser.cpp
+  parser/filter_parser.cpp
   parser/clip_actions.cpp
   parser/decompress.cpp
   parser/movie_parser.cpp
@@ -33,6 +34,7 @@ set(TAVRIN_SWF_SOURCES
   render/draw_list.cpp
   render/stroke_geometry.cpp
   render/paint_math.cpp
+  render/filters.cpp
   render/pen.cpp
   render/renderer.cpp
   render/render_cache.cpp

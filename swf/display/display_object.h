@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -56,6 +57,10 @@ public:
     ClipActions clip_actions;  // onClipEvent handlers, clips only
     int clip_depth = 0;                    // a mask hides all but what it covers up to this depth
     std::vector<Filter> filters;
+    // Compositing: blend mode, a colour filling its bounds under it, and
+    // (set by script) a clip's mask and scroll rectangle.
+    BlendMode blend = BlendMode::normal;
+    std::optional<Rgba> opaque_background;
     double rotation = 0, xscale = 1, yscale = 1;  // degrees, 1.0 = 100 %
     bool script_transform = false;  // a script moved it: timeline moves no longer apply
     bool script_color = false;

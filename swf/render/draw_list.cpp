@@ -60,6 +60,9 @@ public:
         while (!masks.empty()) close(Kind::mask_end, level, masks);
     }
 
+    // A blend mode that mixes with the stage itself sees its background colour.
+    bool mixes_with_stage() const { return mixes_with_stage_; }
+
 private:
     using Kind = DrawNode::Kind;
 
@@ -93,14 +96,24 @@ private:
         n.local_color = obj.color;
         n.matrix = m * obj.matrix;
         n.color = cx * obj.color;
-        bool filtered = !obj.filters.empty() && groups_ < kMaxGroups;
+        // Alpha and erase work on a layer a parent opened; without one
+        // there is nothing for them to cut and nothing is drawn.
+        const bool on_parent = obj.blend == BlendMode::alpha || obj.blend == BlendMode::erase;
+        if (on_parent && layers_ == 0) return;
+        const BlendMode blend = obj.blend;
+        bool filtered = (!obj.filters.empty() || blend != BlendMode::normal) && groups_ < kMaxGroups;
         if (filtered) {
-            n.filters = std::make_shared<const std::vector<Filter>>(obj.filters);
+            if (!obj.filters.empty()) n.filters = std::make_shared<const std::vector<Filter>>(obj.filters);
             n.filter_scale = stage_scale_;
+            n.blend = blend;
         }
         push(n);
+        const bool layer = filtered && blend != BlendMode::normal;
         if (filtered) ++groups_;
+        if (layer) ++layers_;
         if (obj.is_clip()) children(obj, n.matrix, n.color, level + 1);
+        if (layer) --layers_;
+        if (layer && layers_ == 0 && blend != BlendMode::layer) mixes_with_stage_ = true;
         if (obj.static_text) text(layout_static_text(*obj.static_text, movie_), n, m, cx, level);
         if (obj.edit_text) text(layout_edit_text(*obj.edit_text, obj.text, movie_), n, m, cx, level);
         // The group's end is inside it: a picture kept there would lack
@@ -115,6 +128,7 @@ private:
     // into the text's local one; device text runs keep the text's placement.
     void text(const TextLayout& layout, DrawNode owner, const Matrix& m, const ColorTransform& cx, int level) {
         owner.filters = nullptr;
+        owner.blend = BlendMode::normal;
         owner.field = layout.field;
         owner.field_local = owner.local;
         owner.field_matrix = owner.matrix;
@@ -146,12 +160,14 @@ private:
     double stage_scale_;
     std::vector<DrawNode>& out_;
     int groups_ = 0;
+    int layers_ = 0;  // open groups with a blend mode: what alpha and erase work on
+    bool mixes_with_stage_ = false;
 };
 
 }  // namespace
 
 bool same_node(const DrawNode& a, const DrawNode& b) {
-    if (a.kind != b.kind || a.level != b.level || a.shape != b.shape || a.bitmap != b.bitmap || a.nested != b.nested ||
+    if (a.kind != b.kind || a.level != b.level || a.shape != b.shape || a.bitmap != b.bitmap || a.nested != b.nested || a.blend != b.blend ||
         !same_matrix(a.local, b.local) || !same_color(a.local_color, b.local_color))
         return false;
     if ((a.filters != nullptr) != (b.filters != nullptr) || (a.filters && *a.filters != *b.filters)) return false;
@@ -174,7 +190,15 @@ std::optional<Matrix> stage_transform(const Stage& stage, int width, int height)
 std::vector<DrawNode> flatten(const Stage& stage, const Matrix& base) {
     std::vector<DrawNode> out;
     // The stage transform maps twips to output pixels; filters are in stage pixels.
-    Flattener(stage.movie(), 20 * std::sqrt(std::fabs(base.a * base.d - base.b * base.c)), out).children(stage.root(), base, ColorTransform{}, 0);
+    Flattener flat(stage.movie(), 20 * std::sqrt(std::fabs(base.a * base.d - base.b * base.c)), out);
+    flat.children(stage.root(), base, ColorTransform{}, 0);
+    if (flat.mixes_with_stage()) {
+        DrawNode bg;
+        bg.kind = DrawNode::Kind::backdrop;
+        const Rgba c = stage.movie().background;
+        bg.local_color = bg.color = {0, 0, 0, 0, double(c.r), double(c.g), double(c.b), 255};
+        out.insert(out.begin(), bg);
+    }
     return out;
 }
 
