@@ -27,6 +27,8 @@ set(TAVRIN_SWF_SOURCES
   avm1/builtins.cpp
   avm1/builtins_string.cpp
   avm1/builtins_number.cpp
+  avm1/builtins_display.cpp
+  avm1/builtins_filters.cpp
   avm1/units.cpp
   avm1/text_fields.cpp
   render/shape_geometry.cpp

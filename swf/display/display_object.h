@@ -14,6 +14,13 @@ namespace tavrin::swf {
 
 namespace avm1 { struct Object; }
 
+// The part of a clip that shows, in its own pixels; its top left is drawn
+// at the clip's origin.
+struct ScrollRect final {
+    double x = 0, y = 0, width = 0, height = 0;
+    bool operator==(const ScrollRect&) const = default;
+};
+
 class DisplayObject final {
 public:
     DisplayObject(std::size_t* live_counter) : live_(live_counter) { ++*live_; }
@@ -61,6 +68,10 @@ public:
     // (set by script) a clip's mask and scroll rectangle.
     BlendMode blend = BlendMode::normal;
     std::optional<Rgba> opaque_background;
+    std::optional<ScrollRect> scroll_rect;
+    std::weak_ptr<DisplayObject> script_mask;  // setMask: the clip that masks this one
+    std::weak_ptr<DisplayObject> masking;      // the clip this one masks (and is not drawn)
+    bool cache_as_bitmap = false;
     double rotation = 0, xscale = 1, yscale = 1;  // degrees, 1.0 = 100 %
     bool script_transform = false;  // a script moved it: timeline moves no longer apply
     bool script_color = false;

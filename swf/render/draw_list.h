@@ -21,9 +21,12 @@ struct DrawNode final {
     // filters opens a group that group_end closes, holding it and its
     // children; so does a node with a blend mode. backdrop: the movie's
     // background colour (local_color's additions) under everything, first
-    // in a list whose blend modes mix with what is under them. field_box: a text field's background and border.
+    // in a list whose blend modes mix with what is under them.
+    // scroll_begin clips what follows up to scroll_end to `scroll`'s size
+    // under `matrix` (a clip's scroll rectangle). field_box: a text field's background and border.
     enum class Kind : std::uint8_t {
-        shape, clip, bitmap, device_text, field_box, mask_begin, mask_content, mask_end, group_end, backdrop
+        shape, clip, bitmap, device_text, field_box, mask_begin, mask_content, mask_end, group_end, backdrop,
+        scroll_begin, scroll_end
     };
     Kind kind = Kind::clip;
     // What is drawn: nesting level under the root, the shape (or none for
@@ -41,6 +44,7 @@ struct DrawNode final {
     // Not normal: the node and its children are drawn into a group laid
     // onto what is under it in this mode (after the filters).
     BlendMode blend = BlendMode::normal;
+    ScrollRect scroll;                 // scroll_begin
     bool nested = false;               // inside a mask or filter group
     // A text field's box, drawn (field_box) or clipping the node (its
     // glyphs and device text); field_local is the field's own placement,

@@ -116,10 +116,9 @@ std::uint32_t over(std::uint32_t top, std::uint32_t bottom) {
 
 // Lays a filter's own picture (`fx`, premultiplied, already cut to where
 // it shows) with its object: inner effects over the object's inside, outer
-// ones under it; knockout keeps only the effect, hide-object only the
-// effect for outer ones.
+// ones under it; knockout and hide-object keep only the effect.
 std::uint32_t composite(std::uint32_t obj, std::uint32_t fx, bool inner, bool knockout, bool hide) {
-    if (knockout || (hide && !inner)) return fx;
+    if (knockout || hide) return fx;
     return inner ? over(fx, obj) : over(obj, fx);
 }
 

@@ -75,6 +75,11 @@ public:
                 break;
             case K::mask_end: case K::group_end: close_group(); break;
             case K::clip: break;
+            case K::scroll_begin:
+                pen_.save();
+                pen_.clip_to(n.matrix, 0, 0, n.scroll.width * 20, n.scroll.height * 20);
+                break;
+            case K::scroll_end: pen_.restore(); break;
             case K::backdrop:
                 if (pen_.color(n.color.apply({0, 0, 0, 255}))) pen_.paint();
                 break;
