@@ -61,6 +61,28 @@ Value rectangle_ctor(Vm& vm, const Value& self, std::span<const Value> args) {
     return Undefined{};
 }
 
+// A mask named by a target path ("_root.a", "_level0:a", "a" beside the
+// clip).
+DisplayObject* clip_at_path(Vm& vm, DisplayObject& from, const std::string& path) {
+    DisplayObject* at = from.parent ? from.parent : &from;
+    std::size_t start = 0;
+    while (at && start <= path.size()) {
+        std::size_t end = path.find_first_of(".:/", start);
+        if (end == std::string::npos) end = path.size();
+        const std::string part = path.substr(start, end - start);
+        if (part == "_root" || part == "_level0" || (part.empty() && start == 0)) {
+            at = &vm.stage().root();
+        } else if (part == "_parent") {
+            at = at->parent;
+        } else if (!part.empty()) {
+            auto child = at->child_named(part, vm.version() >= 7);
+            at = child.get();
+        }
+        start = end + 1;
+    }
+    return at;
+}
+
 // mc.setMask(other) shows mc only where `other` covers it, and stops
 // drawing `other` itself; setMask(null) takes the mask off.
 Value set_mask(Vm& vm, const Value& self, std::span<const Value> args) {
@@ -69,6 +91,7 @@ Value set_mask(Vm& vm, const Value& self, std::span<const Value> args) {
     if (auto old = d->script_mask.lock()) old->masking.reset();
     d->script_mask.reset();
     DisplayObject* m = args.empty() ? nullptr : vm.clip_of(args[0]);
+    if (const auto* path = args.empty() ? nullptr : std::get_if<std::string>(&args[0])) m = clip_at_path(vm, *d, *path);
     if (m && m != d) {
         if (auto prev = m->masking.lock()) prev->script_mask.reset();
         d->script_mask = m->self;
