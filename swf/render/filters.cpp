@@ -10,61 +10,73 @@ namespace {
 constexpr int kMaxPasses = 15;
 constexpr int kMaxRadius = 255;
 
-// Divides running sums by the box's span (rounded) by a multiply: the
-// reciprocal rounded up errs by less than one part in 2^32 of the sum,
-// which never reaches the next whole number for spans up to 511.
+// Divides running sums by the box's span, rounded, by a 16-bit fixed-point
+// multiply: at most a level low, never past 255 (the reciprocal is rounded
+// down), and it keeps the loops free of division and branches.
 struct Divider final {
     explicit Divider(int span)
-        : inv(((std::uint64_t{1} << 32) + static_cast<std::uint64_t>(span) - 1) / static_cast<std::uint64_t>(span)),
-          half(static_cast<std::uint32_t>(span / 2)) {}
-    std::uint8_t operator()(std::uint32_t sum) const {
-        return static_cast<std::uint8_t>(std::min<std::uint64_t>(255, ((sum + half) * inv) >> 32));
-    }
-    std::uint64_t inv;
+        : inv(static_cast<std::uint32_t>(65536 / span)), half(static_cast<std::uint32_t>(span / 2)) {}
+    std::uint8_t operator()(std::uint32_t sum) const { return static_cast<std::uint8_t>(((sum + half) * inv) >> 16); }
+    std::uint32_t inv;
     std::uint32_t half;
 };
 
-void blur_rows(std::uint8_t* data, int width, int height, int stride, int ch, int radius) {
-    std::vector<std::uint8_t> line(static_cast<std::size_t>(width) * ch);
-    const Divider div(2 * radius + 1);
-    std::uint32_t sum[4];
-    for (int y = 0; y < height; ++y) {
-        std::uint8_t* row = data + static_cast<std::ptrdiff_t>(y) * stride;
-        std::memcpy(line.data(), row, line.size());
-        for (int c = 0; c < ch; ++c) {
-            sum[c] = 0;
-            for (int i = 0; i <= std::min(radius, width - 1); ++i) sum[c] += line[i * ch + c];
-        }
-        for (int x = 0; x < width; ++x) {
-            const int in = x + radius + 1, out = x - radius;
-            for (int c = 0; c < ch; ++c) {
-                row[x * ch + c] = div(sum[c]);
-                if (in < width) sum[c] += line[in * ch + c];
-                if (out >= 0) sum[c] -= line[out * ch + c];
-            }
-        }
-    }
-}
+// Columns are summed a row at a time: the reads stay in order and each
+// row's work is one loop the compiler can run on many bytes at once.
+struct BlurBuffers final {
+    std::vector<std::uint8_t> copy;
+    std::vector<std::uint32_t> sum;
+};
 
-// Columns are summed a row at a time, which keeps the reads in order.
-void blur_columns(std::uint8_t* data, int width, int height, int stride, int ch, int radius) {
+void blur_columns(std::uint8_t* data, int width, int height, std::size_t stride, int ch, int radius, BlurBuffers& b) {
     const std::size_t n = static_cast<std::size_t>(width) * ch;
-    std::vector<std::uint8_t> copy(static_cast<std::size_t>(height) * n);
-    for (int y = 0; y < height; ++y) std::memcpy(&copy[y * n], data + static_cast<std::ptrdiff_t>(y) * stride, n);
-    std::vector<std::uint32_t> sum(n, 0);
+    b.copy.resize(static_cast<std::size_t>(height) * n);
+    for (int y = 0; y < height; ++y) std::memcpy(&b.copy[y * n], data + y * stride, n);
+    b.sum.assign(n, 0);
+    std::uint32_t* sum = b.sum.data();
+    const std::uint8_t* copy = b.copy.data();
     for (int y = 0; y <= std::min(radius, height - 1); ++y)
         for (std::size_t i = 0; i < n; ++i) sum[i] += copy[y * n + i];
     const Divider div(2 * radius + 1);
     for (int y = 0; y < height; ++y) {
-        std::uint8_t* row = data + static_cast<std::ptrdiff_t>(y) * stride;
+        std::uint8_t* row = data + y * stride;
+        for (std::size_t i = 0; i < n; ++i) row[i] = div(sum[i]);
         const int in = y + radius + 1, out = y - radius;
-        const std::uint8_t* add = in < height ? &copy[in * n] : nullptr;
-        const std::uint8_t* sub = out >= 0 ? &copy[out * n] : nullptr;
-        for (std::size_t i = 0; i < n; ++i) {
-            row[i] = div(sum[i]);
-            sum[i] += (add ? add[i] : 0u) - (sub ? sub[i] : 0u);
+        if (in < height) {
+            const std::uint8_t* add = copy + static_cast<std::size_t>(in) * n;
+            for (std::size_t i = 0; i < n; ++i) sum[i] += add[i];
+        }
+        if (out >= 0) {
+            const std::uint8_t* sub = copy + static_cast<std::size_t>(out) * n;
+            for (std::size_t i = 0; i < n; ++i) sum[i] -= sub[i];
         }
     }
+}
+
+// Rows are blurred as the columns of the transposed picture, where the
+// work runs on many bytes at once; the transposition goes in blocks to
+// stay in cache.
+template <class Pixel>
+void transpose(const std::uint8_t* in, int width, int height, std::size_t stride, std::uint8_t* out,
+               std::size_t out_stride) {
+    constexpr int kBlock = 16;
+    for (int y0 = 0; y0 < height; y0 += kBlock)
+        for (int x0 = 0; x0 < width; x0 += kBlock)
+            for (int y = y0; y < std::min(height, y0 + kBlock); ++y) {
+                const auto* row = reinterpret_cast<const Pixel*>(in + y * stride);
+                for (int x = x0; x < std::min(width, x0 + kBlock); ++x)
+                    std::memcpy(out + x * out_stride + y * sizeof(Pixel), &row[x], sizeof(Pixel));
+            }
+}
+
+template <class Pixel>
+void blur_rows(std::uint8_t* data, int width, int height, std::size_t stride, int radius, int passes, BlurBuffers& b) {
+    const std::size_t t_stride = static_cast<std::size_t>(height) * sizeof(Pixel);
+    std::vector<std::uint8_t> t(t_stride * width);
+    transpose<Pixel>(data, width, height, stride, t.data(), t_stride);
+    for (int pass = 0; pass < passes; ++pass)
+        blur_columns(t.data(), height, width, t_stride, sizeof(Pixel), radius, b);
+    transpose<Pixel>(t.data(), height, width, t_stride, data, stride);
 }
 
 int radius_of(double blur, double scale) {
@@ -74,6 +86,13 @@ int radius_of(double blur, double scale) {
 }
 
 double clamped(double v, double lo, double hi) { return std::isfinite(v) ? std::clamp(v, lo, hi) : lo; }
+
+// A filter's strength in 1/256ths, for integer arithmetic per pixel.
+std::uint32_t strength_256(const Filter& f) { return static_cast<std::uint32_t>(std::lround(clamped(f.strength, 0, 255) * 256)); }
+
+unsigned strengthened(unsigned level, std::uint32_t s256) {
+    return static_cast<unsigned>(std::min<std::uint64_t>(255, (std::uint64_t{level} * s256) >> 8));
+}
 
 struct Offset final {
     int dx = 0, dy = 0;
@@ -128,14 +147,14 @@ void shadow(std::uint32_t* argb, int width, int height, int stride_px, const Fil
     const int r_x = radius_of(f.blur_x, scale), r_y = radius_of(f.blur_y, scale);
     box_blur(a.data(), width, height, width, 1, r_x, r_y, blur_passes(f));
     const Offset o = offset_of(f, scale);
-    const double strength = clamped(f.strength, 0, 255);
+    const std::uint32_t strength = strength_256(f);
     const unsigned outside = inner ? 255 : 0;
     for (int y = 0; y < height; ++y) {
         for (int x = 0; x < width; ++x) {
             const int sx = x - o.dx, sy = y - o.dy;
             unsigned s = sx >= 0 && sy >= 0 && sx < width && sy < height ? a[static_cast<std::size_t>(sy) * width + sx]
                                                                          : outside;
-            s = static_cast<unsigned>(std::min(255.0, s * strength));
+            s = strengthened(s, strength);
             std::uint32_t& p = argb[static_cast<std::size_t>(y) * stride_px + x];
             const unsigned own = p >> 24;
             // An inner shadow shows inside the object, an outer one outside.
@@ -153,18 +172,18 @@ void bevel(std::uint32_t* argb, int width, int height, int stride_px, const Filt
     box_blur(a.data(), width, height, width, 1, radius_of(f.blur_x, scale), radius_of(f.blur_y, scale),
              blur_passes(f));
     const Offset o = offset_of(f, scale);
-    const double strength = clamped(f.strength, 0, 255);
+    const std::uint32_t strength = strength_256(f);
     auto at = [&](int x, int y) -> int {
         return x >= 0 && y >= 0 && x < width && y < height ? a[static_cast<std::size_t>(y) * width + x] : 0;
     };
     const bool full = f.on_top, inner = f.inner && !full;
     for (int y = 0; y < height; ++y) {
         for (int x = 0; x < width; ++x) {
-            const double d = (at(x + o.dx, y + o.dy) - at(x - o.dx, y - o.dy)) * strength;
+            const int d = at(x + o.dx, y + o.dy) - at(x - o.dx, y - o.dy);
             std::uint32_t& p = argb[static_cast<std::size_t>(y) * stride_px + x];
             const unsigned own = p >> 24;
             const unsigned cover = full ? 255 : inner ? own : 255 - own;
-            const auto level = static_cast<unsigned>(std::min(255.0, std::fabs(d)));
+            const unsigned level = strengthened(static_cast<unsigned>(std::abs(d)), strength);
             std::uint32_t fx = d > 0 ? tinted(f.highlight, mul255(level, cover)) : tinted(f.color, mul255(level, cover));
             p = composite(p, fx, inner || full, f.knockout, f.hide_object);
         }
@@ -197,19 +216,69 @@ void color_matrix(std::uint32_t* argb, int width, int height, int stride_px, con
 
 void box_blur(std::uint8_t* data, int width, int height, int stride, int channels, int radius_x, int radius_y,
               int passes) {
-    if (width <= 0 || height <= 0 || channels < 1 || channels > 4) return;
+    if (width <= 0 || height <= 0 || stride <= 0 || (channels != 1 && channels != 4)) return;
     radius_x = std::clamp(radius_x, 0, kMaxRadius);
     radius_y = std::clamp(radius_y, 0, kMaxRadius);
-    for (int pass = 0; pass < std::clamp(passes, 0, kMaxPasses); ++pass) {
-        if (radius_x > 0) blur_rows(data, width, height, stride, channels, radius_x);
-        if (radius_y > 0) blur_columns(data, width, height, stride, channels, radius_y);
+    passes = std::clamp(passes, 0, kMaxPasses);
+    BlurBuffers b;
+    const auto row_bytes = static_cast<std::size_t>(stride);
+    // Box blurs along the two axes give the same picture in either order.
+    if (radius_y > 0)
+        for (int pass = 0; pass < passes; ++pass) blur_columns(data, width, height, row_bytes, channels, radius_y, b);
+    if (radius_x > 0 && passes > 0) {
+        if (channels == 4) blur_rows<std::uint32_t>(data, width, height, row_bytes, radius_x, passes, b);
+        else blur_rows<std::uint8_t>(data, width, height, row_bytes, radius_x, passes, b);
     }
 }
 
 int blur_passes(const Filter& f) { return std::clamp(f.passes, 0, kMaxPasses); }
 
+namespace {
+
+// The part of the picture a filter can change: the box round its pixels
+// that are not transparent, grown by how far the blur and the offset
+// reach (twice, so that the blur's zero edge stays clear of the object).
+struct Area final {
+    int x = 0, y = 0, width = 0, height = 0;
+};
+
+Area reach(const std::uint32_t* argb, int width, int height, int stride_px, const Filter& f, double scale) {
+    int x0 = width, y0 = height, x1 = -1, y1 = -1;
+    for (int y = 0; y < height; ++y) {
+        const std::uint32_t* row = argb + static_cast<std::ptrdiff_t>(y) * stride_px;
+        for (int x = 0; x < width; ++x) {
+            if (!(row[x] >> 24)) continue;
+            x0 = std::min(x0, x);
+            x1 = std::max(x1, x);
+            y0 = std::min(y0, y);
+            y1 = std::max(y1, y);
+        }
+    }
+    if (x1 < 0) return {};
+    const int passes = blur_passes(f);
+    const Offset o = offset_of(f, scale);
+    const long gx = 2L * radius_of(f.blur_x, scale) * passes + std::abs(o.dx) + 2;
+    const long gy = 2L * radius_of(f.blur_y, scale) * passes + std::abs(o.dy) + 2;
+    auto lo = [](long v) { return static_cast<int>(std::max(0L, v)); };
+    Area a;
+    a.x = lo(x0 - gx);
+    a.y = lo(y0 - gy);
+    a.width = static_cast<int>(std::min<long>(width, x1 + gx + 1)) - a.x;
+    a.height = static_cast<int>(std::min<long>(height, y1 + gy + 1)) - a.y;
+    return a;
+}
+
+}  // namespace
+
 void apply_filter(std::uint32_t* argb, int width, int height, int stride_px, const Filter& f, double scale) {
     if (width <= 0 || height <= 0) return;
+    // A colour matrix that adds alpha paints transparent pixels too.
+    Area a{0, 0, width, height};
+    if (f.kind != Filter::Kind::color_matrix || !(f.matrix[19] > 0)) a = reach(argb, width, height, stride_px, f, scale);
+    if (a.width <= 0 || a.height <= 0) return;
+    argb += static_cast<std::ptrdiff_t>(a.y) * stride_px + a.x;
+    width = a.width;
+    height = a.height;
     switch (f.kind) {
         case Filter::Kind::drop_shadow: case Filter::Kind::glow: shadow(argb, width, height, stride_px, f, scale); break;
         case Filter::Kind::bevel: bevel(argb, width, height, stride_px, f, scale); break;

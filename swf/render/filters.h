@@ -10,7 +10,7 @@
 
 namespace tavrin::swf {
 
-// Box blur of `channels` interleaved bytes a pixel (`stride` bytes a
+// Box blur of `channels` (1 or 4) interleaved bytes a pixel (`stride` bytes a
 // row), `passes` times, radius in pixels along each axis.
 void box_blur(std::uint8_t* data, int width, int height, int stride, int channels, int radius_x, int radius_y,
               int passes);
