@@ -127,14 +127,17 @@ private:
         n.local_color = obj.color;
         n.matrix = m * obj.matrix;
         n.color = cx * obj.color;
-        // A scroll rectangle shows its part of the clip at the clip's origin.
-        const bool scrolled = obj.scroll_rect && obj.is_clip() && groups_ < kMaxGroups;
+        // A scroll rectangle shows its part of the clip at the clip's origin;
+        // a clip drawn as a setMask mask is moved by it but not cut.
+        const bool scrolled = obj.scroll_rect && obj.is_clip() && groups_ < kMaxGroups && in_script_mask_ == 0;
         if (scrolled) {
             DrawNode clip = marker(Kind::scroll_begin, level);
             clip.local = obj.matrix;
             clip.matrix = n.matrix;
             clip.scroll = *obj.scroll_rect;
             open_node(clip);
+        }
+        if (obj.scroll_rect && obj.is_clip()) {
             const Matrix shift{1, 0, 0, 1, -obj.scroll_rect->x * 20, -obj.scroll_rect->y * 20};
             n.local = obj.matrix * shift;
             n.matrix = m * n.local;
