@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <cmath>
+#include <string_view>
 #include <numbers>
 
 #include "avm1/builtins_filters.h"
@@ -101,8 +103,16 @@ Value set_mask(Vm& vm, const Value& self, std::span<const Value> args) {
     return true;
 }
 
-// Whether `name` is `wanted`, by the file's rules for names.
-bool is(Vm& vm, const std::string& name, const char* wanted) { return vm.key(name) == vm.key(wanted); }
+// Whether `name` is `wanted`, by the file's rules for names (case counts
+// from SWF 7 on), without building strings: clips' members are looked up
+// through here all the time.
+bool is(Vm& vm, const std::string& name, std::string_view wanted) {
+    if (name.size() != wanted.size()) return false;
+    if (vm.version() >= 7) return name == wanted;
+    return std::equal(name.begin(), name.end(), wanted.begin(), [](char a, char b) {
+        return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
+    });
+}
 
 }  // namespace
 
