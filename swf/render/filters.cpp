@@ -141,6 +141,27 @@ std::uint32_t composite(std::uint32_t obj, std::uint32_t fx, bool inner, bool kn
     return inner ? over(fx, obj) : over(obj, fx);
 }
 
+// A plane with a border of `fill` `px` wide at the sides and `py` at top
+// and bottom, so that lookups shifted by up to that much need no checks.
+struct Padded final {
+    std::vector<std::uint8_t> data;
+    std::size_t stride = 0;
+    int px = 0, py = 0;
+    int at(int x, int y) const { return data[static_cast<std::size_t>(y + py) * stride + static_cast<std::size_t>(x + px)]; }
+};
+
+Padded padded(const std::vector<std::uint8_t>& a, int width, int height, int px, int py, std::uint8_t fill) {
+    Padded p;
+    p.px = px;
+    p.py = py;
+    p.stride = static_cast<std::size_t>(width) + 2 * static_cast<std::size_t>(px);
+    p.data.assign(p.stride * (static_cast<std::size_t>(height) + 2 * static_cast<std::size_t>(py)), fill);
+    for (int y = 0; y < height; ++y)
+        std::memcpy(&p.data[static_cast<std::size_t>(y + py) * p.stride + static_cast<std::size_t>(px)],
+                    &a[static_cast<std::size_t>(y) * width], static_cast<std::size_t>(width));
+    return p;
+}
+
 void shadow(std::uint32_t* argb, int width, int height, int stride_px, const Filter& f, double scale) {
     const bool inner = f.inner;
     std::vector<std::uint8_t> a = alpha_plane(argb, width, height, stride_px, inner);
@@ -148,15 +169,19 @@ void shadow(std::uint32_t* argb, int width, int height, int stride_px, const Fil
     box_blur(a.data(), width, height, width, 1, r_x, r_y, blur_passes(f));
     const Offset o = offset_of(f, scale);
     const std::uint32_t strength = strength_256(f);
-    const unsigned outside = inner ? 255 : 0;
+    const Padded shifted = padded(a, width, height, std::min(std::abs(o.dx), width), std::min(std::abs(o.dy), height),
+                                  inner ? 255 : 0);
+    const bool alone = f.knockout || f.hide_object;
     for (int y = 0; y < height; ++y) {
+        const int sy = std::clamp(y - o.dy, -shifted.py, height - 1 + shifted.py);
         for (int x = 0; x < width; ++x) {
-            const int sx = x - o.dx, sy = y - o.dy;
-            unsigned s = sx >= 0 && sy >= 0 && sx < width && sy < height ? a[static_cast<std::size_t>(sy) * width + sx]
-                                                                         : outside;
-            s = strengthened(s, strength);
             std::uint32_t& p = argb[static_cast<std::size_t>(y) * stride_px + x];
             const unsigned own = p >> 24;
+            // An outer shadow under an opaque pixel does not show.
+            if (!alone && !inner && own == 255) continue;
+            const int sx = std::clamp(x - o.dx, -shifted.px, width - 1 + shifted.px);
+            const unsigned s = strengthened(static_cast<unsigned>(shifted.at(sx, sy)), strength);
+            if (!s && !alone) continue;
             // An inner shadow shows inside the object, an outer one outside.
             std::uint32_t fx = tinted(f.color, mul255(s, inner ? own : f.knockout ? 255 - own : 255));
             p = composite(p, fx, inner, f.knockout, f.hide_object);
@@ -173,13 +198,15 @@ void bevel(std::uint32_t* argb, int width, int height, int stride_px, const Filt
              blur_passes(f));
     const Offset o = offset_of(f, scale);
     const std::uint32_t strength = strength_256(f);
-    auto at = [&](int x, int y) -> int {
-        return x >= 0 && y >= 0 && x < width && y < height ? a[static_cast<std::size_t>(y) * width + x] : 0;
-    };
+    const int dx = std::min(std::abs(o.dx), width), dy = std::min(std::abs(o.dy), height);
+    const int ox = o.dx < 0 ? -dx : dx, oy = o.dy < 0 ? -dy : dy;
+    const Padded lit = padded(a, width, height, dx, dy, 0);
     const bool full = f.on_top, inner = f.inner && !full;
+    const bool alone = f.knockout || f.hide_object;
     for (int y = 0; y < height; ++y) {
         for (int x = 0; x < width; ++x) {
-            const int d = at(x + o.dx, y + o.dy) - at(x - o.dx, y - o.dy);
+            const int d = lit.at(x + ox, y + oy) - lit.at(x - ox, y - oy);
+            if (!d && !alone) continue;
             std::uint32_t& p = argb[static_cast<std::size_t>(y) * stride_px + x];
             const unsigned own = p >> 24;
             const unsigned cover = full ? 255 : inner ? own : 255 - own;
