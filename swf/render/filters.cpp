@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <type_traits>
 
 namespace tavrin::swf {
 namespace {
@@ -10,46 +11,62 @@ namespace {
 constexpr int kMaxPasses = 15;
 constexpr int kMaxRadius = 255;
 
-// Divides running sums by the box's span, rounded, by a 16-bit fixed-point
-// multiply: at most a level low, never past 255 (the reciprocal is rounded
-// down), and it keeps the loops free of division and branches.
-struct Divider final {
-    explicit Divider(int span)
-        : inv(static_cast<std::uint32_t>(65536 / span)), half(static_cast<std::uint32_t>(span / 2)) {}
-    std::uint8_t operator()(std::uint32_t sum) const { return static_cast<std::uint8_t>(((sum + half) * inv) >> 16); }
-    std::uint32_t inv;
-    std::uint32_t half;
-};
+// Running sums are divided by the box's span, rounded, by a 16-bit
+// fixed-point multiply: at most a level low, never past 255 (the
+// reciprocal is rounded down), and the loops stay free of division.
 
 // Columns are summed a row at a time: the reads stay in order and each
 // row's work is one loop the compiler can run on many bytes at once.
 struct BlurBuffers final {
     std::vector<std::uint8_t> copy;
-    std::vector<std::uint32_t> sum;
+    std::vector<std::uint32_t> sum32;
+    std::vector<std::uint16_t> sum16;
 };
+
+// `Sum` holds a column's running sum: 16 bits while the box is short
+// enough that 255 a byte cannot overflow it (twice the lanes at once).
+// The pointers never overlap: saying so lets the compiler run the loops
+// on many columns at once (bytes could otherwise alias the sums).
+template <class Sum>
+void sum_columns(std::uint8_t* data, int width, int height, std::size_t stride, std::size_t n, int radius,
+                 const std::uint8_t* __restrict copy, Sum* __restrict sum) {
+    (void)width;
+    for (std::size_t i = 0; i < n; ++i) sum[i] = 0;
+    for (int y = 0; y <= std::min(radius, height - 1); ++y)
+        for (std::size_t i = 0; i < n; ++i) sum[i] = static_cast<Sum>(sum[i] + copy[y * n + i]);
+    const int span = 2 * radius + 1;
+    // Both factors of the same width: with 16-bit sums the multiply is the
+    // high half of a 16 x 16 bit product, which vector units do at once.
+    const auto inv = static_cast<Sum>(65536 / span);
+    const auto half = static_cast<Sum>(span / 2);
+    using Wide = std::conditional_t<sizeof(Sum) == 2, std::uint32_t, std::uint64_t>;
+    for (int y = 0; y < height; ++y) {
+        std::uint8_t* __restrict row = data + y * stride;
+        for (std::size_t i = 0; i < n; ++i)
+            row[i] = static_cast<std::uint8_t>((Wide{static_cast<Sum>(sum[i] + half)} * Wide{inv}) >> 16);
+        const int in = y + radius + 1, out = y - radius;
+        if (in < height) {
+            const std::uint8_t* add = copy + static_cast<std::size_t>(in) * n;
+            for (std::size_t i = 0; i < n; ++i) sum[i] = static_cast<Sum>(sum[i] + add[i]);
+        }
+        if (out >= 0) {
+            const std::uint8_t* sub = copy + static_cast<std::size_t>(out) * n;
+            for (std::size_t i = 0; i < n; ++i) sum[i] = static_cast<Sum>(sum[i] - sub[i]);
+        }
+    }
+}
 
 void blur_columns(std::uint8_t* data, int width, int height, std::size_t stride, int ch, int radius, BlurBuffers& b) {
     const std::size_t n = static_cast<std::size_t>(width) * ch;
     b.copy.resize(static_cast<std::size_t>(height) * n);
     for (int y = 0; y < height; ++y) std::memcpy(&b.copy[y * n], data + y * stride, n);
-    b.sum.assign(n, 0);
-    std::uint32_t* sum = b.sum.data();
-    const std::uint8_t* copy = b.copy.data();
-    for (int y = 0; y <= std::min(radius, height - 1); ++y)
-        for (std::size_t i = 0; i < n; ++i) sum[i] += copy[y * n + i];
-    const Divider div(2 * radius + 1);
-    for (int y = 0; y < height; ++y) {
-        std::uint8_t* row = data + y * stride;
-        for (std::size_t i = 0; i < n; ++i) row[i] = div(sum[i]);
-        const int in = y + radius + 1, out = y - radius;
-        if (in < height) {
-            const std::uint8_t* add = copy + static_cast<std::size_t>(in) * n;
-            for (std::size_t i = 0; i < n; ++i) sum[i] += add[i];
-        }
-        if (out >= 0) {
-            const std::uint8_t* sub = copy + static_cast<std::size_t>(out) * n;
-            for (std::size_t i = 0; i < n; ++i) sum[i] -= sub[i];
-        }
+    // 255 a byte over a box of 2r+1, plus half the box for rounding.
+    if ((2 * radius + 1) * 255 + radius <= 65535) {
+        b.sum16.resize(n);
+        sum_columns(data, width, height, stride, n, radius, b.copy.data(), b.sum16.data());
+    } else {
+        b.sum32.resize(n);
+        sum_columns(data, width, height, stride, n, radius, b.copy.data(), b.sum32.data());
     }
 }
 
