@@ -312,14 +312,30 @@ Area reach(const std::uint32_t* argb, int width, int height, int stride_px, cons
     return a;
 }
 
+// Sweeps a filter makes over each pixel it can reach.
+std::size_t sweeps(const Filter& f, double scale) {
+    const std::size_t planes = f.kind == Filter::Kind::blur ? 4 : 1;
+    const auto passes = static_cast<std::size_t>(blur_passes(f));
+    const std::size_t axes = (radius_of(f.blur_x, scale) > 0 ? 1 : 0) + (radius_of(f.blur_y, scale) > 0 ? 1 : 0);
+    return 2 + planes * passes * axes;
+}
+
 }  // namespace
 
-void apply_filter(std::uint32_t* argb, int width, int height, int stride_px, const Filter& f, double scale) {
-    if (width <= 0 || height <= 0) return;
+bool apply_filter(std::uint32_t* argb, int width, int height, int stride_px, const Filter& f, double scale,
+                  std::size_t& budget) {
+    if (width <= 0 || height <= 0) return true;
+    // Finding the area is one sweep over the whole picture.
+    const std::size_t scan = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
+    if (scan > budget) return false;
+    budget -= scan;
     // A colour matrix that adds alpha paints transparent pixels too.
     Area a{0, 0, width, height};
     if (f.kind != Filter::Kind::color_matrix || !(f.matrix[19] > 0)) a = reach(argb, width, height, stride_px, f, scale);
-    if (a.width <= 0 || a.height <= 0) return;
+    if (a.width <= 0 || a.height <= 0) return true;
+    const std::size_t work = static_cast<std::size_t>(a.width) * static_cast<std::size_t>(a.height) * sweeps(f, scale);
+    if (work > budget) return false;
+    budget -= work;
     argb += static_cast<std::ptrdiff_t>(a.y) * stride_px + a.x;
     width = a.width;
     height = a.height;
@@ -332,6 +348,7 @@ void apply_filter(std::uint32_t* argb, int width, int height, int stride_px, con
                      radius_of(f.blur_x, scale), radius_of(f.blur_y, scale), blur_passes(f));
             break;
     }
+    return true;
 }
 
 }  // namespace tavrin::swf

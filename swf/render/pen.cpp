@@ -326,7 +326,7 @@ void lay(cairo_t* cr, cairo_pattern_t* content, BlendMode mode, const std::array
 
 // Filters work on the group's pixels: the content is copied into an image
 // of the output's size, filtered there and laid back.
-void Pen::pop_filtered(const std::vector<Filter>* filters, double scale, BlendMode blend) {
+void Pen::pop_filtered(const std::vector<Filter>* filters, double scale, BlendMode blend, std::size_t& budget) {
     if (s_->masks.empty()) return;
     s_->masks.pop_back();
     cairo_pattern_t* content = cairo_pop_group(s_->cr);
@@ -347,7 +347,7 @@ void Pen::pop_filtered(const std::vector<Filter>* filters, double scale, BlendMo
     if (px) {
         const int stride_px = cairo_image_surface_get_stride(img) / 4;
         for (const Filter& f : filters ? *filters : std::vector<Filter>{})
-            apply_filter(px, s_->width, s_->height, stride_px, f, scale);
+            apply_filter(px, s_->width, s_->height, stride_px, f, scale, budget);
         if (blend == BlendMode::alpha) box = opaque_box(px, s_->width, s_->height, stride_px);
     }
     cairo_surface_mark_dirty(img);

@@ -74,8 +74,9 @@ public:
     void mask_content();
     void pop_masked();
     // Lays the group onto what is under it after its filters (if any), in
-    // its blend mode.
-    void pop_filtered(const std::vector<Filter>* filters, double scale, BlendMode blend);
+    // its blend mode. The filters' work comes out of `budget` (pixels
+    // handled once); those that do not fit are left out.
+    void pop_filtered(const std::vector<Filter>* filters, double scale, BlendMode blend, std::size_t& budget);
 
     // Finishes pending drawing so that the target's pixels can be read.
     void flush();

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <string>
 
-#include "render/filters.h"
 #include "render/pen.h"
 #include "render/stroke_geometry.h"
 
@@ -30,21 +30,17 @@ struct Group final {
     bool opened = true;
 };
 
-// Filters work on whole pictures: a group is drawn into a picture of the
-// output's size, each filter blurs it, pass by pass, along each axis, and
-// the result is laid back. That work is counted with the path segments, a
-// segment for this many pixels handled once.
+// Filters work on pictures: a group is drawn into a picture of the
+// output's size, each filter works on the part its object's pixels reach,
+// pass by pass, along each axis, and the result is laid back. That work is
+// counted with the path segments, a segment for this many pixels handled
+// once.
 constexpr std::size_t kPixelsPerSegment = 4;
 
-std::size_t filter_segments(const std::vector<Filter>* filters, std::size_t output_pixels) {
-    std::size_t sweeps = 2;  // into the group's picture, and back
-    for (const Filter& f : filters ? *filters : std::vector<Filter>{}) {
-        // A blur of the whole picture works on its four channels.
-        const std::size_t planes = f.kind == Filter::Kind::blur ? 4 : 1;
-        const std::size_t passes = static_cast<std::size_t>(blur_passes(f));
-        sweeps += 2 + planes * passes * ((f.blur_x > 0 ? 1 : 0) + (f.blur_y > 0 ? 1 : 0));
-    }
-    return std::max<std::size_t>(1, sweeps * output_pixels / kPixelsPerSegment);
+// Opening a group costs its picture's trip into the group and back; each
+// filter takes its own work from what is left when the group closes.
+std::size_t group_segments(std::size_t output_pixels) {
+    return std::max<std::size_t>(1, 2 * output_pixels / kPixelsPerSegment);
 }
 
 // Decides what of each node is drawn, within the segment budget, and
@@ -233,7 +229,7 @@ private:
     // A filter that does not fit what is left is left out; what is left
     // still serves the shapes.
     void open_filter_group(const std::vector<Filter>* filters, double scale, BlendMode blend) {
-        const std::size_t cost = filter_segments(filters, output_pixels_);
+        const std::size_t cost = group_segments(output_pixels_);
         if (cost > budget_) {
             groups_.push_back({DrawNode::Kind::group_end, nullptr, BlendMode::normal, scale, false});
             return;
@@ -247,7 +243,13 @@ private:
         Group g = groups_.back();
         groups_.pop_back();
         if (!g.opened) return;
-        if (g.kind == DrawNode::Kind::mask_begin) pen_.pop_masked(); else pen_.pop_filtered(g.filters, g.scale, g.blend);
+        if (g.kind == DrawNode::Kind::mask_begin) {
+            pen_.pop_masked();
+            return;
+        }
+        std::size_t pixels = budget_ > SIZE_MAX / kPixelsPerSegment ? SIZE_MAX : budget_ * kPixelsPerSegment;
+        pen_.pop_filtered(g.filters, g.scale, g.blend, pixels);
+        budget_ = pixels / kPixelsPerSegment;
     }
 
     Pen& pen_;
