@@ -7,6 +7,7 @@ set(TAVRIN_SWF_SOURCES
   parser/morph_parser.cpp
   parser/button_parser.cpp
   parser/place_parser.cpp
+  parser/filter_parser.cpp
   parser/clip_actions.cpp
   parser/decompress.cpp
   parser/movie_parser.cpp
@@ -29,6 +30,8 @@ set(TAVRIN_SWF_SOURCES
   avm1/builtins.cpp
   avm1/builtins_string.cpp
   avm1/builtins_number.cpp
+  avm1/builtins_display.cpp
+  avm1/builtins_filters.cpp
   avm1/units.cpp
   avm1/text_fields.cpp
   render/shape_geometry.cpp
@@ -36,6 +39,7 @@ set(TAVRIN_SWF_SOURCES
   render/draw_list.cpp
   render/stroke_geometry.cpp
   render/paint_math.cpp
+  render/filters.cpp
   render/pen.cpp
   render/renderer.cpp
   render/render_cache.cpp

@@ -4,6 +4,7 @@
 #include <limits>
 #include <numbers>
 
+#include "avm1/builtins_display.h"
 #include "avm1/vm.h"
 
 namespace tavrin::swf::avm1 {
@@ -225,6 +226,7 @@ void install_builtins(Vm& vm) {
     method(m, "random", math_random);
 
     install_string_builtins(vm);
+    install_display_builtins(vm);
 
     Object* c = vm.clip_proto;
     method(c, "play", clip_method<0>);

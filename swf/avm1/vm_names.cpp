@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "avm1/activation.h"
+#include "avm1/builtins_display.h"
 #include "avm1/units.h"
 
 namespace tavrin::swf::avm1 {
@@ -37,6 +38,7 @@ bool Vm::get_clip_member(DisplayObject& d, const std::string& name, Value& out) 
         out = make_string(d.text);
         return true;
     }
+    if (get_display_member(*this, d, name, out)) return true;
     if (name.empty() || name[0] != '_') return false;
     int index = property_index(name);
     if (index >= 0) {
@@ -60,6 +62,7 @@ bool Vm::set_clip_member(DisplayObject& d, const std::string& name, const Value&
         set_field_text(d, to_string(v, version_), true);
         return true;
     }
+    if (set_display_member(*this, d, name, v)) return true;
     int index = property_index(name);
     if (index < 0) return false;
     set_property(d, index, v);

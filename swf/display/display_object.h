@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,13 @@
 namespace tavrin::swf {
 
 namespace avm1 { struct Object; }
+
+// The part of a clip that shows, in its own pixels; its top left is drawn
+// at the clip's origin.
+struct ScrollRect final {
+    double x = 0, y = 0, width = 0, height = 0;
+    bool operator==(const ScrollRect&) const = default;
+};
 
 class DisplayObject final {
 public:
@@ -57,6 +65,14 @@ public:
     ClipActions clip_actions;  // onClipEvent handlers, clips only
     int clip_depth = 0;                    // a mask hides all but what it covers up to this depth
     std::vector<Filter> filters;
+    // Compositing: blend mode, a colour filling its bounds under it, and
+    // (set by script) a clip's mask and scroll rectangle.
+    BlendMode blend = BlendMode::normal;
+    std::optional<Rgba> opaque_background;
+    std::optional<ScrollRect> scroll_rect;
+    std::weak_ptr<DisplayObject> script_mask;  // setMask: the clip that masks this one
+    std::weak_ptr<DisplayObject> masking;      // the clip this one masks (and is not drawn)
+    bool cache_as_bitmap = false;
     double rotation = 0, xscale = 1, yscale = 1;  // degrees, 1.0 = 100 %
     bool script_transform = false;  // a script moved it: timeline moves no longer apply
     bool script_color = false;

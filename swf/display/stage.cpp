@@ -195,6 +195,14 @@ void Stage::apply_placement(DisplayObject& obj, const PlaceObject& p) {
         obj.filters = p.filters;
         dirty_ = true;
     }
+    if (p.blend && obj.blend != *p.blend) {
+        obj.blend = *p.blend;
+        dirty_ = true;
+    }
+    if (p.opaque_background && obj.opaque_background != p.opaque_background) {
+        obj.opaque_background = p.opaque_background;
+        dirty_ = true;
+    }
     if (p.visible && obj.visible != *p.visible) {
         obj.visible = *p.visible;
         dirty_ = true;
@@ -282,6 +290,8 @@ void Stage::rewind(DisplayObject& clip, int frame) {
             if (p->clip_depth) cur.clip_depth = p->clip_depth;
             if (!p->filters.empty()) cur.filters = p->filters;
             if (p->visible) cur.visible = p->visible;
+            if (p->blend) cur.blend = p->blend;
+            if (p->opaque_background) cur.opaque_background = p->opaque_background;
         }
     }
     for (auto it = clip.children.begin(); it != clip.children.end();) {

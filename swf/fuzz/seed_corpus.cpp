@@ -133,6 +133,57 @@ std::vector<std::uint8_t> events_movie() {
     return m.finish(false);
 }
 
+// Blend modes and every filter kind on the timeline, inside a layer, and
+// set by script with a mask and a scroll rectangle.
+std::vector<std::uint8_t> compositing_movie() {
+    MovieWriter m(8, 60, 60, 24);
+    ShapeWriter s(1, 3);
+    s.styles(0, s.add_fill(solid({200, 40, 90, 200})), 0);
+    s.circle(600, 600, 400);
+    m.add(s.finish());
+    std::vector<Filter> filters(5);
+    filters[0].kind = Filter::Kind::blur;
+    filters[1].kind = Filter::Kind::glow;
+    filters[1].inner = true;
+    filters[2].kind = Filter::Kind::drop_shadow;
+    filters[2].distance = 3;
+    filters[2].knockout = true;
+    filters[3].kind = Filter::Kind::bevel;
+    filters[3].on_top = true;
+    filters[4].kind = Filter::Kind::color_matrix;
+    filters[4].matrix[0] = filters[4].matrix[19] = 1;
+    for (auto& f : filters) f.blur_x = f.blur_y = 4, f.passes = 2;
+    TimelineWriter layer;
+    Place inner;
+    inner.character = 1;
+    inner.blend = 12;
+    layer.add(place_object(inner));
+    layer.show_frame();
+    m.add(define_sprite(2, layer));
+    Place p;
+    p.character = 2;
+    p.name = "c";
+    p.blend = 2;
+    p.filters = filters;
+    m.add(place_object(p));
+    p.depth = 2;
+    p.name = "d";
+    p.blend = 4;
+    p.filters = {};
+    m.add(place_object(p));
+    ActionWriter a;
+    a.push({"c"}).op(op::GetVariable).push({"blendMode", "overlay"}).op(op::SetMember);
+    a.push({"d", 1, "c"}).op(op::GetVariable).push({"setMask"}).op(op::CallMethod).op(op::Pop);
+    a.push({"c"}).op(op::GetVariable).push({"filters", 2, 5, 1, 4, 4, "flash"}).op(op::GetVariable)
+        .push({"filters"}).op(op::GetMember).push({"BlurFilter"}).op(op::NewMethod).push({1}).op(op::InitArray)
+        .op(op::SetMember);
+    a.push({"d"}).op(op::GetVariable).push({"scrollRect", 10, 10, 0, 0, 4, "flash"}).op(op::GetVariable)
+        .push({"geom"}).op(op::GetMember).push({"Rectangle"}).op(op::NewMethod).op(op::SetMember);
+    m.add(do_action(a.bytes()));
+    m.show_frame();
+    return m.finish(false);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -147,6 +198,7 @@ int main(int argc, char** argv) {
     save(dir, "timeline.swf", timeline_movie());
     save(dir, "script.swf", script_movie());
     save(dir, "events.swf", events_movie());
+    save(dir, "compositing.swf", compositing_movie());
     save(dir, "copy-heavy.swf", make_copy_heavy_movie(2'000));
     for (const auto& m : feature_movies()) save(dir, m.name + ".swf", m.bytes);
     return 0;

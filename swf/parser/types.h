@@ -1,6 +1,7 @@
 #pragma once
 // The parsed form of a SWF file: plain data, no behaviour. Coordinates are
 // in twips (1/20 pixel) as stored in the file.
+#include <array>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -131,18 +132,32 @@ struct ClipAction final {
     std::shared_ptr<const std::vector<std::uint8_t>> code;
 };
 using ClipActions = std::shared_ptr<const std::vector<ClipAction>>;
-// The filters of PlaceObject3 that are drawn: drop shadow and glow (a
-// glow is a shadow at distance 0).
+// The filters of PlaceObject3 and of the `filters` property. A glow is a
+// shadow at distance 0; a bevel lights its object's edges from `angle`
+// (highlight on the lit side, `color` the shadow on the other). Gradient
+// glows and bevels and convolutions are not drawn.
 struct Filter final {
-    enum class Kind : std::uint8_t { drop_shadow, glow } kind = Kind::drop_shadow;
-    Rgba color;
+    enum class Kind : std::uint8_t { drop_shadow, glow, blur, bevel, color_matrix } kind = Kind::drop_shadow;
+    Rgba color;                        // shadow or glow; a bevel's shadow
+    Rgba highlight;                    // bevel
     double blur_x = 0, blur_y = 0;     // pixels
     double angle = 0, distance = 0;    // radians, pixels
     double strength = 1;
     int passes = 1;                    // blur passes (quality)
     bool inner = false, knockout = false;
+    bool hide_object = false;          // the shadow without its object
+    bool on_top = false;               // bevel: both inside and outside the edge
+    std::array<float, 20> matrix{};    // colour matrix, rows of r, g, b, a
     bool operator==(const Filter&) const = default;
 };
+
+// How an object's picture combines with what is under it. Numbers past
+// the last are drawn as normal.
+enum class BlendMode : std::uint8_t {
+    normal = 1, layer, multiply, screen, lighten, darken, difference, add, subtract, invert, alpha, erase,
+    overlay, hardlight
+};
+BlendMode blend_mode_from_number(int n);
 
 struct PlaceObject final {
     std::uint16_t depth = 0;
@@ -156,6 +171,8 @@ struct PlaceObject final {
     std::optional<bool> visible;       // PlaceObject3
     ClipActions clip_actions;          // null when there are none
     std::vector<Filter> filters;       // PlaceObject3
+    std::optional<BlendMode> blend;    // PlaceObject3
+    std::optional<Rgba> opaque_background;  // PlaceObject3
 };
 
 struct RemoveObject final {

@@ -60,6 +60,9 @@ public:
         while (!masks.empty()) close(Kind::mask_end, level, masks);
     }
 
+    // A blend mode that mixes with the stage itself sees its background colour.
+    bool mixes_with_stage() const { return mixes_with_stage_; }
+
 private:
     using Kind = DrawNode::Kind;
 
@@ -73,8 +76,9 @@ private:
         n.nested = groups_ > 0;
         out_.push_back(std::move(n));
     }
-    void open(Kind k, int level) {
-        push(marker(k, level));
+    void open(Kind k, int level) { open_node(marker(k, level)); }
+    void open_node(DrawNode n) {
+        push(std::move(n));
         ++groups_;
     }
     void close(Kind k, int level, std::vector<int>& masks) {
@@ -83,7 +87,37 @@ private:
         masks.pop_back();
     }
 
+    // A clip masked by script (setMask) is drawn inside a mask group that
+    // holds its mask, placed where the mask stands; the mask itself is
+    // drawn only there.
     void object(const DisplayObject& obj, const Matrix& m, const ColorTransform& cx, int level) {
+        if (in_script_mask_ == 0 && !obj.masking.expired()) return;
+        auto mask = in_script_mask_ == 0 ? obj.script_mask.lock() : nullptr;
+        const bool masked = mask && groups_ < kMaxGroups;
+        if (masked) {
+            open(Kind::mask_begin, level);
+            ++in_script_mask_;
+            placed(*mask, parent_matrix(*mask), kOpaque, level);
+            --in_script_mask_;
+            push(marker(Kind::mask_content, level));
+        }
+        placed(obj, m, cx, level);
+        if (masked) {
+            push(marker(Kind::mask_end, level));
+            --groups_;
+        }
+    }
+
+    // Where a clip's parent puts it on the output.
+    Matrix parent_matrix(const DisplayObject& d) const {
+        Matrix m;
+        int guard = 0;
+        for (const DisplayObject* p = d.parent; p && p->parent && guard < kMaxDrawnLevel; p = p->parent, ++guard)
+            m = p->matrix * m;
+        return base_ * m;
+    }
+
+    void placed(const DisplayObject& obj, const Matrix& m, const ColorTransform& cx, int level) {
         DrawNode n;
         n.kind = obj.shape ? Kind::shape : obj.bitmap ? Kind::bitmap : Kind::clip;
         n.level = level;
@@ -93,14 +127,39 @@ private:
         n.local_color = obj.color;
         n.matrix = m * obj.matrix;
         n.color = cx * obj.color;
-        bool filtered = !obj.filters.empty() && groups_ < kMaxGroups;
+        // A scroll rectangle shows its part of the clip at the clip's origin;
+        // a clip drawn as a setMask mask is moved by it but not cut.
+        const bool scrolled = obj.scroll_rect && obj.is_clip() && groups_ < kMaxGroups && in_script_mask_ == 0;
+        if (scrolled) {
+            DrawNode clip = marker(Kind::scroll_begin, level);
+            clip.local = obj.matrix;
+            clip.matrix = n.matrix;
+            clip.scroll = *obj.scroll_rect;
+            open_node(clip);
+        }
+        if (obj.scroll_rect && obj.is_clip()) {
+            const Matrix shift{1, 0, 0, 1, -obj.scroll_rect->x * 20, -obj.scroll_rect->y * 20};
+            n.local = obj.matrix * shift;
+            n.matrix = m * n.local;
+        }
+        // Alpha and erase work on a layer a parent opened; without one
+        // there is nothing for them to cut and nothing is drawn.
+        const bool on_parent = obj.blend == BlendMode::alpha || obj.blend == BlendMode::erase;
+        if (on_parent && layers_ == 0) return;
+        const BlendMode blend = obj.blend;
+        bool filtered = (!obj.filters.empty() || blend != BlendMode::normal) && groups_ < kMaxGroups;
         if (filtered) {
-            n.filters = std::make_shared<const std::vector<Filter>>(obj.filters);
+            if (!obj.filters.empty()) n.filters = std::make_shared<const std::vector<Filter>>(obj.filters);
             n.filter_scale = stage_scale_;
+            n.blend = blend;
         }
         push(n);
+        const bool layer = filtered && blend != BlendMode::normal;
         if (filtered) ++groups_;
+        if (layer) ++layers_;
         if (obj.is_clip()) children(obj, n.matrix, n.color, level + 1);
+        if (layer) --layers_;
+        if (layer && layers_ == 0 && blend != BlendMode::layer) mixes_with_stage_ = true;
         if (obj.static_text) text(layout_static_text(*obj.static_text, movie_), n, m, cx, level);
         if (obj.edit_text) text(layout_edit_text(*obj.edit_text, obj.text, movie_), n, m, cx, level);
         // The group's end is inside it: a picture kept there would lack
@@ -109,12 +168,17 @@ private:
             push(marker(Kind::group_end, level));
             --groups_;
         }
+        if (scrolled) {
+            push(marker(Kind::scroll_end, level));
+            --groups_;
+        }
     }
 
     // Glyphs are shapes at the text's level, their own placement composed
     // into the text's local one; device text runs keep the text's placement.
     void text(const TextLayout& layout, DrawNode owner, const Matrix& m, const ColorTransform& cx, int level) {
         owner.filters = nullptr;
+        owner.blend = BlendMode::normal;
         owner.field = layout.field;
         owner.field_local = owner.local;
         owner.field_matrix = owner.matrix;
@@ -146,12 +210,19 @@ private:
     double stage_scale_;
     std::vector<DrawNode>& out_;
     int groups_ = 0;
+    int layers_ = 0;  // open groups with a blend mode: what alpha and erase work on
+    bool mixes_with_stage_ = false;
+    int in_script_mask_ = 0;  // drawing a setMask mask: no masks of its own
+    Matrix base_;
+
+public:
+    void set_base(const Matrix& base) { base_ = base; }
 };
 
 }  // namespace
 
 bool same_node(const DrawNode& a, const DrawNode& b) {
-    if (a.kind != b.kind || a.level != b.level || a.shape != b.shape || a.bitmap != b.bitmap || a.nested != b.nested ||
+    if (a.kind != b.kind || a.level != b.level || a.shape != b.shape || a.bitmap != b.bitmap || a.nested != b.nested || a.blend != b.blend || !(a.scroll == b.scroll) ||
         !same_matrix(a.local, b.local) || !same_color(a.local_color, b.local_color))
         return false;
     if ((a.filters != nullptr) != (b.filters != nullptr) || (a.filters && *a.filters != *b.filters)) return false;
@@ -174,7 +245,16 @@ std::optional<Matrix> stage_transform(const Stage& stage, int width, int height)
 std::vector<DrawNode> flatten(const Stage& stage, const Matrix& base) {
     std::vector<DrawNode> out;
     // The stage transform maps twips to output pixels; filters are in stage pixels.
-    Flattener(stage.movie(), 20 * std::sqrt(std::fabs(base.a * base.d - base.b * base.c)), out).children(stage.root(), base, ColorTransform{}, 0);
+    Flattener flat(stage.movie(), 20 * std::sqrt(std::fabs(base.a * base.d - base.b * base.c)), out);
+    flat.set_base(base);
+    flat.children(stage.root(), base, ColorTransform{}, 0);
+    if (flat.mixes_with_stage()) {
+        DrawNode bg;
+        bg.kind = DrawNode::Kind::backdrop;
+        const Rgba c = stage.movie().background;
+        bg.local_color = bg.color = {0, 0, 0, 0, double(c.r), double(c.g), double(c.b), 255};
+        out.insert(out.begin(), bg);
+    }
     return out;
 }
 

@@ -2,6 +2,9 @@
 
 #include <cairo.h>
 
+#include <algorithm>
+
+#include "render/filters.h"
 #include "render/paint_math.h"
 #include "render/renderer.h"
 
@@ -223,6 +226,8 @@ void Pen::text(double x, double y, const std::string& utf8) {
     cairo_text_path(s_->cr, utf8.c_str());
 }
 
+void Pen::paint() { cairo_paint(s_->cr); }
+
 void Pen::push_group() {
     cairo_push_group(s_->cr);
     s_->masks.push_back(nullptr);
@@ -245,12 +250,91 @@ void Pen::pop_masked() {
     cairo_pattern_destroy(content);
 }
 
+namespace {
+
+// The separable modes the drawing library has; the others are done by hand.
+cairo_operator_t blend_operator(BlendMode mode) {
+    switch (mode) {
+        case BlendMode::multiply: return CAIRO_OPERATOR_MULTIPLY;
+        case BlendMode::screen: return CAIRO_OPERATOR_SCREEN;
+        case BlendMode::lighten: return CAIRO_OPERATOR_LIGHTEN;
+        case BlendMode::darken: return CAIRO_OPERATOR_DARKEN;
+        case BlendMode::difference: return CAIRO_OPERATOR_DIFFERENCE;
+        case BlendMode::add: return CAIRO_OPERATOR_ADD;
+        case BlendMode::overlay: return CAIRO_OPERATOR_OVERLAY;
+        case BlendMode::hardlight: return CAIRO_OPERATOR_HARD_LIGHT;
+        // Alpha and erase keep or remove what is under the object by its
+        // alpha, in the layer it is drawn into.
+        case BlendMode::alpha: return CAIRO_OPERATOR_DEST_IN;
+        case BlendMode::erase: return CAIRO_OPERATOR_DEST_OUT;
+        default: return CAIRO_OPERATOR_OVER;
+    }
+}
+
+// Inverts what is under the source's coverage: white laid by difference.
+void invert_under(cairo_t* cr, cairo_pattern_t* coverage) {
+    cairo_set_operator(cr, CAIRO_OPERATOR_DIFFERENCE);
+    cairo_set_source_rgb(cr, 1, 1, 1);
+    cairo_mask(cr, coverage);
+}
+
+// The box round the pixels of an image that are not transparent: x, y,
+// width, height; all zero when there are none.
+std::array<int, 4> opaque_box(const std::uint32_t* px, int width, int height, int stride_px) {
+    int x0 = width, y0 = height, x1 = -1, y1 = -1;
+    for (int y = 0; y < height; ++y) {
+        const std::uint32_t* row = px + static_cast<std::ptrdiff_t>(y) * stride_px;
+        for (int x = 0; x < width; ++x) {
+            if (!(row[x] >> 24)) continue;
+            x0 = std::min(x0, x);
+            x1 = std::max(x1, x);
+            y0 = std::min(y0, y);
+            y1 = std::max(y1, y);
+        }
+    }
+    return x1 < 0 ? std::array<int, 4>{0, 0, 0, 0} : std::array<int, 4>{x0, y0, x1 - x0 + 1, y1 - y0 + 1};
+}
+
+// Lays `content` onto the current target in `mode`. Subtract is the
+// inverse of adding to the inverse: 1 - ((1 - d) + s) = d - s, kept at 0.
+// Alpha keeps what is under the object by its alpha within the box its
+// pixels cover (`box`), and leaves the rest of the layer alone.
+void lay(cairo_t* cr, cairo_pattern_t* content, BlendMode mode, const std::array<int, 4>& box) {
+    if (mode == BlendMode::invert || mode == BlendMode::subtract) {
+        invert_under(cr, content);
+        if (mode == BlendMode::subtract) {
+            cairo_set_operator(cr, CAIRO_OPERATOR_ADD);
+            cairo_set_source(cr, content);
+            cairo_paint(cr);
+            invert_under(cr, content);
+        }
+    } else {
+        cairo_save(cr);
+        if (mode == BlendMode::alpha) {
+            cairo_rectangle(cr, box[0], box[1], box[2], box[3]);
+            cairo_clip(cr);
+        }
+        cairo_set_operator(cr, blend_operator(mode));
+        cairo_set_source(cr, content);
+        cairo_paint(cr);
+        cairo_restore(cr);
+    }
+    cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+}
+
+}  // namespace
+
 // Filters work on the group's pixels: the content is copied into an image
-// of the output's size, filtered there and painted back.
-void Pen::pop_filtered(const std::vector<Filter>& filters, double scale) {
+// of the output's size, filtered there and laid back.
+void Pen::pop_filtered(const std::vector<Filter>* filters, double scale, BlendMode blend, std::size_t& budget) {
     if (s_->masks.empty()) return;
     s_->masks.pop_back();
     cairo_pattern_t* content = cairo_pop_group(s_->cr);
+    if ((!filters || filters->empty()) && blend != BlendMode::alpha) {
+        lay(s_->cr, content, blend, {});
+        cairo_pattern_destroy(content);
+        return;
+    }
     cairo_surface_t* img = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, s_->width, s_->height);
     cairo_t* c = cairo_create(img);
     cairo_set_source(c, content);
@@ -259,14 +343,18 @@ void Pen::pop_filtered(const std::vector<Filter>& filters, double scale) {
     cairo_pattern_destroy(content);
     cairo_surface_flush(img);
     auto* px = reinterpret_cast<std::uint32_t*>(cairo_image_surface_get_data(img));
+    std::array<int, 4> box{};
     if (px) {
-        for (const Filter& f : filters)
-            apply_shadow(px, s_->width, s_->height, cairo_image_surface_get_stride(img) / 4, f, scale);
+        const int stride_px = cairo_image_surface_get_stride(img) / 4;
+        for (const Filter& f : filters ? *filters : std::vector<Filter>{})
+            apply_filter(px, s_->width, s_->height, stride_px, f, scale, budget);
+        if (blend == BlendMode::alpha) box = opaque_box(px, s_->width, s_->height, stride_px);
     }
     cairo_surface_mark_dirty(img);
-    cairo_set_source_surface(s_->cr, img, 0, 0);
+    cairo_pattern_t* filtered = cairo_pattern_create_for_surface(img);
     cairo_surface_destroy(img);
-    cairo_paint(s_->cr);
+    lay(s_->cr, filtered, blend, box);
+    cairo_pattern_destroy(filtered);
 }
 
 }  // namespace tavrin::swf

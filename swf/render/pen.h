@@ -52,6 +52,8 @@ public:
     // held rather than faded out.
     bool bitmap(const Bitmap& bm, const ColorTransform& cx);
 
+    // Paints the source over everything (within the clip).
+    void paint();
     // Both end the path, unless the fill keeps it.
     void fill(bool nonzero, bool keep_path = false);
     void stroke(const LineOptions& line);
@@ -71,7 +73,10 @@ public:
     void push_group();
     void mask_content();
     void pop_masked();
-    void pop_filtered(const std::vector<Filter>& filters, double scale);
+    // Lays the group onto what is under it after its filters (if any), in
+    // its blend mode. The filters' work comes out of `budget` (pixels
+    // handled once); those that do not fit are left out.
+    void pop_filtered(const std::vector<Filter>* filters, double scale, BlendMode blend, std::size_t& budget);
 
     // Finishes pending drawing so that the target's pixels can be read.
     void flush();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <string>
 
 #include "render/pen.h"
@@ -24,23 +25,22 @@ double px_per_unit(const Matrix& m) { return std::sqrt(std::fabs(m.a * m.d - m.b
 struct Group final {
     DrawNode::Kind kind = DrawNode::Kind::mask_begin;
     const std::vector<Filter>* filters = nullptr;
+    BlendMode blend = BlendMode::normal;
     double scale = 1;
     bool opened = true;
 };
 
-// Filters work on whole pictures: a group is drawn into a picture of the
-// output's size, each filter blurs it, pass by pass, along each axis, and
-// the result is laid back. That work is counted with the path segments, a
-// segment for this many pixels handled once.
+// Filters work on pictures: a group is drawn into a picture of the
+// output's size, each filter works on the part its object's pixels reach,
+// pass by pass, along each axis, and the result is laid back. That work is
+// counted with the path segments, a segment for this many pixels handled
+// once.
 constexpr std::size_t kPixelsPerSegment = 4;
 
-std::size_t filter_segments(const std::vector<Filter>& filters, std::size_t output_pixels) {
-    std::size_t sweeps = 2;  // into the group's picture, and back
-    for (const Filter& f : filters) {
-        const std::size_t passes = static_cast<std::size_t>(std::clamp(f.passes, 1, 3));
-        sweeps += 1 + passes * ((f.blur_x > 0 ? 1 : 0) + (f.blur_y > 0 ? 1 : 0));
-    }
-    return std::max<std::size_t>(1, sweeps * output_pixels / kPixelsPerSegment);
+// Opening a group costs its picture's trip into the group and back; each
+// filter takes its own work from what is left when the group closes.
+std::size_t group_segments(std::size_t output_pixels) {
+    return std::max<std::size_t>(1, 2 * output_pixels / kPixelsPerSegment);
 }
 
 // Decides what of each node is drawn, within the segment budget, and
@@ -58,7 +58,7 @@ public:
 
     void draw(const DrawNode& n) {
         using K = DrawNode::Kind;
-        if (n.filters) open_filter_group(*n.filters, n.filter_scale);
+        if (n.filters || n.blend != BlendMode::normal) open_filter_group(n.filters.get(), n.filter_scale, n.blend);
         bool clipped = n.field && n.kind != K::field_box && clip_to_field(*n.field, n.field_matrix);
         switch (n.kind) {
             case K::shape: if (n.shape) draw_shape(*n.shape, n.matrix, n.color); break;
@@ -71,6 +71,14 @@ public:
                 break;
             case K::mask_end: case K::group_end: close_group(); break;
             case K::clip: break;
+            case K::scroll_begin:
+                pen_.save();
+                pen_.clip_to(n.matrix, 0, 0, n.scroll.width * 20, n.scroll.height * 20);
+                break;
+            case K::scroll_end: pen_.restore(); break;
+            case K::backdrop:
+                if (pen_.color(n.color.apply({0, 0, 0, 255}))) pen_.paint();
+                break;
         }
         if (clipped) pen_.restore();
     }
@@ -220,14 +228,14 @@ private:
 
     // A filter that does not fit what is left is left out; what is left
     // still serves the shapes.
-    void open_filter_group(const std::vector<Filter>& filters, double scale) {
-        const std::size_t cost = filter_segments(filters, output_pixels_);
+    void open_filter_group(const std::vector<Filter>* filters, double scale, BlendMode blend) {
+        const std::size_t cost = group_segments(output_pixels_);
         if (cost > budget_) {
-            groups_.push_back({DrawNode::Kind::group_end, nullptr, scale, false});
+            groups_.push_back({DrawNode::Kind::group_end, nullptr, BlendMode::normal, scale, false});
             return;
         }
         budget_ -= cost;
-        open_group({DrawNode::Kind::group_end, &filters, scale});
+        open_group({DrawNode::Kind::group_end, filters, blend, scale});
     }
 
     void close_group() {
@@ -235,7 +243,13 @@ private:
         Group g = groups_.back();
         groups_.pop_back();
         if (!g.opened) return;
-        if (g.kind == DrawNode::Kind::mask_begin) pen_.pop_masked(); else pen_.pop_filtered(*g.filters, g.scale);
+        if (g.kind == DrawNode::Kind::mask_begin) {
+            pen_.pop_masked();
+            return;
+        }
+        std::size_t pixels = budget_ > SIZE_MAX / kPixelsPerSegment ? SIZE_MAX : budget_ * kPixelsPerSegment;
+        pen_.pop_filtered(g.filters, g.scale, g.blend, pixels);
+        budget_ = pixels / kPixelsPerSegment;
     }
 
     Pen& pen_;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace tavrin::swf::writer {
 
@@ -127,9 +128,35 @@ std::vector<std::uint8_t> tag(std::uint16_t code, const std::vector<std::uint8_t
 namespace {
 void fixed16(BitWriter& w, double v) { w.u32(static_cast<std::uint32_t>(static_cast<std::int32_t>(std::lround(v * 65536)))); }
 
+std::uint8_t filter_code(Filter::Kind k) {
+    switch (k) {
+        case Filter::Kind::drop_shadow: return 0;
+        case Filter::Kind::blur: return 1;
+        case Filter::Kind::glow: return 2;
+        case Filter::Kind::bevel: return 3;
+        case Filter::Kind::color_matrix: return 6;
+    }
+    return 0;
+}
+
 void write_filter(BitWriter& w, const Filter& f) {
-    bool glow = f.kind == Filter::Kind::glow;
-    w.u8(glow ? 2 : 0);
+    w.u8(filter_code(f.kind));
+    if (f.kind == Filter::Kind::color_matrix) {
+        for (float v : f.matrix) {
+            std::uint32_t bits;
+            std::memcpy(&bits, &v, 4);
+            w.u32(bits);
+        }
+        return;
+    }
+    if (f.kind == Filter::Kind::blur) {
+        fixed16(w, f.blur_x);
+        fixed16(w, f.blur_y);
+        w.u8(static_cast<std::uint8_t>((f.passes & 0x1F) << 3));
+        return;
+    }
+    const bool bevel = f.kind == Filter::Kind::bevel, glow = f.kind == Filter::Kind::glow;
+    if (bevel) w.rgba(f.highlight);
     w.rgba(f.color);
     fixed16(w, f.blur_x);
     fixed16(w, f.blur_y);
@@ -138,18 +165,23 @@ void write_filter(BitWriter& w, const Filter& f) {
         fixed16(w, f.distance);
     }
     w.u16(static_cast<std::uint16_t>(std::lround(f.strength * 256)));
-    w.u8(static_cast<std::uint8_t>((f.inner ? 0x80 : 0) | (f.knockout ? 0x40 : 0) | 0x20 | (f.passes & 0x1F)));
+    const int flags = (f.inner ? 0x80 : 0) | (f.knockout ? 0x40 : 0) | (f.hide_object ? 0 : 0x20);
+    if (bevel)
+        w.u8(static_cast<std::uint8_t>(flags | (f.on_top ? 0x10 : 0) | (f.passes & 0x0F)));
+    else
+        w.u8(static_cast<std::uint8_t>(flags | (f.passes & 0x1F)));
 }
 }  // namespace
 
 std::vector<std::uint8_t> place_object(const Place& p) {
     BitWriter w;
-    bool v3 = p.visible || !p.filters.empty();
+    bool v3 = p.visible || !p.filters.empty() || p.blend;
     std::uint8_t f = (p.move ? 0x01 : 0) | (p.character ? 0x02 : 0) | (p.matrix ? 0x04 : 0) |
                      (p.color ? 0x08 : 0) | (p.ratio ? 0x10 : 0) | (p.name ? 0x20 : 0) | (p.clip_depth ? 0x40 : 0) |
                      (p.clip_events.empty() ? 0 : 0x80);
     w.u8(f);
-    if (v3) w.u8(static_cast<std::uint8_t>((p.visible ? 0x20 : 0) | (p.filters.empty() ? 0 : 0x01)));
+    if (v3)
+        w.u8(static_cast<std::uint8_t>((p.visible ? 0x20 : 0) | (p.blend ? 0x02 : 0) | (p.filters.empty() ? 0 : 0x01)));
     w.u16(p.depth);
     if (p.character) w.u16(*p.character);
     if (p.matrix) w.matrix(*p.matrix);
@@ -161,6 +193,7 @@ std::vector<std::uint8_t> place_object(const Place& p) {
         w.u8(static_cast<std::uint8_t>(p.filters.size()));
         for (const auto& filter : p.filters) write_filter(w, filter);
     }
+    if (p.blend) w.u8(*p.blend);
     if (p.visible) w.u8(*p.visible ? 1 : 0);
     if (!p.clip_events.empty()) {
         std::uint32_t all = 0;

@@ -1,0 +1,98 @@
+#include "parser/filter_parser.h"
+
+#include "parser/records.h"
+
+namespace tavrin::swf {
+namespace {
+
+double fixed16(Reader& r) { return r.s32() / 65536.0; }
+
+// Drop shadow and glow share their flags: inner, knockout, composite
+// source (the object drawn with its shadow), then five bits of passes.
+Filter read_shadow(Reader& r, bool glow) {
+    Filter f;
+    f.kind = glow ? Filter::Kind::glow : Filter::Kind::drop_shadow;
+    f.color = read_rgba(r);
+    f.blur_x = fixed16(r);
+    f.blur_y = fixed16(r);
+    if (!glow) {
+        f.angle = fixed16(r);
+        f.distance = fixed16(r);
+    }
+    f.strength = r.fixed8();
+    std::uint8_t flags = r.u8();
+    f.inner = flags & 0x80;
+    f.knockout = flags & 0x40;
+    f.hide_object = !(flags & 0x20);
+    f.passes = flags & 0x1F;
+    return f;
+}
+
+Filter read_blur(Reader& r) {
+    Filter f;
+    f.kind = Filter::Kind::blur;
+    f.blur_x = fixed16(r);
+    f.blur_y = fixed16(r);
+    f.passes = r.u8() >> 3;
+    return f;
+}
+
+// Files hold the highlight colour first, then the shadow's.
+Filter read_bevel(Reader& r) {
+    Filter f;
+    f.kind = Filter::Kind::bevel;
+    f.highlight = read_rgba(r);
+    f.color = read_rgba(r);
+    f.blur_x = fixed16(r);
+    f.blur_y = fixed16(r);
+    f.angle = fixed16(r);
+    f.distance = fixed16(r);
+    f.strength = r.fixed8();
+    std::uint8_t flags = r.u8();
+    f.inner = flags & 0x80;
+    f.knockout = flags & 0x40;
+    f.hide_object = !(flags & 0x20);
+    f.on_top = flags & 0x10;
+    f.passes = flags & 0x0F;
+    return f;
+}
+
+Filter read_color_matrix(Reader& r) {
+    Filter f;
+    f.kind = Filter::Kind::color_matrix;
+    for (float& v : f.matrix) v = r.f32();
+    return f;
+}
+
+}  // namespace
+
+bool read_filters(Reader& r, std::vector<Filter>& out) {
+    unsigned n = r.u8();
+    for (unsigned i = 0; i < n && !r.failed(); ++i) {
+        switch (r.u8()) {
+            case 0: out.push_back(read_shadow(r, false)); break;
+            case 1: out.push_back(read_blur(r)); break;
+            case 2: out.push_back(read_shadow(r, true)); break;
+            case 3: out.push_back(read_bevel(r)); break;
+            case 4: case 7: {            // gradient glow / bevel
+                unsigned colors = r.u8();
+                r.skip(colors * 5 + 19);
+                break;
+            }
+            case 5: {                    // convolution
+                unsigned mx = r.u8(), my = r.u8();
+                r.skip(8 + mx * my * 4 + 5);
+                break;
+            }
+            case 6: out.push_back(read_color_matrix(r)); break;
+            default: return false;
+        }
+    }
+    return !r.failed();
+}
+
+BlendMode blend_mode_from_number(int n) {
+    return n >= 1 && n <= static_cast<int>(BlendMode::hardlight) ? static_cast<BlendMode>(n) : BlendMode::normal;
+}
+
+}  // namespace tavrin::swf

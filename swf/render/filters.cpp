@@ -1,0 +1,354 @@
+#include "render/filters.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <type_traits>
+
+namespace tavrin::swf {
+namespace {
+
+constexpr int kMaxPasses = 15;
+constexpr int kMaxRadius = 255;
+
+// Running sums are divided by the box's span, rounded, by a 16-bit
+// fixed-point multiply: at most a level low, never past 255 (the
+// reciprocal is rounded down), and the loops stay free of division.
+
+// Columns are summed a row at a time: the reads stay in order and each
+// row's work is one loop the compiler can run on many bytes at once.
+struct BlurBuffers final {
+    std::vector<std::uint8_t> copy;
+    std::vector<std::uint32_t> sum32;
+    std::vector<std::uint16_t> sum16;
+};
+
+// `Sum` holds a column's running sum: 16 bits while the box is short
+// enough that 255 a byte cannot overflow it (twice the lanes at once).
+// The pointers never overlap: saying so lets the compiler run the loops
+// on many columns at once (bytes could otherwise alias the sums).
+template <class Sum>
+void sum_columns(std::uint8_t* data, int width, int height, std::size_t stride, std::size_t n, int radius,
+                 const std::uint8_t* __restrict copy, Sum* __restrict sum) {
+    (void)width;
+    for (std::size_t i = 0; i < n; ++i) sum[i] = 0;
+    for (int y = 0; y <= std::min(radius, height - 1); ++y)
+        for (std::size_t i = 0; i < n; ++i) sum[i] = static_cast<Sum>(sum[i] + copy[y * n + i]);
+    const int span = 2 * radius + 1;
+    // Both factors of the same width: with 16-bit sums the multiply is the
+    // high half of a 16 x 16 bit product, which vector units do at once.
+    const auto inv = static_cast<Sum>(65536 / span);
+    const auto half = static_cast<Sum>(span / 2);
+    using Wide = std::conditional_t<sizeof(Sum) == 2, std::uint32_t, std::uint64_t>;
+    for (int y = 0; y < height; ++y) {
+        std::uint8_t* __restrict row = data + y * stride;
+        for (std::size_t i = 0; i < n; ++i)
+            row[i] = static_cast<std::uint8_t>((Wide{static_cast<Sum>(sum[i] + half)} * Wide{inv}) >> 16);
+        const int in = y + radius + 1, out = y - radius;
+        if (in < height) {
+            const std::uint8_t* add = copy + static_cast<std::size_t>(in) * n;
+            for (std::size_t i = 0; i < n; ++i) sum[i] = static_cast<Sum>(sum[i] + add[i]);
+        }
+        if (out >= 0) {
+            const std::uint8_t* sub = copy + static_cast<std::size_t>(out) * n;
+            for (std::size_t i = 0; i < n; ++i) sum[i] = static_cast<Sum>(sum[i] - sub[i]);
+        }
+    }
+}
+
+void blur_columns(std::uint8_t* data, int width, int height, std::size_t stride, int ch, int radius, BlurBuffers& b) {
+    const std::size_t n = static_cast<std::size_t>(width) * ch;
+    b.copy.resize(static_cast<std::size_t>(height) * n);
+    for (int y = 0; y < height; ++y) std::memcpy(&b.copy[y * n], data + y * stride, n);
+    // 255 a byte over a box of 2r+1, plus half the box for rounding.
+    if ((2 * radius + 1) * 255 + radius <= 65535) {
+        b.sum16.resize(n);
+        sum_columns(data, width, height, stride, n, radius, b.copy.data(), b.sum16.data());
+    } else {
+        b.sum32.resize(n);
+        sum_columns(data, width, height, stride, n, radius, b.copy.data(), b.sum32.data());
+    }
+}
+
+// Rows are blurred as the columns of the transposed picture, where the
+// work runs on many bytes at once; the transposition goes in blocks to
+// stay in cache.
+template <class Pixel>
+void transpose(const std::uint8_t* in, int width, int height, std::size_t stride, std::uint8_t* out,
+               std::size_t out_stride) {
+    constexpr int kBlock = 16;
+    for (int y0 = 0; y0 < height; y0 += kBlock)
+        for (int x0 = 0; x0 < width; x0 += kBlock)
+            for (int y = y0; y < std::min(height, y0 + kBlock); ++y) {
+                const auto* row = reinterpret_cast<const Pixel*>(in + y * stride);
+                for (int x = x0; x < std::min(width, x0 + kBlock); ++x)
+                    std::memcpy(out + x * out_stride + y * sizeof(Pixel), &row[x], sizeof(Pixel));
+            }
+}
+
+template <class Pixel>
+void blur_rows(std::uint8_t* data, int width, int height, std::size_t stride, int radius, int passes, BlurBuffers& b) {
+    const std::size_t t_stride = static_cast<std::size_t>(height) * sizeof(Pixel);
+    std::vector<std::uint8_t> t(t_stride * width);
+    transpose<Pixel>(data, width, height, stride, t.data(), t_stride);
+    for (int pass = 0; pass < passes; ++pass)
+        blur_columns(t.data(), height, width, t_stride, sizeof(Pixel), radius, b);
+    transpose<Pixel>(t.data(), height, width, t_stride, data, stride);
+}
+
+int radius_of(double blur, double scale) {
+    // The format's blur is the width of the box; its radius is half that.
+    const double r = std::isfinite(blur) && std::isfinite(scale) ? blur * scale / 2 : 0;
+    return static_cast<int>(std::clamp(std::lround(std::clamp(r, 0.0, 1e6)), 0L, static_cast<long>(kMaxRadius)));
+}
+
+double clamped(double v, double lo, double hi) { return std::isfinite(v) ? std::clamp(v, lo, hi) : lo; }
+
+// A filter's strength in 1/256ths, for integer arithmetic per pixel.
+std::uint32_t strength_256(const Filter& f) { return static_cast<std::uint32_t>(std::lround(clamped(f.strength, 0, 255) * 256)); }
+
+unsigned strengthened(unsigned level, std::uint32_t s256) {
+    return static_cast<unsigned>(std::min<std::uint64_t>(255, (std::uint64_t{level} * s256) >> 8));
+}
+
+struct Offset final {
+    int dx = 0, dy = 0;
+};
+
+Offset offset_of(const Filter& f, double scale) {
+    const double d = clamped(f.distance, -2000, 2000) * clamped(scale, 0, 1000);
+    const double a = std::isfinite(f.angle) ? f.angle : 0;
+    return {static_cast<int>(std::lround(std::cos(a) * d)), static_cast<int>(std::lround(std::sin(a) * d))};
+}
+
+std::vector<std::uint8_t> alpha_plane(const std::uint32_t* argb, int width, int height, int stride_px, bool invert) {
+    std::vector<std::uint8_t> a(static_cast<std::size_t>(width) * height);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const auto v = static_cast<std::uint8_t>(argb[static_cast<std::size_t>(y) * stride_px + x] >> 24);
+            a[static_cast<std::size_t>(y) * width + x] = invert ? 255 - v : v;
+        }
+    return a;
+}
+
+unsigned mul255(unsigned a, unsigned b) { return (a * b + 127) / 255; }
+
+std::uint32_t pack(unsigned a, unsigned r, unsigned g, unsigned b) {
+    return std::min(a, 255u) << 24 | std::min(r, 255u) << 16 | std::min(g, 255u) << 8 | std::min(b, 255u);
+}
+
+// `c` at coverage `s` (0..255), premultiplied.
+std::uint32_t tinted(Rgba c, unsigned s) {
+    s = mul255(s, c.a);
+    return pack(s, mul255(c.r, s), mul255(c.g, s), mul255(c.b, s));
+}
+
+// `top` over `bottom`, both premultiplied.
+std::uint32_t over(std::uint32_t top, std::uint32_t bottom) {
+    const unsigned keep = 255 - (top >> 24);
+    auto ch = [&](int sh) { return ((top >> sh) & 255) + mul255((bottom >> sh) & 255, keep); };
+    return pack(ch(24), ch(16), ch(8), ch(0));
+}
+
+// Lays a filter's own picture (`fx`, premultiplied, already cut to where
+// it shows) with its object: inner effects over the object's inside, outer
+// ones under it; knockout and hide-object keep only the effect.
+std::uint32_t composite(std::uint32_t obj, std::uint32_t fx, bool inner, bool knockout, bool hide) {
+    if (knockout || hide) return fx;
+    return inner ? over(fx, obj) : over(obj, fx);
+}
+
+// A plane with a border of `fill` `px` wide at the sides and `py` at top
+// and bottom, so that lookups shifted by up to that much need no checks.
+struct Padded final {
+    std::vector<std::uint8_t> data;
+    std::size_t stride = 0;
+    int px = 0, py = 0;
+    int at(int x, int y) const { return data[static_cast<std::size_t>(y + py) * stride + static_cast<std::size_t>(x + px)]; }
+};
+
+Padded padded(const std::vector<std::uint8_t>& a, int width, int height, int px, int py, std::uint8_t fill) {
+    Padded p;
+    p.px = px;
+    p.py = py;
+    p.stride = static_cast<std::size_t>(width) + 2 * static_cast<std::size_t>(px);
+    p.data.assign(p.stride * (static_cast<std::size_t>(height) + 2 * static_cast<std::size_t>(py)), fill);
+    for (int y = 0; y < height; ++y)
+        std::memcpy(&p.data[static_cast<std::size_t>(y + py) * p.stride + static_cast<std::size_t>(px)],
+                    &a[static_cast<std::size_t>(y) * width], static_cast<std::size_t>(width));
+    return p;
+}
+
+void shadow(std::uint32_t* argb, int width, int height, int stride_px, const Filter& f, double scale) {
+    const bool inner = f.inner;
+    std::vector<std::uint8_t> a = alpha_plane(argb, width, height, stride_px, inner);
+    const int r_x = radius_of(f.blur_x, scale), r_y = radius_of(f.blur_y, scale);
+    box_blur(a.data(), width, height, width, 1, r_x, r_y, blur_passes(f));
+    const Offset o = offset_of(f, scale);
+    const std::uint32_t strength = strength_256(f);
+    const Padded shifted = padded(a, width, height, std::min(std::abs(o.dx), width), std::min(std::abs(o.dy), height),
+                                  inner ? 255 : 0);
+    const bool alone = f.knockout || f.hide_object;
+    for (int y = 0; y < height; ++y) {
+        const int sy = std::clamp(y - o.dy, -shifted.py, height - 1 + shifted.py);
+        for (int x = 0; x < width; ++x) {
+            std::uint32_t& p = argb[static_cast<std::size_t>(y) * stride_px + x];
+            const unsigned own = p >> 24;
+            // An outer shadow under an opaque pixel does not show.
+            if (!alone && !inner && own == 255) continue;
+            const int sx = std::clamp(x - o.dx, -shifted.px, width - 1 + shifted.px);
+            const unsigned s = strengthened(static_cast<unsigned>(shifted.at(sx, sy)), strength);
+            if (!s && !alone) continue;
+            // An inner shadow shows inside the object, an outer one outside.
+            std::uint32_t fx = tinted(f.color, mul255(s, inner ? own : f.knockout ? 255 - own : 255));
+            p = composite(p, fx, inner, f.knockout, f.hide_object);
+        }
+    }
+}
+
+// A bevel: the blurred alpha looked up towards the light and away from
+// it; where the first is higher the edge faces the light (highlight),
+// where it is lower it faces away (shadow).
+void bevel(std::uint32_t* argb, int width, int height, int stride_px, const Filter& f, double scale) {
+    std::vector<std::uint8_t> a = alpha_plane(argb, width, height, stride_px, false);
+    box_blur(a.data(), width, height, width, 1, radius_of(f.blur_x, scale), radius_of(f.blur_y, scale),
+             blur_passes(f));
+    const Offset o = offset_of(f, scale);
+    const std::uint32_t strength = strength_256(f);
+    const int dx = std::min(std::abs(o.dx), width), dy = std::min(std::abs(o.dy), height);
+    const int ox = o.dx < 0 ? -dx : dx, oy = o.dy < 0 ? -dy : dy;
+    const Padded lit = padded(a, width, height, dx, dy, 0);
+    const bool full = f.on_top, inner = f.inner && !full;
+    const bool alone = f.knockout || f.hide_object;
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            const int d = lit.at(x + ox, y + oy) - lit.at(x - ox, y - oy);
+            if (!d && !alone) continue;
+            std::uint32_t& p = argb[static_cast<std::size_t>(y) * stride_px + x];
+            const unsigned own = p >> 24;
+            const unsigned cover = full ? 255 : inner ? own : 255 - own;
+            const unsigned level = strengthened(static_cast<unsigned>(std::abs(d)), strength);
+            std::uint32_t fx = d > 0 ? tinted(f.highlight, mul255(level, cover)) : tinted(f.color, mul255(level, cover));
+            p = composite(p, fx, inner || full, f.knockout, f.hide_object);
+        }
+    }
+}
+
+void color_matrix(std::uint32_t* argb, int width, int height, int stride_px, const Filter& f) {
+    float m[20];
+    for (int i = 0; i < 20; ++i) m[i] = std::isfinite(f.matrix[i]) ? std::clamp(f.matrix[i], -1e6f, 1e6f) : 0.0f;
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            std::uint32_t& p = argb[static_cast<std::size_t>(y) * stride_px + x];
+            const float a = float(p >> 24);
+            float in[4] = {0, 0, 0, a};
+            if (a > 0)
+                for (int c = 0; c < 3; ++c) in[c] = std::min(255.0f, float((p >> (16 - 8 * c)) & 255) * 255.0f / a);
+            float out[4];
+            for (int r = 0; r < 4; ++r) {
+                const float* row = m + 5 * r;
+                out[r] = std::clamp(row[0] * in[0] + row[1] * in[1] + row[2] * in[2] + row[3] * in[3] + row[4], 0.0f,
+                                    255.0f);
+            }
+            auto pm = [&](float c) { return static_cast<unsigned>(std::lround(c * out[3] / 255.0f)); };
+            p = pack(static_cast<unsigned>(std::lround(out[3])), pm(out[0]), pm(out[1]), pm(out[2]));
+        }
+    }
+}
+
+}  // namespace
+
+void box_blur(std::uint8_t* data, int width, int height, int stride, int channels, int radius_x, int radius_y,
+              int passes) {
+    if (width <= 0 || height <= 0 || stride <= 0 || (channels != 1 && channels != 4)) return;
+    radius_x = std::clamp(radius_x, 0, kMaxRadius);
+    radius_y = std::clamp(radius_y, 0, kMaxRadius);
+    passes = std::clamp(passes, 0, kMaxPasses);
+    BlurBuffers b;
+    const auto row_bytes = static_cast<std::size_t>(stride);
+    // Box blurs along the two axes give the same picture in either order.
+    if (radius_y > 0)
+        for (int pass = 0; pass < passes; ++pass) blur_columns(data, width, height, row_bytes, channels, radius_y, b);
+    if (radius_x > 0 && passes > 0) {
+        if (channels == 4) blur_rows<std::uint32_t>(data, width, height, row_bytes, radius_x, passes, b);
+        else blur_rows<std::uint8_t>(data, width, height, row_bytes, radius_x, passes, b);
+    }
+}
+
+int blur_passes(const Filter& f) { return std::clamp(f.passes, 0, kMaxPasses); }
+
+namespace {
+
+// The part of the picture a filter can change: the box round its pixels
+// that are not transparent, grown by how far the blur and the offset
+// reach (twice, so that the blur's zero edge stays clear of the object).
+struct Area final {
+    int x = 0, y = 0, width = 0, height = 0;
+};
+
+Area reach(const std::uint32_t* argb, int width, int height, int stride_px, const Filter& f, double scale) {
+    int x0 = width, y0 = height, x1 = -1, y1 = -1;
+    for (int y = 0; y < height; ++y) {
+        const std::uint32_t* row = argb + static_cast<std::ptrdiff_t>(y) * stride_px;
+        for (int x = 0; x < width; ++x) {
+            if (!(row[x] >> 24)) continue;
+            x0 = std::min(x0, x);
+            x1 = std::max(x1, x);
+            y0 = std::min(y0, y);
+            y1 = std::max(y1, y);
+        }
+    }
+    if (x1 < 0) return {};
+    const int passes = blur_passes(f);
+    const Offset o = offset_of(f, scale);
+    const long gx = 2L * radius_of(f.blur_x, scale) * passes + std::abs(o.dx) + 2;
+    const long gy = 2L * radius_of(f.blur_y, scale) * passes + std::abs(o.dy) + 2;
+    auto lo = [](long v) { return static_cast<int>(std::max(0L, v)); };
+    Area a;
+    a.x = lo(x0 - gx);
+    a.y = lo(y0 - gy);
+    a.width = static_cast<int>(std::min<long>(width, x1 + gx + 1)) - a.x;
+    a.height = static_cast<int>(std::min<long>(height, y1 + gy + 1)) - a.y;
+    return a;
+}
+
+// Sweeps a filter makes over each pixel it can reach.
+std::size_t sweeps(const Filter& f, double scale) {
+    const std::size_t planes = f.kind == Filter::Kind::blur ? 4 : 1;
+    const auto passes = static_cast<std::size_t>(blur_passes(f));
+    const std::size_t axes = (radius_of(f.blur_x, scale) > 0 ? 1 : 0) + (radius_of(f.blur_y, scale) > 0 ? 1 : 0);
+    return 2 + planes * passes * axes;
+}
+
+}  // namespace
+
+bool apply_filter(std::uint32_t* argb, int width, int height, int stride_px, const Filter& f, double scale,
+                  std::size_t& budget) {
+    if (width <= 0 || height <= 0) return true;
+    // Finding the area is one sweep over the whole picture.
+    const std::size_t scan = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
+    if (scan > budget) return false;
+    budget -= scan;
+    // A colour matrix that adds alpha paints transparent pixels too.
+    Area a{0, 0, width, height};
+    if (f.kind != Filter::Kind::color_matrix || !(f.matrix[19] > 0)) a = reach(argb, width, height, stride_px, f, scale);
+    if (a.width <= 0 || a.height <= 0) return true;
+    const std::size_t work = static_cast<std::size_t>(a.width) * static_cast<std::size_t>(a.height) * sweeps(f, scale);
+    if (work > budget) return false;
+    budget -= work;
+    argb += static_cast<std::ptrdiff_t>(a.y) * stride_px + a.x;
+    width = a.width;
+    height = a.height;
+    switch (f.kind) {
+        case Filter::Kind::drop_shadow: case Filter::Kind::glow: shadow(argb, width, height, stride_px, f, scale); break;
+        case Filter::Kind::bevel: bevel(argb, width, height, stride_px, f, scale); break;
+        case Filter::Kind::color_matrix: color_matrix(argb, width, height, stride_px, f); break;
+        case Filter::Kind::blur:
+            box_blur(reinterpret_cast<std::uint8_t*>(argb), width, height, stride_px * 4, 4,
+                     radius_of(f.blur_x, scale), radius_of(f.blur_y, scale), blur_passes(f));
+            break;
+    }
+    return true;
+}
+
+}  // namespace tavrin::swf

@@ -1,0 +1,30 @@
+#pragma once
+// The bitmap filters drawn on a group's picture: blur, drop shadow, glow,
+// bevel and colour matrix, on premultiplied ARGB32 pixels. Plain pixel
+// arithmetic, bounded: blurs are running sums (the same work for any
+// radius), at most 15 passes along each axis.
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "parser/types.h"
+
+namespace tavrin::swf {
+
+// Box blur of `channels` (1 or 4) interleaved bytes a pixel (`stride` bytes a
+// row), `passes` times, radius in pixels along each axis.
+void box_blur(std::uint8_t* data, int width, int height, int stride, int channels, int radius_x, int radius_y,
+              int passes);
+
+// Blur passes a filter takes: its quality, at most 15 (0: no blur).
+int blur_passes(const Filter& f);
+
+// Applies one filter to `argb` (width x height, `stride_px` a row) in
+// place. `scale` is output pixels per stage pixel. `budget` is the work
+// left, in pixels handled once: the filter's work (the pixels it can
+// reach times its sweeps over them) is taken from it, and a filter that
+// does not fit is left out (false).
+bool apply_filter(std::uint32_t* argb, int width, int height, int stride_px, const Filter& f, double scale,
+                  std::size_t& budget);
+
+}  // namespace tavrin::swf
