@@ -12,6 +12,8 @@ set(TAVRIN_SWF_SOURCES
   parser/bitmap_parser.cpp
   parser/text_parser.cpp
   display/display_object.cpp
+  display/drawing.cpp
+  display/stage_script.cpp
   display/stage.cpp
   display/frame_budget.cpp
   avm1/value.cpp
@@ -24,6 +26,8 @@ set(TAVRIN_SWF_SOURCES
   avm1/vm_calls.cpp
   avm1/vm_intervals.cpp
   avm1/builtins.cpp
+  avm1/builtins_drawing.cpp
+  avm1/builtins_clips.cpp
   avm1/builtins_string.cpp
   avm1/builtins_number.cpp
   avm1/units.cpp

@@ -81,6 +81,7 @@ public:
     Object* clip_proto = nullptr;
     Object* array_proto = nullptr;
     Object* string_proto = nullptr;
+    Object* class_registry = nullptr;  // Object.registerClass: character id -> constructor
 
 private:
     struct Activation;

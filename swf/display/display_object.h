@@ -12,6 +12,7 @@
 namespace tavrin::swf {
 
 namespace avm1 { struct Object; }
+class Drawing;
 
 class DisplayObject final {
 public:
@@ -46,6 +47,7 @@ public:
     std::shared_ptr<const StaticText> static_text;
     std::shared_ptr<const EditText> edit_text;
     std::string text;                      // an edit text's current text
+    std::shared_ptr<Drawing> drawing;      // what scripts drew into a clip, under its children
 
     // Placement
     Matrix matrix;

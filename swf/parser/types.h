@@ -248,6 +248,7 @@ struct Movie final {
     std::uint16_t frame_count = 0;
     Rgba background{255, 255, 255, 255};  // until a SetBackgroundColor
     std::map<std::uint16_t, Character> dictionary;
+    std::map<std::string, std::uint16_t> exports;  // linkage name -> character
     Timeline root;
 };
 

@@ -41,6 +41,13 @@ public:
     Flattener(const Movie& movie, double stage_scale, std::vector<DrawNode>& out)
         : movie_(movie), stage_scale_(stage_scale), out_(out) {}
 
+    void root(const DisplayObject& root, const Matrix& base) {
+        DrawNode n;
+        n.matrix = base;
+        if (root.drawing && !root.drawing->empty()) drawing(root, n, 0);
+        children(root, base, ColorTransform{}, 0);
+    }
+
     void children(const DisplayObject& parent, const Matrix& m, const ColorTransform& cx, int level) {
         if (level > kMaxDrawnLevel) return;
         std::vector<int> masks;  // clip depths of the open masks, innermost last
@@ -100,6 +107,7 @@ private:
         }
         push(n);
         if (filtered) ++groups_;
+        if (obj.drawing && !obj.drawing->empty()) drawing(obj, n, level + 1);
         if (obj.is_clip()) children(obj, n.matrix, n.color, level + 1);
         if (obj.static_text) text(layout_static_text(*obj.static_text, movie_), n, m, cx, level);
         if (obj.edit_text) text(layout_edit_text(*obj.edit_text, obj.text, movie_), n, m, cx, level);
@@ -109,6 +117,18 @@ private:
             push(marker(Kind::group_end, level));
             --groups_;
         }
+    }
+
+    // What scripts drew into a clip lies under its children, placed as one.
+    void drawing(const DisplayObject& obj, const DrawNode& clip, int level) {
+        DrawNode n;
+        n.kind = Kind::shape;
+        n.level = level;
+        n.drawing = obj.drawing->shape();
+        n.shape = n.drawing.get();
+        n.matrix = clip.matrix;
+        n.color = clip.color;
+        push(std::move(n));
     }
 
     // Glyphs are shapes at the text's level, their own placement composed
@@ -174,7 +194,7 @@ std::optional<Matrix> stage_transform(const Stage& stage, int width, int height)
 std::vector<DrawNode> flatten(const Stage& stage, const Matrix& base) {
     std::vector<DrawNode> out;
     // The stage transform maps twips to output pixels; filters are in stage pixels.
-    Flattener(stage.movie(), 20 * std::sqrt(std::fabs(base.a * base.d - base.b * base.c)), out).children(stage.root(), base, ColorTransform{}, 0);
+    Flattener(stage.movie(), 20 * std::sqrt(std::fabs(base.a * base.d - base.b * base.c)), out).root(stage.root(), base);
     return out;
 }
 

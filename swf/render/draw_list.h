@@ -29,6 +29,9 @@ struct DrawNode final {
     // own matrix and colour transform.
     int level = 0;
     const Shape* shape = nullptr;
+    // A clip's drawing: kept alive with the node, so that a later drawing
+    // is never taken for it by its address.
+    std::shared_ptr<const Shape> drawing;
     const Bitmap* bitmap = nullptr;
     std::shared_ptr<const DeviceText> text;
     // Non-empty when set. A copy, not the instance's own list: a later
