@@ -28,6 +28,7 @@ set(TAVRIN_SWF_SOURCES
   avm1/builtins.cpp
   avm1/builtins_drawing.cpp
   avm1/builtins_clips.cpp
+  avm1/builtins_color.cpp
   avm1/builtins_string.cpp
   avm1/builtins_number.cpp
   avm1/units.cpp

@@ -164,6 +164,7 @@ Value array_ctor(Vm& vm, const Value&, std::span<const Value> args) {
 void install_string_builtins(Vm& vm);
 void install_drawing_builtins(Vm& vm);
 void install_clip_builtins(Vm& vm);
+void install_color_builtins(Vm& vm);
 
 void install_builtins(Vm& vm) {
     vm.object_proto = vm.make(Object::Kind::plain);
@@ -237,6 +238,7 @@ void install_builtins(Vm& vm) {
     method(c, "prevFrame", clip_method<5>);
     install_drawing_builtins(vm);
     install_clip_builtins(vm);
+    install_color_builtins(vm);
 }
 
 }  // namespace tavrin::swf::avm1
