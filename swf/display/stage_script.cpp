@@ -16,8 +16,10 @@ const Timeline& empty_timeline() {
 std::shared_ptr<DisplayObject> Stage::attach(DisplayObject& parent, std::uint16_t id, int depth,
                                              const std::string& name) {
     // A script that attaches in a loop, or nests clips in clips, meets the
-    // limits here and gets nothing back; the movie plays on.
-    if (!parent.is_clip() || live_ >= limits_.max_display_objects ||
+    // limits here and gets nothing back; the movie plays on. Scripts fill
+    // at most three quarters of the display objects allowed, so that the
+    // timelines of what they attached still have room.
+    if (!parent.is_clip() || live_ + limits_.max_display_objects / 4 >= limits_.max_display_objects ||
         parent.nesting() + 1 > limits_.max_display_depth)
         return nullptr;
     std::shared_ptr<DisplayObject> obj;
