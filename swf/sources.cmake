@@ -29,6 +29,7 @@ set(TAVRIN_SWF_SOURCES
   avm1/builtins_drawing.cpp
   avm1/builtins_clips.cpp
   avm1/builtins_color.cpp
+  avm1/builtins_text_field.cpp
   avm1/builtins_string.cpp
   avm1/builtins_number.cpp
   avm1/units.cpp

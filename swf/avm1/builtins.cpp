@@ -165,6 +165,7 @@ void install_string_builtins(Vm& vm);
 void install_drawing_builtins(Vm& vm);
 void install_clip_builtins(Vm& vm);
 void install_color_builtins(Vm& vm);
+void install_text_field_builtins(Vm& vm);
 
 void install_builtins(Vm& vm) {
     vm.object_proto = vm.make(Object::Kind::plain);
@@ -239,6 +240,7 @@ void install_builtins(Vm& vm) {
     install_drawing_builtins(vm);
     install_clip_builtins(vm);
     install_color_builtins(vm);
+    install_text_field_builtins(vm);
 }
 
 }  // namespace tavrin::swf::avm1

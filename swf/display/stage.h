@@ -72,6 +72,9 @@ public:
     // of `parent`, replacing what stands there. None past the display
     // object or nesting limits: the script goes on without it.
     std::shared_ptr<DisplayObject> attach(DisplayObject& parent, std::uint16_t id, int depth, const std::string& name);
+    // A text field made by a script, placed at `depth` like attach.
+    std::shared_ptr<DisplayObject> attach_field(DisplayObject& parent, int depth, const std::string& name,
+                                                std::shared_ptr<const EditText> field, const Matrix& m);
     // A copy of a clip next to it: same character, placement and handlers.
     std::shared_ptr<DisplayObject> duplicate(DisplayObject& clip, int depth, const std::string& name);
     // Takes an object off its parent's list (its unload handlers run).
@@ -91,6 +94,7 @@ private:
     std::shared_ptr<DisplayObject> instantiate(DisplayObject& parent, std::uint16_t id, int depth);
     void rewind(DisplayObject& clip, int frame);
     void start_clip(DisplayObject& obj);
+    bool room_for_script_object(const DisplayObject& parent) const;
     void remove(DisplayObject& clip, int depth);
     // Queues the clip's onClipEvent handlers for `event`.
     void queue_event(DisplayObject& d, std::uint32_t event);

@@ -13,15 +13,36 @@ const Timeline& empty_timeline() {
 
 }  // namespace
 
+// A script that attaches in a loop, or nests clips in clips, meets the
+// limits here and gets nothing back; the movie plays on. Scripts fill at
+// most three quarters of the display objects allowed, so that the
+// timelines of what they attached still have room.
+bool Stage::room_for_script_object(const DisplayObject& parent) const {
+    return parent.is_clip() && live_ + limits_.max_display_objects / 4 < limits_.max_display_objects &&
+           parent.nesting() + 1 <= limits_.max_display_depth;
+}
+
+std::shared_ptr<DisplayObject> Stage::attach_field(DisplayObject& parent, int depth, const std::string& name,
+                                                   std::shared_ptr<const EditText> field, const Matrix& m) {
+    if (!room_for_script_object(parent)) return nullptr;
+    auto obj = std::make_shared<DisplayObject>(&live_);
+    obj->self = obj;
+    obj->depth = depth;
+    obj->parent = &parent;
+    obj->born_tick = tick_;
+    obj->name = name;
+    obj->text = field->text;
+    obj->edit_text = std::move(field);
+    obj->set_matrix(m);
+    if (auto old = parent.children.find(depth); old != parent.children.end()) detach(old->second);
+    parent.children[depth] = obj;
+    dirty_ = true;
+    return obj;
+}
+
 std::shared_ptr<DisplayObject> Stage::attach(DisplayObject& parent, std::uint16_t id, int depth,
                                              const std::string& name) {
-    // A script that attaches in a loop, or nests clips in clips, meets the
-    // limits here and gets nothing back; the movie plays on. Scripts fill
-    // at most three quarters of the display objects allowed, so that the
-    // timelines of what they attached still have room.
-    if (!parent.is_clip() || live_ + limits_.max_display_objects / 4 >= limits_.max_display_objects ||
-        parent.nesting() + 1 > limits_.max_display_depth)
-        return nullptr;
+    if (!room_for_script_object(parent)) return nullptr;
     std::shared_ptr<DisplayObject> obj;
     if (id == 0) {
         obj = std::make_shared<DisplayObject>(&live_);

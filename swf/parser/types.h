@@ -231,6 +231,10 @@ struct EditText final {
     double left_margin = 0, right_margin = 0, indent = 0, leading = 0;
     bool word_wrap = false, multiline = false, password = false, html = false;
     bool border = false, use_outlines = false;
+    // Scripts can show a background without a border and colour both; the
+    // file's border flag gives both, white and black.
+    bool background = false;
+    Rgba background_color{255, 255, 255, 255}, border_color{0, 0, 0, 255};
     std::size_t max_length = 0;        // 0: none
     std::string variable;
     std::string text;                  // initial text

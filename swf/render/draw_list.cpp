@@ -110,7 +110,10 @@ private:
         if (obj.drawing && !obj.drawing->empty()) drawing(obj, n, level + 1);
         if (obj.is_clip()) children(obj, n.matrix, n.color, level + 1);
         if (obj.static_text) text(layout_static_text(*obj.static_text, movie_), n, m, cx, level);
-        if (obj.edit_text) text(layout_edit_text(*obj.edit_text, obj.text, movie_), n, m, cx, level);
+        if (obj.edit_text) {
+            n.field_keep = obj.edit_text;
+            text(layout_edit_text(*obj.edit_text, obj.text, movie_), n, m, cx, level);
+        }
         // The group's end is inside it: a picture kept there would lack
         // the group, which is only painted when it closes.
         if (filtered) {
@@ -138,7 +141,7 @@ private:
         owner.field = layout.field;
         owner.field_local = owner.local;
         owner.field_matrix = owner.matrix;
-        if (layout.field && layout.field->border) {
+        if (layout.field && (layout.field->border || layout.field->background)) {
             DrawNode n = owner;
             n.kind = Kind::field_box;
             push(n);

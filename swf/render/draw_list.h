@@ -44,6 +44,7 @@ struct DrawNode final {
     // glyphs and device text); field_local is the field's own placement,
     // field_matrix the composed one.
     const EditText* field = nullptr;
+    std::shared_ptr<const EditText> field_keep;  // scripts replace a field's settings: keeps `field` unique
     Matrix field_local, field_matrix;
     Matrix local;
     ColorTransform local_color;
