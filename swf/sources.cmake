@@ -55,6 +55,7 @@ set(TAVRIN_SWF_WRITER_SOURCES
   tools/clock_movie.cpp
   tools/stress_movies.cpp
   tools/script_movies.cpp
+  tools/drawing_movies.cpp
   tools/media_writer.cpp
   tools/text_writer.cpp
   tools/feature_movies.cpp
