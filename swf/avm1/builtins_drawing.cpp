@@ -81,10 +81,12 @@ Matrix gradient_matrix(Vm& vm, const Value& m) {
 }
 
 // (type, colors, alphas, ratios, matrix, spread, interpolation, focal);
-// none when the type is unknown or the arrays differ in length.
+// none when the type is unknown, the arrays differ in length or a ratio
+// is outside 0..255 as an integer.
 std::optional<FillStyle> gradient(Vm& vm, std::span<const Value> args) {
     std::string type = str(vm, args, 0);
-    if ((type != "linear" && type != "radial") || args.size() < 5) return std::nullopt;
+    // Other players ignore the call with more arguments than these too.
+    if ((type != "linear" && type != "radial") || args.size() < 5 || args.size() > 8) return std::nullopt;
     auto colors = elements(vm, args[1], kMaxStops);
     auto alphas = elements(vm, args[2], kMaxStops);
     auto ratios = elements(vm, args[3], kMaxStops);
@@ -92,9 +94,12 @@ std::optional<FillStyle> gradient(Vm& vm, std::span<const Value> args) {
     FillStyle f;
     f.kind = type == "linear" ? FillKind::linear : FillKind::radial;
     for (std::size_t i = 0; i < colors.size(); ++i) {
-        double ratio = to_number(ratios[i], vm.version());
+        // Read as an integer (NaN is 0, 255.9 is 255), then checked.
+        double ratio = std::trunc(to_number(ratios[i], vm.version()));
+        if (std::isnan(ratio)) ratio = 0;
+        if (ratio < 0 || ratio > 255) return std::nullopt;
         GradientStop s;
-        s.ratio = static_cast<std::uint8_t>(std::clamp(std::isnan(ratio) ? 0.0 : std::round(ratio), 0.0, 255.0));
+        s.ratio = static_cast<std::uint8_t>(ratio);
         double alpha = to_number(alphas[i], vm.version());
         s.color = rgb_alpha(to_number(colors[i], vm.version()), std::isnan(alpha) ? 0 : alpha);
         f.stops.push_back(s);

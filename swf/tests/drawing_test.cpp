@@ -108,6 +108,17 @@ TEST(SwfDrawing, ScriptedPathsAreDrawnInOrderUnderTheChildren) {
         cases.push_back({"linear gradient box", a, {{11, 25, kRed}, {49, 25, kBlue}, {5, 25, kNone}}});
     }
     {
+        ActionWriter a;  // a ratio past 255 makes no gradient: the fill stays as it was
+        call(a, "this", "beginFill", {0x00FF00});
+        a.push({"m", "matrixType", "box", "x", 0, "y", 0, "w", 50, "h", 50, "r", 0, 6}).op(op::InitObject);
+        a.op(op::DefineLocal);
+        a.push({"m"}).op(op::GetVariable).push({256, 0, 2}).op(op::InitArray).push({100, 100, 2}).op(op::InitArray);
+        a.push({0x0000FF, 0xFF0000, 2}).op(op::InitArray).push({"linear", 5, "this"}).op(op::GetVariable);
+        a.push({"beginGradientFill"}).op(op::CallMethod).op(op::Pop);
+        square(a, "this", 0, 0, 50, 50);
+        cases.push_back({"ratio out of range", a, {{5, 25, kGreen}, {45, 25, kGreen}}});
+    }
+    {
         ActionWriter a;  // nonsense arguments: no point without both coordinates, NaN is 0
         call(a, "this", "beginFill", {0x00FF00});
         call(a, "this", "moveTo", {"x"});
