@@ -223,6 +223,15 @@ TEST(SwfScriptClips, CreatedAttachedDuplicatedAndRemoved) {
         cases.push_back({"duplicateMovieClip", a, "33"});
     }
     {
+        ActionWriter a;  // the global forms: CloneSprite (the depth already biased) and RemoveSprite
+        a.push({"t", "c", Stage::kScriptDepth + 3}).op(0x24);
+        a.push({"d", "c"}).op(op::GetVariable).op(op::TypeOf).op(op::SetVariable);
+        a.push({"c"}).op(0x25);
+        a.push({"r", "d"}).op(op::GetVariable).push({","}).op(op::Add2).push({"c"}).op(op::GetVariable);
+        a.op(op::TypeOf).op(op::Add2).op(op::SetVariable);
+        cases.push_back({"CloneSprite and RemoveSprite", a, "movieclip,undefined"});
+    }
+    {
         ActionWriter a;  // removed: the name no longer finds it
         call(a, "this", "createEmptyMovieClip", {"gone", 1});
         call(a, "gone", "removeMovieClip", {});
