@@ -98,6 +98,26 @@ void Drawing::clear() {
     changed();
 }
 
+void Drawing::copy_from(const Drawing& other) {
+    clear();
+    if (*total_ + other.edges_ > max_total_) return;
+    shape_ = other.shape_;
+    line_ = other.line_;
+    filling_ = other.filling_;
+    line_in_set_ = other.line_in_set_;
+    need_set_ = other.need_set_;
+    x_ = other.x_;
+    y_ = other.y_;
+    start_x_ = other.start_x_;
+    start_y_ = other.start_y_;
+    sel_fill_ = other.sel_fill_;
+    sel_line_ = other.sel_line_;
+    set_edges_ = other.set_edges_;
+    edges_ = other.edges_;
+    *total_ += edges_;
+    changed();
+}
+
 // A set that holds no edges yet is reused rather than followed by another.
 void Drawing::start_set() {
     need_set_ = false;

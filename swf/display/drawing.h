@@ -35,6 +35,9 @@ public:
     void line_to(std::int32_t x, std::int32_t y);
     void curve_to(std::int32_t cx, std::int32_t cy, std::int32_t x, std::int32_t y);
     void clear();
+    // Takes what `other` drew and its styles (a duplicated clip's drawing);
+    // nothing when that would pass the limit.
+    void copy_from(const Drawing& other);
 
     // What was drawn so far; the same object until the next change, so
     // that an unchanged drawing keeps its place in the kept picture.

@@ -76,6 +76,7 @@ std::shared_ptr<DisplayObject> Stage::duplicate(DisplayObject& clip, int depth, 
     copy->script_transform = clip.script_transform;
     copy->script_color = clip.script_color;
     copy->clip_actions = clip.clip_actions;
+    if (clip.drawing && copy->is_clip()) drawing_of(*copy).copy_from(*clip.drawing);
     if (copy->is_clip()) {
         queue_event(*copy, ClipAction::construct | ClipAction::initialize);
         queue_event(*copy, ClipAction::load);

@@ -86,6 +86,15 @@ TEST(SwfDrawing, ScriptedPathsAreDrawnInOrderUnderTheChildren) {
                          {rect_shape(1, 20, 20, 40, 40, kBlue), place(1, 1)}});
     }
     {
+        ActionWriter a;  // a duplicated clip takes its drawing along
+        call(a, "this", "createEmptyMovieClip", {"c", 1});
+        call(a, "c", "beginFill", {0x0000FF});
+        square(a, "c", 0, 0, 20, 20);
+        call(a, "c", "duplicateMovieClip", {"d", 2});
+        a.push({"d"}).op(op::GetVariable).push({"_x", 30}).op(op::SetMember);
+        cases.push_back({"duplicated drawing", a, {{10, 10, kBlue}, {40, 10, kBlue}, {25, 10, kNone}}});
+    }
+    {
         ActionWriter a;  // clear forgets the path and the styles
         call(a, "this", "beginFill", {0xFF0000});
         square(a, "this", 0, 0, 50, 50);
