@@ -15,6 +15,8 @@ set(TAVRIN_SWF_SOURCES
   parser/bitmap_parser.cpp
   parser/text_parser.cpp
   display/display_object.cpp
+  display/drawing.cpp
+  display/stage_script.cpp
   display/stage.cpp
   display/morph_frames.cpp
   display/frame_budget.cpp
@@ -28,6 +30,10 @@ set(TAVRIN_SWF_SOURCES
   avm1/vm_calls.cpp
   avm1/vm_intervals.cpp
   avm1/builtins.cpp
+  avm1/builtins_drawing.cpp
+  avm1/builtins_clips.cpp
+  avm1/builtins_color.cpp
+  avm1/builtins_text_field.cpp
   avm1/builtins_string.cpp
   avm1/builtins_number.cpp
   avm1/builtins_display.cpp
@@ -57,6 +63,7 @@ set(TAVRIN_SWF_WRITER_SOURCES
   tools/clock_movie.cpp
   tools/stress_movies.cpp
   tools/script_movies.cpp
+  tools/drawing_movies.cpp
   tools/media_writer.cpp
   tools/text_writer.cpp
   tools/feature_movies.cpp

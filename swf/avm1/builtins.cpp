@@ -163,6 +163,10 @@ Value array_ctor(Vm& vm, const Value&, std::span<const Value> args) {
 }  // namespace
 
 void install_string_builtins(Vm& vm);
+void install_drawing_builtins(Vm& vm);
+void install_clip_builtins(Vm& vm);
+void install_color_builtins(Vm& vm);
+void install_text_field_builtins(Vm& vm);
 
 void install_builtins(Vm& vm) {
     vm.object_proto = vm.make(Object::Kind::plain);
@@ -235,6 +239,10 @@ void install_builtins(Vm& vm) {
     method(c, "gotoAndStop", clip_method<3>);
     method(c, "nextFrame", clip_method<4>);
     method(c, "prevFrame", clip_method<5>);
+    install_drawing_builtins(vm);
+    install_clip_builtins(vm);
+    install_color_builtins(vm);
+    install_text_field_builtins(vm);
 }
 
 }  // namespace tavrin::swf::avm1

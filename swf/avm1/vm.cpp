@@ -88,8 +88,14 @@ Value Vm::pop() {
 
 Object* Vm::clip_object(DisplayObject& d) {
     if (!d.script) {
-        d.script = make(Object::Kind::clip, clip_proto);
+        d.script = make(Object::Kind::clip, d.edit_text && text_field_proto ? text_field_proto : clip_proto);
         if (d.script) d.script->clip = d.self;
+        // A symbol with a registered class: its instances are of that class.
+        if (d.script && d.character_id && class_registry) {
+            auto it = class_registry->members.find(std::to_string(d.character_id));
+            if (it != class_registry->members.end())
+                if (Object* proto = as_object(get_member(it->second, "prototype"))) d.script->proto = proto;
+        }
     }
     return d.script;
 }
@@ -165,7 +171,7 @@ void Vm::run_enter_frame() {
 
 void Vm::collect_garbage(bool force) {
     if (!force && !heap_.should_collect()) return;
-    std::vector<Object*> roots{global_, date_proto, object_proto, clip_proto, array_proto, string_proto};
+    std::vector<Object*> roots{global_, date_proto, object_proto, clip_proto, array_proto, string_proto, class_registry, text_field_proto};
     for (const Value& v : global_registers_)
         if (Object* o = as_object(v)) roots.push_back(o);
     add_interval_roots(roots);

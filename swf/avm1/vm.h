@@ -68,6 +68,9 @@ public:
     Value clip_value(DisplayObject& d);
     DisplayObject* clip_of(const Value& v) const;
     Value get_member(const Value& obj, const std::string& name);
+    // Sets what a text field shows (and the variable it is bound to, when
+    // a script sets it).
+    void set_field_text(DisplayObject& field, std::string text, bool from_script);
     void set_member(Object* obj, const std::string& name, Value v);
     std::string key(const std::string& name) const;
     void fail(std::string message);
@@ -81,6 +84,8 @@ public:
     Object* clip_proto = nullptr;
     Object* array_proto = nullptr;
     Object* string_proto = nullptr;
+    Object* text_field_proto = nullptr;
+    Object* class_registry = nullptr;  // Object.registerClass: character id -> constructor
 
 private:
     struct Activation;
@@ -127,7 +132,6 @@ private:
     bool set_clip_member(DisplayObject& d, const std::string& name, const Value& v);
     void show_variable(DisplayObject& field, DisplayObject& owner);
     Activation owner_activation(Object* self, DisplayObject& owner);
-    void set_field_text(DisplayObject& field, std::string text, bool from_script);
 
     // Stack
     void push(Value v);

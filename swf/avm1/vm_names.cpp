@@ -8,6 +8,10 @@
 #include "avm1/units.h"
 
 namespace tavrin::swf::avm1 {
+
+bool get_field_member(Vm& vm, DisplayObject& field, const std::string& name, Value& out);
+bool set_field_member(Vm& vm, DisplayObject& field, const std::string& name, const Value& v);
+
 namespace {
 
 std::string lower(std::string s) {
@@ -39,6 +43,7 @@ bool Vm::get_clip_member(DisplayObject& d, const std::string& name, Value& out) 
         return true;
     }
     if (get_display_member(*this, d, name, out)) return true;
+    if (d.edit_text && get_field_member(*this, d, name, out)) return true;
     if (name.empty() || name[0] != '_') return false;
     int index = property_index(name);
     if (index >= 0) {
@@ -63,6 +68,7 @@ bool Vm::set_clip_member(DisplayObject& d, const std::string& name, const Value&
         return true;
     }
     if (set_display_member(*this, d, name, v)) return true;
+    if (d.edit_text && set_field_member(*this, d, name, v)) return true;
     int index = property_index(name);
     if (index < 0) return false;
     set_property(d, index, v);

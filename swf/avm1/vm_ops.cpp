@@ -1,5 +1,6 @@
 // Actions without operands: stack shuffles, arithmetic, comparisons,
 // strings, and the ones that reach into names and objects.
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -199,8 +200,17 @@ bool Vm::step_simple(std::uint8_t op, Activation& act) {
         }
         case 0x34: push(static_cast<double>(now_ms() - start_ms_)); break;
         case 0x26: pop(); break;                       // Trace: no output channel
-        case 0x24: pop(); pop(); pop(); break;         // CloneSprite: not supported
-        case 0x25: pop(); break;                       // RemoveSprite
+        case 0x24: {                                   // CloneSprite: duplicateMovieClip(source, name, depth)
+            double depth = pop_number();
+            std::string name = pop_string();
+            DisplayObject* source = target_of(pop(), act);
+            if (source && std::isfinite(depth))
+                stage_.duplicate(*source, static_cast<int>(std::clamp(depth, -1e9, 2e9)), name);
+            break;
+        }
+        case 0x25:                                     // RemoveSprite: removeMovieClip(target)
+            if (DisplayObject* d = target_of(pop(), act); d && d->depth >= Stage::kScriptDepth) stage_.remove_object(*d);
+            break;
         case 0x27: {                                   // StartDrag
             pop(); pop();
             if (to_bool(pop(), version_)) { pop(); pop(); pop(); pop(); }

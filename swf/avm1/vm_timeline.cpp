@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "avm1/activation.h"
+#include "display/drawing.h"
 
 namespace tavrin::swf::avm1 {
 namespace {
@@ -21,6 +22,12 @@ Rect bounds_of(const DisplayObject& d, const Matrix& m, int depth) {
     if (d.bitmap) own = Rect{0, d.bitmap->width * 20, 0, d.bitmap->height * 20};
     if (d.static_text) own = d.static_text->bounds;
     if (d.edit_text) own = d.edit_text->bounds;
+    if (d.drawing && !d.drawing->empty()) {
+        const Rect& b = d.drawing->shape()->bounds;
+        own = own ? Rect{std::min(own->x_min, b.x_min), std::max(own->x_max, b.x_max), std::min(own->y_min, b.y_min),
+                         std::max(own->y_max, b.y_max)}
+                  : b;
+    }
     if (own) {
         const Rect& b = *own;
         for (double x : {double(b.x_min), double(b.x_max)})

@@ -13,6 +13,7 @@
 namespace tavrin::swf {
 
 namespace avm1 { struct Object; }
+class Drawing;
 
 // The part of a clip that shows, in its own pixels; its top left is drawn
 // at the clip's origin.
@@ -55,6 +56,7 @@ public:
     std::shared_ptr<const StaticText> static_text;
     std::shared_ptr<const EditText> edit_text;
     std::string text;                      // an edit text's current text
+    std::shared_ptr<Drawing> drawing;      // what scripts drew into a clip, under its children
 
     // Placement
     Matrix matrix;

@@ -32,6 +32,11 @@ bool Stage::charge(std::size_t tags) {
     return false;
 }
 
+Drawing& Stage::drawing_of(DisplayObject& clip) {
+    if (!clip.drawing) clip.drawing = std::make_shared<Drawing>(&drawing_edges_, limits_.max_drawing_edges);
+    return *clip.drawing;
+}
+
 QueuedAction Stage::pop_action() {
     QueuedAction a = std::move(queue_.front());
     queue_.pop_front();
@@ -244,13 +249,17 @@ void Stage::place(DisplayObject& clip, const PlaceObject& p) {
     apply_placement(*obj, p);
     dirty_ = true;
     if (obj->is_clip()) {
-        // As in other players: construct and initialize handlers before the
-        // clip's first frame, load after it.
         obj->clip_actions = p.clip_actions;
-        queue_event(*obj, ClipAction::construct | ClipAction::initialize);
-        enter_frame(*obj, 0, true);
-        queue_event(*obj, ClipAction::load);
+        start_clip(*obj);
     }
+}
+
+// As in other players: construct and initialize handlers before the
+// clip's first frame, load after it.
+void Stage::start_clip(DisplayObject& obj) {
+    queue_event(obj, ClipAction::construct | ClipAction::initialize);
+    enter_frame(obj, 0, true);
+    queue_event(obj, ClipAction::load);
 }
 
 int Stage::find_label(const DisplayObject& clip, const std::string& label) const {
@@ -296,7 +305,8 @@ void Stage::rewind(DisplayObject& clip, int frame) {
     }
     for (auto it = clip.children.begin(); it != clip.children.end();) {
         auto want = plan.find(it->first);
-        if (want == plan.end() || want->second.character != it->second->character_id) {
+        bool timeline_object = it->first < kScriptDepth;
+        if (timeline_object && (want == plan.end() || want->second.character != it->second->character_id)) {
             detach(it->second);
             it = clip.children.erase(it);
             dirty_ = true;

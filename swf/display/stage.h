@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "display/display_object.h"
+#include "display/drawing.h"
 #include "display/frame_budget.h"
 #include "display/morph_frames.h"
 #include "parser/types.h"
@@ -67,6 +68,24 @@ public:
     std::size_t live_objects() const { return live_; }
     // Shapes made since the last call (a morph at a new ratio).
     std::vector<std::shared_ptr<const Shape>> take_new_shapes() { return morph_frames_.take_new(); }
+    // Scripts place objects at depths from this up (their depth 0), clear
+    // of what timelines place; a timeline going back leaves them be.
+    static constexpr int kScriptDepth = 16384;
+    // Puts a new instance of character `id` (0: an empty clip) at `depth`
+    // of `parent`, replacing what stands there. None past the display
+    // object or nesting limits: the script goes on without it.
+    std::shared_ptr<DisplayObject> attach(DisplayObject& parent, std::uint16_t id, int depth, const std::string& name);
+    // A text field made by a script, placed at `depth` like attach.
+    std::shared_ptr<DisplayObject> attach_field(DisplayObject& parent, int depth, const std::string& name,
+                                                std::shared_ptr<const EditText> field, const Matrix& m);
+    // A copy of a clip next to it: same character, placement and handlers.
+    std::shared_ptr<DisplayObject> duplicate(DisplayObject& clip, int depth, const std::string& name);
+    // Takes an object off its parent's list (its unload handlers run).
+    void remove_object(DisplayObject& obj);
+    // Moves an object to `depth`, swapping with whatever is there.
+    void swap_depths(DisplayObject& obj, int depth);
+    // The clip's drawing-API shape, made on first use.
+    Drawing& drawing_of(DisplayObject& clip);
 
 private:
     void step(DisplayObject& clip);
@@ -77,6 +96,8 @@ private:
     static bool fill_leaf(DisplayObject& obj, const Character& ch);
     std::shared_ptr<DisplayObject> instantiate(DisplayObject& parent, std::uint16_t id, int depth);
     void rewind(DisplayObject& clip, int frame);
+    void start_clip(DisplayObject& obj);
+    bool room_for_script_object(const DisplayObject& parent) const;
     void remove(DisplayObject& clip, int depth);
     // Queues the clip's onClipEvent handlers for `event`.
     void queue_event(DisplayObject& d, std::uint32_t event);
@@ -89,6 +110,7 @@ private:
     const Movie& movie_;
     const Limits& limits_;
     std::size_t live_ = 0;
+    std::size_t drawing_edges_ = 0;  // outlives the objects whose drawings count here
     std::shared_ptr<DisplayObject> root_;
     std::deque<QueuedAction> queue_;
     std::uint64_t tick_ = 0;

@@ -8,6 +8,7 @@
 #include "tools/action_writer.h"
 #include "tools/clock_movie.h"
 #include "tools/stress_movies.h"
+#include "tools/drawing_movies.h"
 #include "tools/feature_movies.h"
 #include "tools/swf_writer.h"
 
@@ -201,5 +202,6 @@ int main(int argc, char** argv) {
     save(dir, "compositing.swf", compositing_movie());
     save(dir, "copy-heavy.swf", make_copy_heavy_movie(2'000));
     for (const auto& m : feature_movies()) save(dir, m.name + ".swf", m.bytes);
+    for (const auto& m : drawing_movies()) save(dir, m.name + ".swf", m.bytes);
     return 0;
 }

@@ -20,8 +20,8 @@ enum TagCode : std::uint16_t {
     kDoAction = 12, kDefineFontInfo = 13, kDefineBitsLossless = 20, kDefineBitsJpeg2 = 21,
     kDefineShape2 = 22, kPlaceObject2 = 26, kRemoveObject2 = 28, kDefineShape3 = 32, kDefineText2 = 33,
     kDefineButton2 = 34, kDefineBitsJpeg3 = 35, kDefineBitsLossless2 = 36, kDefineEditText = 37, kDefineSprite = 39,
-    kFrameLabel = 43, kDefineMorphShape = 46, kDefineFont2 = 48, kDefineFontInfo2 = 62, kPlaceObject3 = 70, kDefineFont3 = 75,
-    kDefineShape4 = 83, kDefineMorphShape2 = 84,
+    kFrameLabel = 43, kDefineMorphShape = 46, kDefineFont2 = 48, kExportAssets = 56, kDoInitAction = 59,
+    kDefineFontInfo2 = 62, kPlaceObject3 = 70, kDefineFont3 = 75, kDefineShape4 = 83, kDefineMorphShape2 = 84,
 };
 
 struct Tag final {
@@ -98,6 +98,13 @@ tavrin::Expected<bool> MovieParser::control_tag(const Tag& tag, Frame& frame) {
             frame.tags.emplace_back(DoAction{std::make_shared<const std::vector<std::uint8_t>>(
                 tag.body.begin(), tag.body.end())});
             return true;
+        case kDoInitAction:
+            // A symbol's one-time set-up (class registrations): run with the
+            // frame that holds it; files put it before the frame's actions.
+            if (tag.body.size() >= 2)
+                frame.tags.emplace_back(DoAction{std::make_shared<const std::vector<std::uint8_t>>(
+                    tag.body.begin() + 2, tag.body.end())});
+            return true;
         case kFrameLabel: {
             Reader r(tag.body);
             frame.label = r.cstring();
@@ -118,6 +125,16 @@ std::shared_ptr<const Bitmap> MovieParser::bitmap(std::uint16_t id) const {
 tavrin::Expected<bool> MovieParser::define_tag(const Tag& tag) {
     if (tag.code == kJpegTables) {
         jpeg_tables_.assign(tag.body.begin(), tag.body.end());
+        return true;
+    }
+    if (tag.code == kExportAssets) {
+        // Linkage names, by which scripts attach symbols.
+        Reader r(tag.body);
+        for (std::uint16_t n = r.u16(); n > 0 && !r.failed(); --n) {
+            std::uint16_t id = r.u16();
+            std::string name = r.cstring();
+            if (!r.failed()) movie_.exports[name] = id;
+        }
         return true;
     }
     if (tag.code == kSetBackgroundColor) {

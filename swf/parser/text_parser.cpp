@@ -187,6 +187,7 @@ tavrin::Expected<std::shared_ptr<const EditText>> parse_define_edit_text(std::sp
     t->multiline = f1 & 0x20;
     t->password = f1 & 0x10;
     t->border = f2 & 0x08;
+    t->background = t->border;
     t->html = f2 & 0x02;
     t->use_outlines = f2 & 0x01;
     if (has_font) t->font_id = r.u16();

@@ -258,6 +258,10 @@ struct EditText final {
     double left_margin = 0, right_margin = 0, indent = 0, leading = 0;
     bool word_wrap = false, multiline = false, password = false, html = false;
     bool border = false, use_outlines = false;
+    // Scripts can show a background without a border and colour both; the
+    // file's border flag gives both, white and black.
+    bool background = false;
+    Rgba background_color{255, 255, 255, 255}, border_color{0, 0, 0, 255};
     std::size_t max_length = 0;        // 0: none
     std::string variable;
     std::string text;                  // initial text
@@ -276,6 +280,7 @@ struct Movie final {
     std::uint16_t frame_count = 0;
     Rgba background{255, 255, 255, 255};  // until a SetBackgroundColor
     std::map<std::uint16_t, Character> dictionary;
+    std::map<std::string, std::uint16_t> exports;  // linkage name -> character
     Timeline root;
 };
 

@@ -41,6 +41,13 @@ public:
     Flattener(const Movie& movie, double stage_scale, std::vector<DrawNode>& out)
         : movie_(movie), stage_scale_(stage_scale), out_(out) {}
 
+    void root(const DisplayObject& root, const Matrix& base) {
+        DrawNode n;
+        n.matrix = base;
+        if (root.drawing && !root.drawing->empty()) drawing(root, n, 0);
+        children(root, base, ColorTransform{}, 0);
+    }
+
     void children(const DisplayObject& parent, const Matrix& m, const ColorTransform& cx, int level) {
         if (level > kMaxDrawnLevel) return;
         std::vector<int> masks;  // clip depths of the open masks, innermost last
@@ -157,11 +164,15 @@ private:
         const bool layer = filtered && blend != BlendMode::normal;
         if (filtered) ++groups_;
         if (layer) ++layers_;
+        if (obj.drawing && !obj.drawing->empty()) drawing(obj, n, level + 1);
         if (obj.is_clip()) children(obj, n.matrix, n.color, level + 1);
         if (layer) --layers_;
         if (layer && layers_ == 0 && blend != BlendMode::layer) mixes_with_stage_ = true;
         if (obj.static_text) text(layout_static_text(*obj.static_text, movie_), n, m, cx, level);
-        if (obj.edit_text) text(layout_edit_text(*obj.edit_text, obj.text, movie_), n, m, cx, level);
+        if (obj.edit_text) {
+            n.field_keep = obj.edit_text;
+            text(layout_edit_text(*obj.edit_text, obj.text, movie_), n, m, cx, level);
+        }
         // The group's end is inside it: a picture kept there would lack
         // the group, which is only painted when it closes.
         if (filtered) {
@@ -174,6 +185,18 @@ private:
         }
     }
 
+    // What scripts drew into a clip lies under its children, placed as one.
+    void drawing(const DisplayObject& obj, const DrawNode& clip, int level) {
+        DrawNode n;
+        n.kind = Kind::shape;
+        n.level = level;
+        n.drawing = obj.drawing->shape();
+        n.shape = n.drawing.get();
+        n.matrix = clip.matrix;
+        n.color = clip.color;
+        push(std::move(n));
+    }
+
     // Glyphs are shapes at the text's level, their own placement composed
     // into the text's local one; device text runs keep the text's placement.
     void text(const TextLayout& layout, DrawNode owner, const Matrix& m, const ColorTransform& cx, int level) {
@@ -182,7 +205,7 @@ private:
         owner.field = layout.field;
         owner.field_local = owner.local;
         owner.field_matrix = owner.matrix;
-        if (layout.field && layout.field->border) {
+        if (layout.field && (layout.field->border || layout.field->background)) {
             DrawNode n = owner;
             n.kind = Kind::field_box;
             push(n);
@@ -247,7 +270,7 @@ std::vector<DrawNode> flatten(const Stage& stage, const Matrix& base) {
     // The stage transform maps twips to output pixels; filters are in stage pixels.
     Flattener flat(stage.movie(), 20 * std::sqrt(std::fabs(base.a * base.d - base.b * base.c)), out);
     flat.set_base(base);
-    flat.children(stage.root(), base, ColorTransform{}, 0);
+    flat.root(stage.root(), base);
     if (flat.mixes_with_stage()) {
         DrawNode bg;
         bg.kind = DrawNode::Kind::backdrop;

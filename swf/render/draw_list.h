@@ -34,6 +34,9 @@ struct DrawNode final {
     // own matrix and colour transform.
     int level = 0;
     const Shape* shape = nullptr;
+    // A clip's drawing: kept alive with the node, so that a later drawing
+    // is never taken for it by its address.
+    std::shared_ptr<const Shape> drawing;
     const Bitmap* bitmap = nullptr;
     std::shared_ptr<const DeviceText> text;
     // Non-empty when set. A copy, not the instance's own list: a later
@@ -50,6 +53,7 @@ struct DrawNode final {
     // glyphs and device text); field_local is the field's own placement,
     // field_matrix the composed one.
     const EditText* field = nullptr;
+    std::shared_ptr<const EditText> field_keep;  // scripts replace a field's settings: keeps `field` unique
     Matrix field_local, field_matrix;
     Matrix local;
     ColorTransform local_color;

@@ -24,12 +24,13 @@ std::size_t outside_groups(const std::vector<DrawNode>& nodes, std::size_t i) {
 
 }  // namespace
 
-void RenderCache::render(const Stage& stage, const GeometryCache& geometry, const RenderTarget& t,
+void RenderCache::render(const Stage& stage, GeometryCache& geometry, const RenderTarget& t,
                          const Limits& limits) {
     if (!t.drawable()) return;
     auto base = stage_transform(stage, t.width, t.height);
     std::vector<DrawNode> nodes = base ? flatten(stage, *base) : std::vector<DrawNode>{};
     const std::size_t n = nodes.size();
+    update_drawings(nodes, geometry);
 
     // The kept picture is still right when nothing below its boundary
     // changed since the last render (which had the same nodes there as the
@@ -65,6 +66,19 @@ void RenderCache::render(const Stage& stage, const GeometryCache& geometry, cons
     }
     last_ = std::move(nodes);
     rendered_ = true;
+}
+
+void RenderCache::update_drawings(const std::vector<DrawNode>& nodes, GeometryCache& geometry) {
+    std::vector<const Shape*> shown;
+    for (const auto& node : nodes) {
+        if (!node.drawing) continue;
+        shown.push_back(node.drawing.get());
+        if (!geometry.count(node.drawing.get())) geometry.emplace(node.drawing.get(), build_geometry(node.drawing));
+    }
+    std::sort(shown.begin(), shown.end());
+    for (const Shape* s : drawings_)
+        if (!std::binary_search(shown.begin(), shown.end(), s)) geometry.erase(s);
+    drawings_ = std::move(shown);
 }
 
 void RenderCache::save(const RenderTarget& t, std::size_t boundary, std::size_t segments_left) {

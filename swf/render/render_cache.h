@@ -30,7 +30,7 @@ public:
     // Clears the target to transparent, then draws the stage scaled to
     // cover it keeping proportions, centred (overflow is cropped). Keeps no
     // picture when it would take more than limits.max_render_cache_bytes.
-    void render(const Stage& stage, const GeometryCache& geometry, const RenderTarget& target,
+    void render(const Stage& stage, GeometryCache& geometry, const RenderTarget& target,
                 const Limits& limits);
 
 private:
@@ -47,9 +47,13 @@ private:
         blank,
     };
 
+    // Adds the paths of the drawings among `nodes` to `geometry` and drops
+    // those of drawings no longer shown.
+    void update_drawings(const std::vector<DrawNode>& nodes, GeometryCache& geometry);
     void save(const RenderTarget& t, std::size_t boundary, std::size_t segments_left);
     void restore(const RenderTarget& t) const;
 
+    std::vector<const Shape*> drawings_;  // keys of `geometry` that are drawings
     std::vector<DrawNode> last_;          // what the previous render drew
     bool rendered_ = false;
     Picture picture_ = Picture::none;

@@ -198,8 +198,8 @@ private:
         return true;
     }
 
-    // A field with a border has a white background and a black hairline
-    // round its box, both under the field's colour transform.
+    // A field's background fills its box and its border is a hairline
+    // round it, both under the field's colour transform.
     void draw_field_box(const EditText& f, const Matrix& m, const ColorTransform& cx) {
         const Rect& b = f.bounds;
         double w = double(b.x_max) - b.x_min, h = double(b.y_max) - b.y_min;
@@ -208,8 +208,8 @@ private:
         pen_.transform(m);
         pen_.new_path();
         pen_.rectangle(b.x_min, b.y_min, w, h);
-        if (pen_.color(cx.apply({255, 255, 255, 255}))) pen_.fill(true, true);
-        if (pen_.color(cx.apply({0, 0, 0, 255}))) {
+        if (f.background && pen_.color(cx.apply(f.background_color))) pen_.fill(true, true);
+        if (f.border && pen_.color(cx.apply(f.border_color))) {
             // The hairline covers the pixels right of and below the box's
             // edges, whole: half a pixel in.
             double px = 1 / px_per_unit(m);

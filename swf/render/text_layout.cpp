@@ -240,9 +240,14 @@ TextLayout layout_static_text(const StaticText& text, const Movie& movie) {
     return out;
 }
 
+// A field shows at most kMaxGlyphsPerText characters: HTML past this many
+// bytes is not read, so that a field of megabytes costs no more per render.
+constexpr std::size_t kMaxHtmlBytes = 256u << 10;
+
 TextLayout layout_edit_text(const EditText& field, const std::string& text, const Movie& movie) {
     const Font* font = field.font_id ? find_font(movie, field.font_id) : nullptr;
-    std::string shown = field.html ? html_to_text(text) : text;
+    std::string shown = field.html ? html_to_text(text.size() > kMaxHtmlBytes ? text.substr(0, kMaxHtmlBytes) : text)
+                                   : text;
     if (field.max_length && shown.size() > field.max_length) shown.resize(field.max_length);
     return FieldLayout(field, font, field.html && html_asks_kerning(text)).run(code_points(shown));
 }

@@ -1,4 +1,5 @@
 #include "tools/script_movies.h"
+#include "tools/drawing_movies.h"
 
 #include "parser/types.h"
 #include "tools/action_writer.h"
@@ -170,6 +171,7 @@ std::vector<NamedMovie> script_movies() {
     // Two seconds at 12 frames a second: clip events and intervals have run
     // several times and the gotos are done.
     for (auto& m : out) m.frames = 24;
+    for (auto& m : drawing_movies()) out.push_back(std::move(m));
     return out;
 }
 

@@ -218,6 +218,14 @@ std::vector<std::uint8_t> remove_object(std::uint16_t depth) {
 
 std::vector<std::uint8_t> do_action(const std::vector<std::uint8_t>& code) { return tag(kDoAction, code); }
 
+std::vector<std::uint8_t> export_assets(std::uint16_t id, const std::string& name) {
+    BitWriter w;
+    w.u16(1);
+    w.u16(id);
+    w.cstring(name);
+    return tag(kExportAssets, w.take());
+}
+
 std::vector<std::uint8_t> frame_label(const std::string& label) {
     BitWriter w;
     w.cstring(label);

@@ -52,7 +52,7 @@ enum Tags : std::uint16_t {
     kDoAction = 12, kDefineFontInfo = 13, kDefineBitsLossless = 20, kDefineBitsJpeg2 = 21,
     kDefineShape2 = 22, kPlaceObject2 = 26, kRemoveObject2 = 28, kDefineShape3 = 32, kDefineText2 = 33,
     kDefineBitsJpeg3 = 35, kDefineBitsLossless2 = 36, kDefineEditText = 37, kDefineSprite = 39,
-    kFrameLabel = 43, kDefineFont2 = 48, kFileAttributes = 69, kPlaceObject3 = 70, kDefineFont3 = 75,
+    kFrameLabel = 43, kExportAssets = 56, kDefineFont2 = 48, kFileAttributes = 69, kPlaceObject3 = 70, kDefineFont3 = 75,
     kDefineShape4 = 83,
 };
 
@@ -76,6 +76,8 @@ std::vector<std::uint8_t> place_object(const Place& p);
 std::vector<std::uint8_t> remove_object(std::uint16_t depth);
 std::vector<std::uint8_t> do_action(const std::vector<std::uint8_t>& code);
 std::vector<std::uint8_t> frame_label(const std::string& label);
+// Gives character `id` a linkage name by which scripts attach it.
+std::vector<std::uint8_t> export_assets(std::uint16_t id, const std::string& name);
 std::vector<std::uint8_t> show_frame();
 
 // A timeline being written: the root movie or a sprite.

@@ -35,6 +35,9 @@ struct Limits final {
     // playing thread's processor time and, on a busy machine, by the clock.
     int max_frame_cut_ms = 120;
     int max_frame_wall_ms = 150;
+    // Edges scripts draw with the drawing API, over all clips; past it
+    // further edges are dropped and the movie plays on.
+    std::size_t max_drawing_edges = 250'000;
     std::size_t max_intervals = 1'000;               // setInterval timers alive at once
     // Decoded bitmap pixels over the whole file; a bitmap past this is
     // kept undecoded and drawn as nothing, like a corrupt one.
