@@ -58,14 +58,15 @@ void add_dips(const Envelope& envelope, const Timeline& timeline, std::span<cons
                dip.end_seconds < timeline.speech_end;
     };
     std::vector<Pause> dips;
-    for (const Pause& dip : quiet_stretches(envelope, kMinDipSeconds)) {
+    const LevelScale scale = level_scale(envelope);
+    for (const Pause& dip : quiet_stretches(envelope, scale, kMinDipSeconds)) {
         if (dip.end_seconds - dip.start_seconds < kMinPauseSeconds && usable(dip)) dips.push_back(dip);
     }
     // Reverberation fills a short pause: the level falls towards the floor
     // but the next word begins before it gets there. Such a stretch is
     // quiet only by a higher measure, and is kept where it overlaps no
     // pause proper.
-    for (const Pause& dip : quiet_stretches(envelope, kMinPauseSeconds, kSoftBounds)) {
+    for (const Pause& dip : quiet_stretches(envelope, scale, kMinPauseSeconds, kSoftBounds)) {
         if (!usable(dip) || dip.depth_db < kMinSoftDepthDb) continue;
         const auto after = std::lower_bound(pauses.begin(), pauses.end(), dip.start_seconds,
                                             [](const Pause& p, double t) { return p.end_seconds <= t; });

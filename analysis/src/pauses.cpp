@@ -81,8 +81,12 @@ LevelScale level_scale(const Envelope& envelope) {
 }
 
 std::vector<Pause> quiet_stretches(const Envelope& envelope, double min_seconds, QuietBounds bounds) {
+    return quiet_stretches(envelope, level_scale(envelope), min_seconds, bounds);
+}
+
+std::vector<Pause> quiet_stretches(const Envelope& envelope, const LevelScale& scale, double min_seconds,
+                                   QuietBounds bounds) {
     const std::vector<float> level = smoothed_levels(envelope);
-    const LevelScale scale = level_scale(envelope);
     const double hop = envelope.hop_seconds;
     std::vector<Pause> pauses;
     std::size_t i = 0;

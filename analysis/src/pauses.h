@@ -33,6 +33,9 @@ struct QuietBounds {
 };
 
 std::vector<Pause> quiet_stretches(const Envelope& envelope, double min_seconds, QuietBounds bounds = {});
+// The same with the scale already measured (it is the costly part).
+std::vector<Pause> quiet_stretches(const Envelope& envelope, const LevelScale& scale, double min_seconds,
+                                   QuietBounds bounds = {});
 
 inline constexpr double kMinPauseSeconds = 0.2;
 inline constexpr double kMinDipSeconds = 0.05;
