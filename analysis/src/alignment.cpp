@@ -193,7 +193,7 @@ Alignment result(const Timeline& timeline, const LatticePath& path, const std::v
         t.present = path.start[i] >= 0;
         if (t.present) {
             const Candidate& at = timeline.candidates[static_cast<std::size_t>(path.start[i])];
-            t.start_seconds = at.real_pause ? at.onset_seconds : joined_start(timeline, path, expected, i);
+            t.start_seconds = at.marks_start() ? at.onset_seconds : joined_start(timeline, path, expected, i);
         }
         t.confidence = boundary_confidence(path.margin[i]);
         a.units.push_back(t);

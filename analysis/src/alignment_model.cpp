@@ -13,6 +13,8 @@ namespace {
 // Dips shallower than this below the speech around them are ordinary
 // movement of the voice, not a gap between words.
 constexpr float kMinDipDepthDb = 10.0f;
+constexpr QuietBounds kSoftBounds{0.45f, 0.55f};
+constexpr float kMinSoftDepthDb = 20.0f;
 // No single pause's length is allowed to outweigh this much evidence; less
 // for a boundary than against one, since very long pauses (a reciter's
 // rest of half a minute) come inside verses as often as between them.
@@ -33,14 +35,9 @@ constexpr float kOffFloor = 0.2f;
 // search with candidates no better than their neighbours.
 constexpr double kDipSpacing = 1.5;
 
-void add_dips(const Envelope& envelope, const Timeline& timeline, std::vector<Candidate>& out) {
-    std::vector<Pause> dips;
-    for (const Pause& dip : quiet_stretches(envelope, kMinDipSeconds)) {
-        if (dip.end_seconds - dip.start_seconds >= kMinPauseSeconds) continue;
-        if (dip.depth_db < kMinDipDepthDb) continue;
-        if (dip.end_seconds <= timeline.speech_start || dip.end_seconds >= timeline.speech_end) continue;
-        dips.push_back(dip);
-    }
+// The longest dips, one within each stretch of kDipSpacing seconds; the
+// filled pauses are the longest.
+void add_spaced(std::vector<Pause> dips, std::vector<Candidate>& out) {
     std::stable_sort(dips.begin(), dips.end(), [](const Pause& a, const Pause& b) {
         return a.end_seconds - a.start_seconds > b.end_seconds - b.start_seconds;
     });
@@ -49,8 +46,33 @@ void add_dips(const Envelope& envelope, const Timeline& timeline, std::vector<Ca
         const auto at = std::lower_bound(kept.begin(), kept.end(), dip.end_seconds - kDipSpacing);
         if (at != kept.end() && *at <= dip.end_seconds + kDipSpacing) continue;
         kept.insert(at, dip.end_seconds);
-        out.push_back({dip.end_seconds, 0.0, dip.end_seconds - dip.start_seconds, dip.depth_db, false});
+        const double length = dip.end_seconds - dip.start_seconds;
+        out.push_back({dip.end_seconds, 0.0, length, dip.depth_db, false, 0.0f, length >= kMinPauseSeconds});
     }
+}
+
+void add_dips(const Envelope& envelope, const Timeline& timeline, std::span<const Pause> pauses,
+              std::vector<Candidate>& out) {
+    const auto usable = [&](const Pause& dip) {
+        return dip.depth_db >= kMinDipDepthDb && dip.end_seconds > timeline.speech_start &&
+               dip.end_seconds < timeline.speech_end;
+    };
+    std::vector<Pause> dips;
+    const LevelScale scale = level_scale(envelope);
+    for (const Pause& dip : quiet_stretches(envelope, scale, kMinDipSeconds)) {
+        if (dip.end_seconds - dip.start_seconds < kMinPauseSeconds && usable(dip)) dips.push_back(dip);
+    }
+    // Reverberation fills a short pause: the level falls towards the floor
+    // but the next word begins before it gets there. Such a stretch is
+    // quiet only by a higher measure, and is kept where it overlaps no
+    // pause proper.
+    for (const Pause& dip : quiet_stretches(envelope, scale, kMinPauseSeconds, kSoftBounds)) {
+        if (!usable(dip) || dip.depth_db < kMinSoftDepthDb) continue;
+        const auto after = std::lower_bound(pauses.begin(), pauses.end(), dip.start_seconds,
+                                            [](const Pause& p, double t) { return p.end_seconds <= t; });
+        if (after == pauses.end() || after->start_seconds >= dip.end_seconds) dips.push_back(dip);
+    }
+    add_spaced(std::move(dips), out);
 }
 
 }  // namespace
@@ -70,7 +92,7 @@ Timeline build_timeline(const Envelope& envelope, std::span<const Pause> pauses)
         all.push_back({p.end_seconds, 0.0, p.end_seconds - p.start_seconds, p.depth_db, true, p.above_floor});
         ++timeline.usable_pauses;
     }
-    add_dips(envelope, timeline, all);
+    add_dips(envelope, timeline, pauses, all);
     std::sort(all.begin(), all.end(), [](const Candidate& a, const Candidate& b) {
         return a.onset_seconds < b.onset_seconds;
     });

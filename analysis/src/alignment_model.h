@@ -19,6 +19,10 @@ struct Candidate {
     float depth_db = 0.0f;
     bool real_pause = false;  // a pause proper, not a dip between words
     float above_floor = 0.0f; // Pause::above_floor
+    // A dip as long as a pause: a short pause that reverberation filled.
+    // It costs what a dip costs, but the next word starts where it ends.
+    bool filled = false;
+    bool marks_start() const { return real_pause || filled; }
 };
 
 struct Timeline {

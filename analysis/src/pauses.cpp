@@ -14,12 +14,6 @@ constexpr float kSpeechShare = 0.90f;
 // Less than this between floor and speech and the window says nothing of
 // where pauses lie; the whole recording's scale stands in.
 constexpr float kMinRangeDb = 8.0f;
-// A pause begins below `kEnter` of the way from floor to speech and lasts
-// until the level rises above `kLeave`: the gap between them keeps noise
-// from splitting a pause, and a reverberation tail falls below kLeave
-// soon after the voice stops, so it counts as pause.
-constexpr float kEnter = 0.25f;
-constexpr float kLeave = 0.4f;
 // The onset is put where the rise began, not where it crossed kLeave.
 constexpr float kOnsetShare = 0.2f;
 constexpr std::size_t kMaxOnsetWalkHops = 12;
@@ -86,9 +80,13 @@ LevelScale level_scale(const Envelope& envelope) {
     return scale;
 }
 
-std::vector<Pause> quiet_stretches(const Envelope& envelope, double min_seconds) {
+std::vector<Pause> quiet_stretches(const Envelope& envelope, double min_seconds, QuietBounds bounds) {
+    return quiet_stretches(envelope, level_scale(envelope), min_seconds, bounds);
+}
+
+std::vector<Pause> quiet_stretches(const Envelope& envelope, const LevelScale& scale, double min_seconds,
+                                   QuietBounds bounds) {
     const std::vector<float> level = smoothed_levels(envelope);
-    const LevelScale scale = level_scale(envelope);
     const double hop = envelope.hop_seconds;
     std::vector<Pause> pauses;
     std::size_t i = 0;
@@ -96,7 +94,7 @@ std::vector<Pause> quiet_stretches(const Envelope& envelope, double min_seconds)
         const double t = static_cast<double>(i) * hop;
         const float floor = scale.floor_at(t), speech = scale.speech_at(t);
         const float range = speech - floor;
-        const float enter = floor + kEnter * range, leave = floor + kLeave * range;
+        const float enter = floor + bounds.enter * range, leave = floor + bounds.leave * range;
         if (level[i] >= enter) {
             ++i;
             continue;

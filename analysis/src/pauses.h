@@ -23,7 +23,19 @@ LevelScale level_scale(const Envelope& envelope);
 // gap of a stop consonant) neither make nor break a pause.
 std::vector<float> smoothed_levels(const Envelope& envelope);
 
-std::vector<Pause> quiet_stretches(const Envelope& envelope, double min_seconds);
+// A quiet stretch begins below `enter` of the way from floor to speech and
+// lasts until the level rises above `leave`: the gap between them keeps
+// noise from splitting a pause, and a reverberation tail falls below
+// `leave` soon after the voice stops, so it counts as pause.
+struct QuietBounds {
+    float enter = 0.25f;
+    float leave = 0.4f;
+};
+
+std::vector<Pause> quiet_stretches(const Envelope& envelope, double min_seconds, QuietBounds bounds = {});
+// The same with the scale already measured (it is the costly part).
+std::vector<Pause> quiet_stretches(const Envelope& envelope, const LevelScale& scale, double min_seconds,
+                                   QuietBounds bounds = {});
 
 inline constexpr double kMinPauseSeconds = 0.2;
 inline constexpr double kMinDipSeconds = 0.05;

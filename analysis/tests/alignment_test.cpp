@@ -79,6 +79,14 @@ std::vector<AlignCase> align_cases() {
         p.reverb_db_per_second = 80.0;
         cases.push_back({"reverberant", p, 0.15, {}});
     }
+    {
+        // The tail fills a short verse pause: it never gets near the floor
+        // that the other pauses show.
+        RecitationPlan p = base();
+        p.reverb_db_per_second = 80.0;
+        p.short_gap = {30};
+        cases.push_back({"reverberant_short_pause", p, 0.15, {}});
+    }
     return cases;
 }
 

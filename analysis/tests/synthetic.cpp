@@ -63,7 +63,9 @@ Recitation recite(const RecitationPlan& plan) {
             continue;
         }
         const bool joined = std::find(plan.joined.begin(), plan.joined.end(), static_cast<int>(i)) != plan.joined.end();
-        if (!first && !joined) b.silence(plan.gap_seconds * dice.uniform(0.6, 1.4));
+        const bool short_gap =
+            std::find(plan.short_gap.begin(), plan.short_gap.end(), static_cast<int>(i)) != plan.short_gap.end();
+        if (!first && !joined) b.silence(short_gap ? plan.short_gap_seconds : plan.gap_seconds * dice.uniform(0.6, 1.4));
         first = false;
         r.starts.push_back(b.now());
         double speech = plan.units[i].letters * plan.seconds_per_letter * dice.uniform(1.0 - plan.spread, 1.0 + plan.spread);
