@@ -227,11 +227,12 @@ TEST_F(PaintTest, BackBufferSurvivesHidingAndGrowsWithTheBackground) {
     settle(50);
     p().show_window(w, ShowState::NoActivate);
     ASSERT_TRUE(pump_until([&] { return observer_.viewable(static_cast<Window>(w)); }));
-    settle(100);  // the Expose is answered from the back buffer
+    // The Expose is answered from the back buffer.
+    pump_until([&] { return at(w, 30, 20) == Rgb8{9, 99, 199}; });
     EXPECT_EQ(at(w, 30, 20), (Rgb8{9, 99, 199}));
 
     p().set_window_pos(w, {0, 0, 90, 70}, false);
-    settle(100);
+    pump_until([&] { return at(w, 80, 60) == rgb8(kBackground) && at(w, 59, 39) == Rgb8{9, 99, 199}; });
     EXPECT_EQ(at(w, 59, 39), (Rgb8{9, 99, 199}));
     EXPECT_EQ(at(w, 80, 60), rgb8(kBackground));
     EXPECT_EQ(at(w, 10, 65), rgb8(kBackground));

@@ -46,7 +46,9 @@ protected:
 
     // Pumps the platform's events until `done` says so or `timeout_ms` has
     // passed; every event seen is appended to `events_`.
-    bool pump_until(const std::function<bool()>& done, int timeout_ms = 3000);
+    // Pumps events until `done` holds; false only after a wait that a hang
+    // alone reaches, so that a busy machine does not fail a test.
+    bool pump_until(const std::function<bool()>& done, int timeout_ms = 30000);
     // Pumps for a short while to let the server's answers arrive.
     void settle(int ms = 150);
     int count(EventType type, WindowHandle w) const;

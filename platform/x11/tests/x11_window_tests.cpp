@@ -48,6 +48,7 @@ TEST_F(WindowTest, MaximizedBorderlessWindowCoversTheScreenAndHoldsTheInput) {
     WindowHandle w = p().create_window(spec);
     p().show_window(w, ShowState::Maximized);
     const PixelSize screen = p().screen_size();
+    ASSERT_TRUE(pump_until([&] { return count(EventType::Resized, w) >= 1; }));
     settle();
 
     EXPECT_EQ(count(EventType::Resized, w), 1);
@@ -117,7 +118,9 @@ TEST_F(WindowTest, HostedWindowFollowsItsHostAndReportsItsDestruction) {
     EXPECT_TRUE(p().set_parent(w, static_cast<WindowHandle>(host)));
     p().set_owner(w, static_cast<WindowHandle>(host));
     p().set_window_pos(w, *host_rect, true);
-    ASSERT_TRUE(pump_until([&] { return observer_.viewable(static_cast<Window>(w)); }));
+    ASSERT_TRUE(pump_until([&] {
+        return observer_.viewable(static_cast<Window>(w)) && count(EventType::Resized, w) >= 1;
+    }));
     settle();
 
     EXPECT_EQ(observer_.parent(static_cast<Window>(w)), host);
@@ -141,6 +144,7 @@ TEST_F(WindowTest, EveryClientSizeChangeGivesOneResizedEvent) {
     p().set_window_pos(w, {0, 0, 100, 80}, false);  // same size: nothing
     p().set_window_pos(w, {5, 5, 140, 90}, false);
     p().set_window_pos(w, {5, 5, 100, 80}, false);
+    ASSERT_TRUE(pump_until([&] { return count(EventType::Resized, w) >= 2; }));
     settle();
     ASSERT_EQ(count(EventType::Resized, w), 2);
     EXPECT_EQ(events_[0].width, 140);
@@ -168,8 +172,14 @@ TEST_F(WindowTest, AHostResizedFasterThanTheChildFollowsEndsAtItsLastSize) {
     settle();
     for (int i = 1; i <= 40; ++i) XResizeWindow(observer_.dpy(), host, 700 + 7 * i, 500 + 3 * i);
     XSync(observer_.dpy(), False);
-    settle(400);
     const PixelRect last{0, 0, 700 + 7 * 40, 500 + 3 * 40};
+    auto last_resized = [&] {
+        auto e = std::find_if(events_.rbegin(), events_.rend(),
+                              [&](const Event& x) { return x.type == EventType::Resized && x.window == w; });
+        return e != events_.rend() && e->width == last.w && e->height == last.h;
+    };
+    pump_until([&] { return *p().client_rect(w) == last && last_resized(); });
+    settle();
     EXPECT_EQ(*p().client_rect(w), last);
     auto resized = std::find_if(events_.rbegin(), events_.rend(),
                                 [&](const Event& e) { return e.type == EventType::Resized && e.window == w; });
@@ -243,7 +253,7 @@ TEST_F(WindowTest, HiddenPointerCountAndBlankCursor) {
     const bool shows[] = {false, false, true, true, true, false};
     for (int i = 0; i < 6; ++i) {
         EXPECT_EQ(p().show_cursor(shows[i]), expected[i]);
-        settle(20);
+        pump_until([&] { return cursor_is_blank() == (expected[i] < 0); });
         EXPECT_EQ(cursor_is_blank(), expected[i] < 0) << "after step " << i;
     }
 
@@ -254,7 +264,12 @@ TEST_F(WindowTest, HiddenPointerCountAndBlankCursor) {
     hand.hot_x = 12;
     hand.hot_y = 1;
     p().set_window_cursor(w, &hand);
-    settle(20);
+    pump_until([&] {
+        XFixesCursorImage* shown = XFixesGetCursorImage(observer_.dpy());
+        const bool ours = shown && shown->width == 32 && shown->xhot == 12;
+        if (shown) XFree(shown);
+        return ours;
+    });
     XFixesCursorImage* img = XFixesGetCursorImage(observer_.dpy());
     ASSERT_NE(img, nullptr);
     EXPECT_EQ(img->width, 32);
