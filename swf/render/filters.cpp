@@ -287,18 +287,9 @@ struct Area final {
 };
 
 Area reach(const std::uint32_t* argb, int width, int height, int stride_px, const Filter& f, double scale) {
-    int x0 = width, y0 = height, x1 = -1, y1 = -1;
-    for (int y = 0; y < height; ++y) {
-        const std::uint32_t* row = argb + static_cast<std::ptrdiff_t>(y) * stride_px;
-        for (int x = 0; x < width; ++x) {
-            if (!(row[x] >> 24)) continue;
-            x0 = std::min(x0, x);
-            x1 = std::max(x1, x);
-            y0 = std::min(y0, y);
-            y1 = std::max(y1, y);
-        }
-    }
-    if (x1 < 0) return {};
+    const auto [bx, by, bw, bh] = opaque_box(argb, width, height, stride_px);
+    if (bw == 0) return {};
+    const int x0 = bx, y0 = by, x1 = bx + bw - 1, y1 = by + bh - 1;
     const int passes = blur_passes(f);
     const Offset o = offset_of(f, scale);
     const long gx = 2L * radius_of(f.blur_x, scale) * passes + std::abs(o.dx) + 2;
@@ -349,6 +340,21 @@ bool apply_filter(std::uint32_t* argb, int width, int height, int stride_px, con
             break;
     }
     return true;
+}
+
+std::array<int, 4> opaque_box(const std::uint32_t* px, int width, int height, int stride_px) {
+    int x0 = width, y0 = height, x1 = -1, y1 = -1;
+    for (int y = 0; y < height; ++y) {
+        const std::uint32_t* row = px + static_cast<std::ptrdiff_t>(y) * stride_px;
+        for (int x = 0; x < width; ++x) {
+            if (!(row[x] >> 24)) continue;
+            x0 = std::min(x0, x);
+            x1 = std::max(x1, x);
+            y0 = std::min(y0, y);
+            y1 = std::max(y1, y);
+        }
+    }
+    return x1 < 0 ? std::array<int, 4>{0, 0, 0, 0} : std::array<int, 4>{x0, y0, x1 - x0 + 1, y1 - y0 + 1};
 }
 
 }  // namespace tavrin::swf

@@ -3,6 +3,7 @@
 // bevel and colour matrix, on premultiplied ARGB32 pixels. Plain pixel
 // arithmetic, bounded: blurs are running sums (the same work for any
 // radius), at most 15 passes along each axis.
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -15,6 +16,10 @@ namespace tavrin::swf {
 // row), `passes` times, radius in pixels along each axis.
 void box_blur(std::uint8_t* data, int width, int height, int stride, int channels, int radius_x, int radius_y,
               int passes);
+
+// The box round the pixels of an image that are not transparent: x, y,
+// width, height; all zero when there are none.
+std::array<int, 4> opaque_box(const std::uint32_t* px, int width, int height, int stride_px);
 
 // Blur passes a filter takes: its quality, at most 15 (0: no blur).
 int blur_passes(const Filter& f);

@@ -278,23 +278,6 @@ void invert_under(cairo_t* cr, cairo_pattern_t* coverage) {
     cairo_mask(cr, coverage);
 }
 
-// The box round the pixels of an image that are not transparent: x, y,
-// width, height; all zero when there are none.
-std::array<int, 4> opaque_box(const std::uint32_t* px, int width, int height, int stride_px) {
-    int x0 = width, y0 = height, x1 = -1, y1 = -1;
-    for (int y = 0; y < height; ++y) {
-        const std::uint32_t* row = px + static_cast<std::ptrdiff_t>(y) * stride_px;
-        for (int x = 0; x < width; ++x) {
-            if (!(row[x] >> 24)) continue;
-            x0 = std::min(x0, x);
-            x1 = std::max(x1, x);
-            y0 = std::min(y0, y);
-            y1 = std::max(y1, y);
-        }
-    }
-    return x1 < 0 ? std::array<int, 4>{0, 0, 0, 0} : std::array<int, 4>{x0, y0, x1 - x0 + 1, y1 - y0 + 1};
-}
-
 // Lays `content` onto the current target in `mode`. Subtract is the
 // inverse of adding to the inverse: 1 - ((1 - d) + s) = d - s, kept at 0.
 // Alpha keeps what is under the object by its alpha within the box its
