@@ -55,9 +55,18 @@ class ShowChecks(SaverTest):
         return wait_until(painted, timeout=30, interval=0.3, message="the show painted on the primary")
 
     def places(self, x, run):
-        """(x0, y0, x1, y1) of the program's windows on show."""
-        return sorted((g.abs_x, g.abs_y, g.abs_x + g.width, g.abs_y + g.height)
-                      for g in map(x.geometry, run.windows()) if g.map_state == "IsViewable")
+        """(x0, y0, x1, y1) of the program's windows on show. A window that
+        goes between being listed and being asked about (a monitor went
+        away) is left out."""
+        shown = []
+        for window in run.windows():
+            try:
+                g = x.geometry(window)
+            except LookupError:
+                continue
+            if g.map_state == "IsViewable":
+                shown.append((g.abs_x, g.abs_y, g.abs_x + g.width, g.abs_y + g.height))
+        return sorted(shown)
 
     def check_show_and_black(self, x, run, primary, others):
         whole = None
