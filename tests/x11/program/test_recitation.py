@@ -215,7 +215,10 @@ class HugeRecording(SaverTest):
                 run = self.start("/s", copy=copy)
                 run.wait_cover()
                 run.trace.wait_for("player Run", timeout=30)
-                wait_until(lambda: len(run.trace.find("player CurrentPosition")) >= 10, timeout=30,
+                # Once, under AddressSanitizer with the 1 GB file, the first
+                # reads took more than 30 s to come (the cause is not known);
+                # the bound is for ticks that never come.
+                wait_until(lambda: len(run.trace.find("player CurrentPosition")) >= 10, timeout=90,
                            message="ten position reads")
                 # The ticks go on at their 300 ms while the length is
                 # counted: held back by a busy machine at times, never
