@@ -7,6 +7,14 @@ namespace {
 
 double fixed16(Reader& r) { return r.s32() / 65536.0; }
 
+// The flags shadows, glows and bevels share: inner, knockout, and whether
+// the object itself is drawn (the composite-source bit).
+void set_composite_flags(Filter& f, std::uint8_t flags) {
+    f.inner = flags & 0x80;
+    f.knockout = flags & 0x40;
+    f.hide_object = !(flags & 0x20);
+}
+
 // Drop shadow and glow share their flags: inner, knockout, composite
 // source (the object drawn with its shadow), then five bits of passes.
 Filter read_shadow(Reader& r, bool glow) {
@@ -20,10 +28,8 @@ Filter read_shadow(Reader& r, bool glow) {
         f.distance = fixed16(r);
     }
     f.strength = r.fixed8();
-    std::uint8_t flags = r.u8();
-    f.inner = flags & 0x80;
-    f.knockout = flags & 0x40;
-    f.hide_object = !(flags & 0x20);
+    const std::uint8_t flags = r.u8();
+    set_composite_flags(f, flags);
     f.passes = flags & 0x1F;
     return f;
 }
@@ -48,10 +54,8 @@ Filter read_bevel(Reader& r) {
     f.angle = fixed16(r);
     f.distance = fixed16(r);
     f.strength = r.fixed8();
-    std::uint8_t flags = r.u8();
-    f.inner = flags & 0x80;
-    f.knockout = flags & 0x40;
-    f.hide_object = !(flags & 0x20);
+    const std::uint8_t flags = r.u8();
+    set_composite_flags(f, flags);
     f.on_top = flags & 0x10;
     f.passes = flags & 0x0F;
     return f;
