@@ -108,13 +108,13 @@ std::vector<Pause> quiet_stretches(const Envelope& envelope, const LevelScale& s
         std::size_t end = i;
         float lowest = level[i];
         while (end < level.size() && level[end] < leave) lowest = std::min(lowest, level[end++]);
+        // Quiet to the end: no speech after it, so no onset to walk back to.
         std::size_t onset = end;
-        while (onset > start && end - onset < kMaxOnsetWalkHops && level[onset - 1] > floor + kOnsetShare * range &&
-               level[onset - 1] < level[onset]) {
+        while (end < level.size() && onset > start && end - onset < kMaxOnsetWalkHops &&
+               level[onset - 1] > floor + kOnsetShare * range && level[onset - 1] < level[onset]) {
             --onset;
         }
         i = end + 1;
-        if (end >= level.size()) onset = level.size();  // quiet to the end: no speech after it
         const double length = static_cast<double>(onset - start) * hop;
         if (length < min_seconds) continue;
         const float middle = median_of(level, start, onset);

@@ -100,5 +100,22 @@ TEST(Pauses, LoudnessThatDriftsKeepsItsPauses) {
     EXPECT_EQ(find_pauses(b.take()).size(), static_cast<std::size_t>(found_expected));
 }
 
+TEST(Pauses, QuietToTheEndRunsToTheEnd) {
+    // A recording that ends on a soft sound a little above the floor, too
+    // soft to be speech: the last pause runs to the end, with no onset.
+    for (const float tail_db : {-52.0f, -50.0f, -48.0f}) {
+        testing::EnvelopeBuilder b(-60.0f, 3);
+        b.silence(1.0);
+        b.speech(4.0);
+        b.silence(1.0);
+        b.note(0.3, tail_db);
+        const Envelope e = b.take();
+        const std::vector<Pause> pauses = find_pauses(e);
+        ASSERT_EQ(pauses.size(), 2u) << tail_db;
+        EXPECT_NEAR(pauses.back().end_seconds, static_cast<double>(e.level_db.size()) * e.hop_seconds, 1e-9)
+            << tail_db;
+    }
+}
+
 }  // namespace
 }  // namespace tavrin::analysis

@@ -221,8 +221,22 @@ class Run:
     def wait_cover(self, timeout=60.0):
         """The cover window, once it is shown and its Load step has run."""
         window = self.wait_for_window(timeout)
-        self.trace.wait_for("caption Label6", timeout=timeout)
+        self.wait_running(lambda: self.trace.find("caption Label6"), timeout, "caption Label6")
         return window
+
+    def wait_running(self, condition, timeout, message):
+        """Waits for `condition` while the program runs: a program that
+        ends (a crash, say) fails the wait at once, with what it printed,
+        rather than being waited for to the bound."""
+        def met():
+            if condition():
+                return True
+            if not self.running():
+                raise AssertionError("the program ended (status %s) while waiting for %s:\n%s" % (
+                    self.proc.returncode, message, "\n".join(self.stderr_lines()[-40:])))
+            return False
+
+        return wait_until(met, timeout=timeout, message=message)
 
     def wait_exit(self, timeout=30.0):
         return self.x.wait_exit(self.proc, timeout)

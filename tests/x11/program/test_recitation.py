@@ -214,19 +214,16 @@ class HugeRecording(SaverTest):
                     f.truncate(gigabytes << 30)
                 run = self.start("/s", copy=copy)
                 run.wait_cover()
-                run.trace.wait_for("player Run", timeout=30)
-                # Once, under AddressSanitizer with the 1 GB file, the first
-                # reads took more than 30 s to come (the cause is not known);
-                # the bound is for ticks that never come.
-                wait_until(lambda: len(run.trace.find("player CurrentPosition")) >= 10, timeout=90,
-                           message="ten position reads")
+                run.wait_running(lambda: run.trace.find("player Run"), 30, "player Run")
+                run.wait_running(lambda: len(run.trace.find("player CurrentPosition")) >= 10, 30,
+                                 "ten position reads")
                 # The ticks go on at their 300 ms while the length is
                 # counted: held back by a busy machine at times, never
                 # standing still for the count.
                 reads = [e[0] for e in run.trace.find("player CurrentPosition")][:10]
                 self.assert_keeps_time([(ms, 300) for ms in reads])
                 self.x.key("Escape")
-                self.assertEqual(run.wait_exit(30), 0)
+                self.assertEqual(run.wait_exit(30), 0, "\n".join(run.stderr_lines()[-60:]))
 
 
 if __name__ == "__main__":
