@@ -9,6 +9,7 @@
 #include "tavrin/forms/form.h"
 #include "tavrin/forms/runtime_error.h"
 #include "tavrin/forms/timer.h"
+#include "tavrin/forms/trace.h"
 
 namespace tavrin::forms {
 
@@ -119,6 +120,10 @@ void Application::run_idle_piece() {
 }
 
 void Application::dispatch(const platform::Event& e) {
+    // Stamped as it is seen: how soon the program follows a window that
+    // went (a preview's host, say), apart from the time the process then
+    // takes to end.
+    if (e.type == platform::EventType::Destroyed && trace_on()) trace("window destroyed", std::to_string(e.window));
     if (lifeline_ != 0 && e.window == lifeline_ && e.type == platform::EventType::Destroyed) {
         lifeline_ = 0;
         unload_all();

@@ -115,6 +115,10 @@ class HeldSelection:
         _xlib.XSetSelectionOwner(self.d.dpy, self.atom, self.window, 0)
         _xlib.XSync(self.d.dpy, 0)
 
+    def atom_exists(self, name):
+        """True once some client of the display has named the atom `name`."""
+        return _xlib.XInternAtom(self.d.dpy, name.encode(), 1) != 0
+
     def release(self):
         if self.d.dpy:
             _xlib.XSetSelectionOwner(self.d.dpy, self.atom, 0, 0)

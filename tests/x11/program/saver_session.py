@@ -48,8 +48,11 @@ LOOKS = 5
 def busy_bound(seconds):
     """How long something that takes up to `seconds` on a quiet machine may
     take on a busy one: a program that waits for something else, or hangs,
-    goes past it; scheduling delay does not."""
-    return seconds + SCHEDULING_DELAY_MS / 1000
+    goes past it; scheduling delay does not, nor work that takes longer
+    because more is running than there are processors (a build beside the
+    tests: the load average says how much more)."""
+    slowdown = max(1.0, os.getloadavg()[0] / (os.cpu_count() or 1))
+    return seconds * slowdown + SCHEDULING_DELAY_MS / 1000
 
 
 class Inconclusive(Exception):

@@ -35,11 +35,16 @@ class Preview(SaverTest):
         return host, run, window
 
     def end_host(self, host, run):
-        started = time.monotonic()
+        started = self.trace_clock_ms()
         host.kill()  # its connection closes and the server destroys its windows
         host.wait()
         self.assertEqual(run.wait_exit(30), 0)
-        self.assertLess(time.monotonic() - started, busy_bound(1), "the preview outlived its host")
+        # When the program saw its host go, by its own trace: the time the
+        # process then takes to end (long under AddressSanitizer, which
+        # looks for leaks at the exit) is not the preview outliving its host.
+        seen = run.trace.find("window destroyed")
+        self.assertTrue(seen, "the host's end not seen")
+        self.assertLess(seen[0][0] - started, busy_bound(1) * 1000, "the preview outlived its host")
         self.assertEqual(run.stderr_lines(), [])
 
     def test_each_preview_switch_puts_the_cover_into_the_host_until_the_host_goes(self):

@@ -48,11 +48,17 @@ class FullScreenStart(SaverTest):
         for name, act in (("Esc", lambda: self.x.key("Escape")), ("a click", lambda: self.x.click(1))):
             with self.subTest(name):
                 copy = self.program_copy()
-                lock = HeldSelection(self.x, "_TAVRIN_INSTANCE_%d_%s_START" % (os.getuid(),
-                                                                               re.sub(r"[^A-Za-z0-9.-]", "_", copy.name)))
+                base = "_TAVRIN_INSTANCE_%d_%s" % (os.getuid(), re.sub(r"[^A-Za-z0-9.-]", "_", copy.name))
+                lock = HeldSelection(self.x, base + "_START")
                 self.addCleanup(lock.release)
                 run = self.start("/s", copy=copy)
-                time.sleep(0.5)
+                # The program names its instance slots once it has loaded and
+                # connected, just before it waits for the lock: input from
+                # then on is input since it started, however long a busy
+                # machine took to load it.
+                wait_until(lambda: lock.atom_exists(base + "_RUNNING_0"), timeout=60,
+                           message="the start to reach its lock")
+                time.sleep(0.2)
                 self.assertEqual(run.trace.entries(), [], "the start was not held back")
                 act()
                 lock.release()

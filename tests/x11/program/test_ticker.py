@@ -85,14 +85,17 @@ class CreditTicker(SaverTest):
         # n + 1 times two pixels.
         seen = []
         for _ in range(5):
-            # The next look waits for the line to have moved on a few ticks,
-            # however long a busy machine holds them back.
-            if seen:
-                def moved_on():
-                    r = self.reading(x)[1]
-                    return r is not None and r.colour is not None and r.colour[0] >= seen[-1][2] + 3
+            # Each look waits for the line to have moved on (the first: to
+            # show its first tick, which a busy machine may paint well after
+            # the tick was traced; the next ones: a few ticks on), however
+            # long a busy machine holds them back.
+            def moved_on():
+                r = self.reading(x)[1]
+                if r is None or r.colour is None:
+                    return False
+                return r.colour[0] >= seen[-1][2] + 3 if seen else r.colour != TICKER_TEAL
 
-                wait_until(moved_on, timeout=30, interval=0.05, message="the credit line moved on")
+            wait_until(moved_on, timeout=30, interval=0.05, message="the credit line moved on")
             pic, r, before, after = self.reading(x)
             try:
                 n = r.colour[0]
