@@ -6,7 +6,7 @@
 #include "gst/gst_audio_player.h"
 #include "idle_time.h"
 #include "posix/process_info.h"
-#include "recitation_share.h"
+#include "audio_position_share.h"
 #include "shared_audio_player.h"
 #include "tavrin/core/local_time.h"
 #include "tavrin/platform/native.h"
@@ -107,9 +107,9 @@ Expected<void> X11Platform::open_web_address(const std::string& address) {
 
 std::unique_ptr<AudioPlayer> X11Platform::create_audio_player() {
     if (!host_) return std::make_unique<gst::GstAudioPlayer>();
-    // Hosts start one copy per screen: they share one recitation.
-    if (!recitation_share_) recitation_share_ = std::make_shared<RecitationShare>(conn_->display(), conn_->root());
-    return std::make_unique<SharedAudioPlayer>(std::make_unique<gst::GstAudioPlayer>(), recitation_share_,
+    // Hosts start one copy per screen: they share one audio position.
+    if (!position_share_) position_share_ = std::make_shared<AudioPositionShare>(conn_->display(), conn_->root());
+    return std::make_unique<SharedAudioPlayer>(std::make_unique<gst::GstAudioPlayer>(), position_share_,
                                                posix::wall_clock_ms);
 }
 
