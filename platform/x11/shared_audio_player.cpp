@@ -4,7 +4,7 @@
 #include <cstdlib>
 
 #include "audio/length_counter.h"
-#include "gst/mpeg_audio_sniff.h"
+#include "gst/mpeg_audio_file.h"
 
 namespace tavrin::platform::x11 {
 
