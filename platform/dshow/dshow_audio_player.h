@@ -20,7 +20,7 @@ namespace tavrin::platform::audio {
 class LengthCounter;
 }
 
-namespace tavrin::platform::win32 {
+namespace tavrin::platform::dshow {
 
 class DirectShowAudioPlayer final : public AudioPlayer {
 public:
@@ -52,4 +52,4 @@ private:
     std::chrono::steady_clock::time_point started_;
 };
 
-}  // namespace tavrin::platform::win32
+}  // namespace tavrin::platform::dshow
