@@ -9,7 +9,7 @@
 #include <algorithm>
 #include <cwctype>
 
-#include "cairo/cairo_painter.h"
+#include "cairo/paint_frame.h"
 #include "dshow/dshow_audio_player.h"
 #include "message_map.h"
 #include "tavrin/core/local_time.h"
@@ -114,13 +114,9 @@ PixelSize Win32Platform::screen_size() { return {GetSystemMetrics(SM_CXSCREEN), 
 void Win32Platform::paint(WindowHandle w, const PixelRect& dirty, const std::function<void(Painter&)>& draw) {
     WindowState* win = find(w);
     if (!win || !win->buffer) return;
-    PixelSize size = win->buffer->size();
-    PixelRect area = intersect(dirty, {0, 0, size.w, size.h});
+    const PixelRect area =
+        cairo::paint_frame(win->buffer->surface(), win->buffer->size(), dirty, images_, text_, draw);
     if (area.empty()) return;
-    {
-        cairo::CairoPainter painter(win->buffer->surface(), area, images_, text_);
-        if (draw) draw(painter);
-    }
     cairo_surface_flush(win->buffer->surface());
     RECT r{area.x, area.y, area.right(), area.bottom()};
     InvalidateRect(win->hwnd, &r, FALSE);

@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-#include "cairo/cairo_painter.h"
+#include "cairo/paint_frame.h"
 #include "gst/gst_audio_player.h"
 #include "idle_time.h"
 #include "posix/process_info.h"
@@ -60,14 +60,10 @@ PixelSize X11Platform::screen_size() {
 void X11Platform::paint(WindowHandle w, const PixelRect& dirty, const std::function<void(Painter&)>& draw) {
     WindowState* win = find(w);
     if (!win || !win->buffer) return;
-    PixelSize size = win->buffer->size();
-    PixelRect area = intersect(dirty, {0, 0, size.w, size.h});
+    BackBuffer& buffer = *win->buffer;
+    const PixelRect area = cairo::paint_frame(buffer.surface(), buffer.size(), dirty, images_, text_, draw,
+                                              [&buffer](const PixelRect& r) { buffer.claim(r); });
     if (area.empty()) return;
-    win->buffer->claim(area);
-    {
-        cairo::CairoPainter painter(win->buffer->surface(), area, images_, text_);
-        if (draw) draw(painter);
-    }
     // What the server asked to have back and this paint covers goes with it.
     if (!win->exposed.empty() && unite(area, win->exposed) == area) win->exposed = {};
     win->buffer->present(area);
