@@ -1,5 +1,5 @@
 #pragma once
-// The recitation player on DirectShow: a filter graph that renders the file
+// The audio player on DirectShow: a filter graph that renders the file
 // to the default sound device. Without a sound device nothing is decoded:
 // the position follows the clock up to the recording's length, so the
 // verses still move on as if it were heard. The length is counted on a
