@@ -7,7 +7,7 @@
 #include <utility>
 
 #include "audio/length_counter.h"
-#include "gst/mpeg_audio_sniff.h"
+#include "gst/mpeg_audio_file.h"
 
 namespace tavrin::platform::gst {
 

@@ -1,5 +1,5 @@
 #pragma once
-// The recitation player, on GStreamer. Nothing here makes the caller wait:
+// The audio player on GStreamer. Nothing here makes the caller wait:
 // run() looks at the start of the file and returns; GStreamer is started,
 // the output opened and the pipeline set playing on a starter thread, and
 // the bus is read whenever the program asks for the position. Until the

@@ -1,7 +1,7 @@
 // Fonts for the Win32 text engine: the face asked for through GDI, or a
 // stand-in, with its bytes handed to HarfBuzz, which shapes with them and
 // gives the outlines that are drawn.
-#include "hb_text.h"
+#include "text_engine.h"
 
 #include <hb-ot.h>
 

@@ -11,7 +11,7 @@
 
 #include "back_buffer.h"
 #include "cairo/image_cache.h"
-#include "hb_text.h"
+#include "text_engine.h"
 #include "message_map.h"
 #include "tavrin/platform/platform.h"
 

@@ -7,11 +7,10 @@
 #include <tlhelp32.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <cwctype>
 
-#include "cairo/cairo_painter.h"
-#include "dshow_audio.h"
+#include "cairo/paint_frame.h"
+#include "dshow/dshow_audio_player.h"
 #include "message_map.h"
 #include "tavrin/core/local_time.h"
 #include "tavrin/platform/native.h"
@@ -115,13 +114,9 @@ PixelSize Win32Platform::screen_size() { return {GetSystemMetrics(SM_CXSCREEN), 
 void Win32Platform::paint(WindowHandle w, const PixelRect& dirty, const std::function<void(Painter&)>& draw) {
     WindowState* win = find(w);
     if (!win || !win->buffer) return;
-    PixelSize size = win->buffer->size();
-    PixelRect area = intersect(dirty, {0, 0, size.w, size.h});
+    const PixelRect area =
+        cairo::paint_frame(win->buffer->surface(), win->buffer->size(), dirty, images_, text_, draw);
     if (area.empty()) return;
-    {
-        cairo::CairoPainter painter(win->buffer->surface(), area, images_, text_);
-        if (draw) draw(painter);
-    }
     cairo_surface_flush(win->buffer->surface());
     RECT r{area.x, area.y, area.right(), area.bottom()};
     InvalidateRect(win->hwnd, &r, FALSE);
@@ -209,7 +204,9 @@ Expected<void> Win32Platform::open_web_address(const std::string& address) {
     return {};
 }
 
-std::unique_ptr<AudioPlayer> Win32Platform::create_audio_player() { return std::make_unique<DirectShowAudioPlayer>(); }
+std::unique_ptr<AudioPlayer> Win32Platform::create_audio_player() {
+    return std::make_unique<dshow::DirectShowAudioPlayer>();
+}
 
 void Win32Platform::report_error(std::string_view message) { report_native_error(message); }
 
@@ -231,48 +228,3 @@ bool Win32Platform::input_since_start() {
 }
 
 }  // namespace tavrin::platform::win32
-
-namespace tavrin::platform {
-
-Expected<std::unique_ptr<Platform>> create_native_platform() {
-    return std::unique_ptr<Platform>(new win32::Win32Platform());
-}
-
-std::string native_arguments(int, char**) {
-    // The line as the system passed it, not argv: its spaces and quotes are
-    // the program's to read.
-    const wchar_t* line = GetCommandLineW();
-    std::u16string args = win32::arguments_of(std::u16string_view(reinterpret_cast<const char16_t*>(line), std::wcslen(line)));
-    return win32::to_utf8(args);
-}
-
-std::vector<std::string> native_argument_words(int, char**) {
-    int count = 0;
-    LPWSTR* words = CommandLineToArgvW(GetCommandLineW(), &count);
-    std::vector<std::string> out;
-    // The first word is the program's own path.
-    for (int i = 1; words && i < count; ++i) {
-        out.push_back(win32::to_utf8(std::u16string(reinterpret_cast<const char16_t*>(words[i]))));
-    }
-    if (words) LocalFree(words);
-    return out;
-}
-
-void report_native_error(std::string_view message) {
-    // A console or a redirected stderr (tests) gets the text as well.
-    HANDLE err = GetStdHandle(STD_ERROR_HANDLE);
-    if (err && err != INVALID_HANDLE_VALUE) {
-        std::string line(message);
-        line += "\r\n";
-        DWORD written = 0;
-        WriteFile(err, line.data(), static_cast<DWORD>(line.size()), &written, nullptr);
-    }
-    // Windows programs show it in a message box titled with their name.
-    // TAVRIN_NO_ERROR_BOX keeps it from waiting for a click in automated runs.
-    if (std::getenv("TAVRIN_NO_ERROR_BOX")) return;
-    std::u16string text = win32::to_utf16(message);
-    MessageBoxW(nullptr, reinterpret_cast<const wchar_t*>(text.c_str()), win32::program_title().c_str(),
-                MB_OK | MB_ICONERROR | MB_SETFOREGROUND | MB_TASKMODAL);
-}
-
-}  // namespace tavrin::platform

@@ -4,7 +4,7 @@
 #include <cstdlib>
 
 #include "audio/length_counter.h"
-#include "gst/mpeg_audio_sniff.h"
+#include "gst/mpeg_audio_file.h"
 
 namespace tavrin::platform::x11 {
 
@@ -17,7 +17,7 @@ constexpr std::int64_t kAheadMs = 2000;
 constexpr double kUnknownLengthS = 3 * 3600.0;
 }  // namespace
 
-SharedAudioPlayer::SharedAudioPlayer(std::unique_ptr<AudioPlayer> real, std::shared_ptr<RecitationShare> share,
+SharedAudioPlayer::SharedAudioPlayer(std::unique_ptr<AudioPlayer> real, std::shared_ptr<AudioPositionShare> share,
                                      WallClock wall_ms)
     : real_(std::move(real)), share_(std::move(share)), wall_ms_(std::move(wall_ms)) {}
 
@@ -87,7 +87,7 @@ Expected<double> SharedAudioPlayer::lead_position() {
     return position;
 }
 
-bool SharedAudioPlayer::believable(const RecitationShare::Reading& r, std::int64_t now) {
+bool SharedAudioPlayer::believable(const AudioPositionShare::Reading& r, std::int64_t now) {
     if (!r.origin_wall_ms || !r.written_wall_ms) return false;
     if (*r.written_wall_ms < now - kStaleMs || *r.written_wall_ms > now + kAheadMs) return false;
     const std::int64_t position_ms = now - *r.origin_wall_ms;
@@ -100,7 +100,7 @@ double SharedAudioPlayer::estimate(std::int64_t now) const {
 }
 
 Expected<double> SharedAudioPlayer::follow() {
-    const RecitationShare::Reading reading = share_->read();
+    const AudioPositionShare::Reading reading = share_->read();
     const std::int64_t now = wall_ms_();
     // The playing copy is gone: one of the followers plays on from here.
     if (!reading.owner) {

@@ -1,5 +1,5 @@
 #pragma once
-// The audio player of a copy that shares the recitation (recitation_share.h):
+// The audio player of a copy that shares one audio position (audio_position_share.h):
 // it plays through `real` when it is the first, and otherwise reports the
 // position of the copy that plays.
 //
@@ -8,14 +8,14 @@
 // recording. The playing copy writes its word again every second, so one
 // bad write is soon replaced. When the playing copy goes, or its word has
 // not been believable for a while, a follower takes its part and plays on
-// from where the recitation is; a failure is believed once it has stood
+// from where the recording is; a failure is believed once it has stood
 // that long.
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
 
-#include "recitation_share.h"
+#include "audio_position_share.h"
 
 namespace tavrin::platform::audio {
 class LengthCounter;
@@ -26,7 +26,7 @@ namespace tavrin::platform::x11 {
 class SharedAudioPlayer final : public AudioPlayer {
 public:
     using WallClock = std::function<std::int64_t()>;  // ms since 1970
-    SharedAudioPlayer(std::unique_ptr<AudioPlayer> real, std::shared_ptr<RecitationShare> share, WallClock wall_ms);
+    SharedAudioPlayer(std::unique_ptr<AudioPlayer> real, std::shared_ptr<AudioPositionShare> share, WallClock wall_ms);
     ~SharedAudioPlayer() override;
     void set_file(const std::string& path) override;
     Expected<void> run() override;
@@ -44,12 +44,12 @@ private:
     Expected<void> lead_from(double seconds);
     Expected<double> lead_position();
     Expected<double> follow();
-    bool believable(const RecitationShare::Reading& r, std::int64_t now);
+    bool believable(const AudioPositionShare::Reading& r, std::int64_t now);
     double estimate(std::int64_t now) const;
     double max_seconds();
 
     std::unique_ptr<AudioPlayer> real_;
-    std::shared_ptr<RecitationShare> share_;
+    std::shared_ptr<AudioPositionShare> share_;
     WallClock wall_ms_;
     std::unique_ptr<audio::LengthCounter> counter_;
     double length_s_ = -1.0;

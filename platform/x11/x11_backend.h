@@ -21,7 +21,7 @@
 
 namespace tavrin::platform::x11 {
 
-class RecitationShare;
+class AudioPositionShare;
 using cairo::ImageCache;
 
 // A host may make our window any size, up to 32767 pixels a side: the
@@ -170,7 +170,7 @@ private:
     PixelSize host_size_;
     Window hosted_child_ = 0;
     int termination_fd_ = -1;
-    std::shared_ptr<RecitationShare> recitation_share_;
+    std::shared_ptr<AudioPositionShare> position_share_;
 };
 
 }  // namespace tavrin::platform::x11

@@ -2,11 +2,11 @@
 
 #include <cstdlib>
 
-#include "cairo/cairo_painter.h"
+#include "cairo/paint_frame.h"
 #include "gst/gst_audio_player.h"
 #include "idle_time.h"
 #include "posix/process_info.h"
-#include "recitation_share.h"
+#include "audio_position_share.h"
 #include "shared_audio_player.h"
 #include "tavrin/core/local_time.h"
 #include "tavrin/platform/native.h"
@@ -60,14 +60,10 @@ PixelSize X11Platform::screen_size() {
 void X11Platform::paint(WindowHandle w, const PixelRect& dirty, const std::function<void(Painter&)>& draw) {
     WindowState* win = find(w);
     if (!win || !win->buffer) return;
-    PixelSize size = win->buffer->size();
-    PixelRect area = intersect(dirty, {0, 0, size.w, size.h});
+    BackBuffer& buffer = *win->buffer;
+    const PixelRect area = cairo::paint_frame(buffer.surface(), buffer.size(), dirty, images_, text_, draw,
+                                              [&buffer](const PixelRect& r) { buffer.claim(r); });
     if (area.empty()) return;
-    win->buffer->claim(area);
-    {
-        cairo::CairoPainter painter(win->buffer->surface(), area, images_, text_);
-        if (draw) draw(painter);
-    }
     // What the server asked to have back and this paint covers goes with it.
     if (!win->exposed.empty() && unite(area, win->exposed) == area) win->exposed = {};
     win->buffer->present(area);
@@ -107,9 +103,9 @@ Expected<void> X11Platform::open_web_address(const std::string& address) {
 
 std::unique_ptr<AudioPlayer> X11Platform::create_audio_player() {
     if (!host_) return std::make_unique<gst::GstAudioPlayer>();
-    // Hosts start one copy per screen: they share one recitation.
-    if (!recitation_share_) recitation_share_ = std::make_shared<RecitationShare>(conn_->display(), conn_->root());
-    return std::make_unique<SharedAudioPlayer>(std::make_unique<gst::GstAudioPlayer>(), recitation_share_,
+    // Hosts start one copy per screen: they share one audio position.
+    if (!position_share_) position_share_ = std::make_shared<AudioPositionShare>(conn_->display(), conn_->root());
+    return std::make_unique<SharedAudioPlayer>(std::make_unique<gst::GstAudioPlayer>(), position_share_,
                                                posix::wall_clock_ms);
 }
 

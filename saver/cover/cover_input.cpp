@@ -5,7 +5,7 @@
 #include "frm_cover.h"
 #include "startup/run_mode.h"
 #include "tavrin/core/checked_int.h"
-#include "tavrin/platform/win32.h"
+#include "tavrin/platform/windows_calls.h"
 
 namespace tavrin::saver {
 
@@ -62,7 +62,7 @@ void FrmCover::MovementRule(StoredPosition& stored, float x, float y) {
 }
 
 void FrmCover::Form_Unload(int&) {
-    if (RunMode == RunModeFullScreen) win32::ShowCursor(win32::kTrue);
+    if (RunMode == RunModeFullScreen) windows_calls::ShowCursor(windows_calls::kTrue);
 }
 
 }  // namespace tavrin::saver

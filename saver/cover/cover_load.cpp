@@ -5,7 +5,7 @@
 
 #include "frm_cover.h"
 #include "tavrin/forms/application.h"
-#include "tavrin/platform/win32.h"
+#include "tavrin/platform/windows_calls.h"
 
 namespace tavrin::saver {
 
@@ -37,7 +37,8 @@ void FrmCover::Form_Load() {
     // often starts a screen saver from another directory than its own
     // folder, so the program folder comes next. Whether it is found or
     // not, loading goes on.
-    if (win32::AddFontResourceA("Scr11.inf") == 0) win32::AddFontResourceA((app().Path() + "\\Scr11.inf").c_str());
+    if (windows_calls::AddFontResourceA("Scr11.inf") == 0)
+        windows_calls::AddFontResourceA((app().Path() + "\\Scr11.inf").c_str());
 
     for (forms::Label* l : verse) l->FontName = "Surat_Tavrin";
     for (forms::Label* l : verse) l->BackStyle = 0;

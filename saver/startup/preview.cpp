@@ -7,7 +7,7 @@
 #include "startup/sub_main.h"
 #include "tavrin/forms/application.h"
 #include "tavrin/platform/report.h"
-#include "tavrin/platform/win32.h"
+#include "tavrin/platform/windows_calls.h"
 
 namespace tavrin::saver {
 
@@ -45,23 +45,25 @@ void HostLost(FrmCover& cover) {
 void StartPreview(const std::string& normalized) {
     auto number = GetTrailingNumber(normalized);
     if (!number) return EndPreview("the preview switch names no host window", normalized);
-    win32::HWND host = *number;
+    windows_calls::HWND host = *number;
     // The host may be destroyed at any moment, also while the cover loads:
     // from here on that ends the preview.
     if (!forms::Application::instance().end_with_window(host))
         return EndPreview("the preview host window does not exist", normalized);
 
-    win32::RECT rect;
-    if (!win32::GetClientRect(host, &rect)) return EndPreview("the preview host window does not exist", normalized);
+    windows_calls::RECT rect;
+    if (!windows_calls::GetClientRect(host, &rect))
+        return EndPreview("the preview host window does not exist", normalized);
 
     FrmCover& cover = frmCover();
     cover.Caption = "Preview";
-    win32::HWND self = cover.hWnd();
-    win32::SetWindowLongA(self, win32::kGwlStyle, win32::GetWindowLongA(self, win32::kGwlStyle) | win32::kWsChild);
-    if (!win32::SetParent(self, host)) return HostLost(cover);
-    win32::SetWindowLongA(self, win32::kGwlHwndParent, static_cast<std::int32_t>(host));
-    win32::SetWindowPos(self, 0, 0, 0, rect.right, rect.bottom,
-                        win32::kSwpNoZOrder | win32::kSwpNoActivate | win32::kSwpShowWindow);
+    windows_calls::HWND self = cover.hWnd();
+    const std::int32_t style = windows_calls::GetWindowLongA(self, windows_calls::kGwlStyle);
+    windows_calls::SetWindowLongA(self, windows_calls::kGwlStyle, style | windows_calls::kWsChild);
+    if (!windows_calls::SetParent(self, host)) return HostLost(cover);
+    windows_calls::SetWindowLongA(self, windows_calls::kGwlHwndParent, static_cast<std::int32_t>(host));
+    windows_calls::SetWindowPos(self, 0, 0, 0, rect.right, rect.bottom,
+                                windows_calls::kSwpNoZOrder | windows_calls::kSwpNoActivate | windows_calls::kSwpShowWindow);
 }
 
 }  // namespace tavrin::saver

@@ -10,7 +10,7 @@
 #include "saver/program.h"
 #include "startup/run_mode.h"
 #include "tavrin/forms/application.h"
-#include "tavrin/platform/win32.h"
+#include "tavrin/platform/windows_calls.h"
 
 namespace tavrin::saver {
 
@@ -66,7 +66,7 @@ void Main() {
             if (forms::Application::instance().ended()) return;
             frmCover().WindowState = forms::FormWindowState::Maximized;
             frmCover().Show();
-            win32::ShowCursor(win32::kFalse);
+            windows_calls::ShowCursor(windows_calls::kFalse);
             break;
         case RunModePreview:
             StartPreview(args);
@@ -77,7 +77,7 @@ void Main() {
 void CheckSingleInstance() {
     auto& app = forms::Application::instance();
     if (!app.PrevInstance()) return;
-    if (win32::FindWindowA(nullptr, kSingleInstanceTitle) != 0) {
+    if (windows_calls::FindWindowA(nullptr, kSingleInstanceTitle) != 0) {
         app.end(0);
         return;
     }

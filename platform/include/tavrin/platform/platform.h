@@ -268,7 +268,7 @@ public:
 };
 
 // The platform the program runs on, for the window-system calls the program
-// makes by name (win32.h). The forms runtime's Application sets it for its
+// makes by name (windows_calls.h). The forms runtime's Application sets it for its
 // life; nothing else does.
 Platform& current();
 void set_current(Platform* p);

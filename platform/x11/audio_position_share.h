@@ -1,13 +1,15 @@
 #pragma once
-// One recitation for all the copies of the program on a display. A host
-// with several screens starts one copy per screen; the first copy to start
-// its audio takes an X selection (atomically, with the server grabbed) and
-// plays the sound. On its own small window it writes, and writes again every
-// second, the wall-clock moment at which the recording's position was 0,
-// with the moment of writing. The others play nothing and follow that
-// moment, so every screen shows the same verse at the same time and the
-// recitation is heard once. See shared_audio_player.h for how a copy that
-// follows checks what it reads and takes over.
+// One audio position for all the copies of the program on a display. A
+// host with several screens starts one copy per screen; the first copy to
+// start its audio takes an X selection (atomically, with the server
+// grabbed) and plays the sound. On its own small window it writes, and
+// writes again every second, the wall-clock moment at which the recording's
+// position was 0, with the moment of writing. The others play nothing and
+// follow that moment, so every screen shows the same moment of the
+// recording at the same time and the sound is heard once. Copies of every
+// build find each other by the selection's and the property's names. See
+// shared_audio_player.h for how a copy that follows checks what it reads
+// and takes over.
 #include "tavrin/platform/platform.h"  // before X11 headers: Xlib #defines None
 
 #include <X11/Xlib.h>
@@ -17,12 +19,12 @@
 
 namespace tavrin::platform::x11 {
 
-class RecitationShare final {
+class AudioPositionShare final {
 public:
-    RecitationShare(Display* dpy, Window root);
-    ~RecitationShare();
-    RecitationShare(const RecitationShare&) = delete;
-    RecitationShare& operator=(const RecitationShare&) = delete;
+    AudioPositionShare(Display* dpy, Window root);
+    ~AudioPositionShare();
+    AudioPositionShare(const AudioPositionShare&) = delete;
+    AudioPositionShare& operator=(const AudioPositionShare&) = delete;
 
     // True when this copy now plays the audio: nobody else did.
     bool claim();

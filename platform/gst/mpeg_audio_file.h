@@ -1,5 +1,6 @@
 #pragma once
-// The shared look at an MPEG audio recording (MP3), on a regular file read
+// The shared look at an MPEG audio recording (audio/mpeg_audio_sniff.h),
+// on a file named by its path: opened and read here with the POSIX calls,
 // without blocking.
 #include <functional>
 #include <string>

@@ -1,4 +1,4 @@
-// Copies of the program that share one recitation, each on a connection of
+// Copies of the program that share one audio position, each on a connection of
 // its own to the test's X server, with a wall clock the test moves: the copy
 // that plays goes and another plays on; words that make no sense, or are
 // old, are not believed for long; one bad write does not stick.
@@ -34,7 +34,7 @@ public:
     bool fails = false;
 };
 
-// One copy of the program: its connection, its share of the recitation and
+// One copy of the program: its connection, its share of the audio position and
 // its player.
 class Copy final {
 public:
@@ -42,7 +42,7 @@ public:
         if (!dpy_) throw std::runtime_error("no X display");
         auto real = std::make_unique<ScriptedPlayer>();
         real_ = real.get();
-        auto share = std::make_shared<RecitationShare>(dpy_, DefaultRootWindow(dpy_));
+        auto share = std::make_shared<AudioPositionShare>(dpy_, DefaultRootWindow(dpy_));
         player_ = std::make_unique<SharedAudioPlayer>(std::move(real), share, [&clock] { return clock; });
         player_->set_file("/nonexistent/s14.mp3");
     }
@@ -70,8 +70,8 @@ public:
         if (!dpy_) throw std::runtime_error("no X display");
     }
     ~OtherClient() { XCloseDisplay(dpy_); }
-    // Takes the recitation's part with `word` on its window (none when null).
-    void take_recitation(const char* word) {
+    // Takes the playing copy's part with `word` on its window (none when null).
+    void take_the_audio(const char* word) {
         const Window w = XCreateSimpleWindow(dpy_, DefaultRootWindow(dpy_), 0, 0, 1, 1, 0, 0, 0);
         if (word) write(w, word);
         XSetSelectionOwner(dpy_, atom("_TAVRIN_RECITATION"), w, CurrentTime);
@@ -82,7 +82,7 @@ public:
                         reinterpret_cast<const unsigned char*>(text.data()), static_cast<int>(text.size()));
         XSync(dpy_, False);
     }
-    Window owner_of_recitation() { return XGetSelectionOwner(dpy_, atom("_TAVRIN_RECITATION")); }
+    Window owner_of_the_audio() { return XGetSelectionOwner(dpy_, atom("_TAVRIN_RECITATION")); }
 
 private:
     Atom atom(const char* name) { return XInternAtom(dpy_, name, False); }
@@ -91,7 +91,7 @@ private:
 
 constexpr std::int64_t kStart = 1'800'000'000'000;
 
-TEST(RecitationShare, WhenTheCopyThatPlaysGoesAFollowerPlaysOnFromWhereTheRecitationIs) {
+TEST(AudioPositionShare, WhenTheCopyThatPlaysGoesAFollowerPlaysOnFromWhereTheRecordingIs) {
     std::int64_t clock = kStart;
     Copy first(clock), second(clock);
     ASSERT_TRUE(first.player().run().ok());
@@ -117,7 +117,7 @@ TEST(RecitationShare, WhenTheCopyThatPlaysGoesAFollowerPlaysOnFromWhereTheRecita
     EXPECT_NEAR(*position, 31.0, 0.05);
 }
 
-TEST(RecitationShare, AnOwnerWhoseWordMakesNoSenseIsReplacedAfterAWhile) {
+TEST(AudioPositionShare, AnOwnerWhoseWordMakesNoSenseIsReplacedAfterAWhile) {
     const std::string now = std::to_string(kStart);
     const struct Case {
         const char* name;
@@ -134,8 +134,8 @@ TEST(RecitationShare, AnOwnerWhoseWordMakesNoSenseIsReplacedAfterAWhile) {
         SCOPED_TRACE(c.name);
         std::int64_t clock = kStart;
         OtherClient squatter;
-        squatter.take_recitation(c.word ? c.word->c_str() : nullptr);
-        const Window squatter_window = squatter.owner_of_recitation();
+        squatter.take_the_audio(c.word ? c.word->c_str() : nullptr);
+        const Window squatter_window = squatter.owner_of_the_audio();
         Copy copy(clock);
         ASSERT_TRUE(copy.player().run().ok());
         clock += 1'000;
@@ -144,11 +144,11 @@ TEST(RecitationShare, AnOwnerWhoseWordMakesNoSenseIsReplacedAfterAWhile) {
         clock += SharedAudioPlayer::kPatienceMs;
         ASSERT_TRUE(copy.player().current_position().ok());
         EXPECT_EQ(copy.real().runs, 1) << "still waiting on the squatter";
-        EXPECT_NE(squatter.owner_of_recitation(), squatter_window);
+        EXPECT_NE(squatter.owner_of_the_audio(), squatter_window);
     }
 }
 
-TEST(RecitationShare, OneWrittenFailureDoesNotStickButAStandingOneIsBelieved) {
+TEST(AudioPositionShare, OneWrittenFailureDoesNotStickButAStandingOneIsBelieved) {
     std::int64_t clock = kStart;
     {
         Copy first(clock), second(clock);
@@ -156,7 +156,7 @@ TEST(RecitationShare, OneWrittenFailureDoesNotStickButAStandingOneIsBelieved) {
         ASSERT_TRUE(second.player().run().ok());
         ASSERT_TRUE(second.player().current_position().ok());
         OtherClient other;
-        const Window player_window = other.owner_of_recitation();
+        const Window player_window = other.owner_of_the_audio();
         for (int i = 0; i < 10; ++i) {
             if (i == 2) other.write(player_window, "failed " + std::to_string(clock));
             clock += 300;

@@ -1,5 +1,5 @@
 #pragma once
-// The recitation player on DirectShow: a filter graph that renders the file
+// The audio player on DirectShow: a filter graph that renders the file
 // to the default sound device. Without a sound device nothing is decoded:
 // the position follows the clock up to the recording's length, so the
 // verses still move on as if it were heard. The length is counted on a
@@ -20,7 +20,7 @@ namespace tavrin::platform::audio {
 class LengthCounter;
 }
 
-namespace tavrin::platform::win32 {
+namespace tavrin::platform::dshow {
 
 class DirectShowAudioPlayer final : public AudioPlayer {
 public:
@@ -52,4 +52,4 @@ private:
     std::chrono::steady_clock::time_point started_;
 };
 
-}  // namespace tavrin::platform::win32
+}  // namespace tavrin::platform::dshow

@@ -1,7 +1,11 @@
 #pragma once
-// The handful of window-system calls the screen saver makes by name, with
-// the argument conventions the program was written against. They act on the
-// current platform, whichever backend that is.
+// The Windows calls the program makes, on every system. The screen saver's
+// code was designed around a handful of Win32 calls (finding a window by
+// its title, taking a preview host's window as parent, the cursor, a font
+// file) and reads like them; this layer offers those calls, with the
+// argument conventions the program was written against, on Linux as on
+// Windows by passing them to the current platform, whichever backend that
+// is. It is not the Win32 backend: it never reaches the system itself.
 //
 // <windows.h> defines TRUE, GWL_STYLE, WS_CHILD, SWP_NOZORDER and the rest
 // as macros, so the constants here carry a k prefix: this header and the
@@ -11,7 +15,7 @@
 
 #include "tavrin/platform/platform.h"
 
-namespace tavrin::win32 {
+namespace tavrin::windows_calls {
 
 using HWND = platform::WindowHandle;
 using BOOL = int;
@@ -43,4 +47,4 @@ HWND SetParent(HWND child, HWND new_parent);
 BOOL SetWindowPos(HWND window, HWND insert_after, int x, int y, int cx, int cy, unsigned flags);
 int AddFontResourceA(const char* file_name);
 
-}  // namespace tavrin::win32
+}  // namespace tavrin::windows_calls

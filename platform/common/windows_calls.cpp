@@ -1,8 +1,8 @@
-#include "tavrin/platform/win32.h"
+#include "tavrin/platform/windows_calls.h"
 
 #include <string>
 
-namespace tavrin::win32 {
+namespace tavrin::windows_calls {
 
 using platform::current;
 
@@ -55,4 +55,4 @@ int AddFontResourceA(const char* file_name) {
     return file_name ? current().add_font_resource(platform::local_path(file_name)) : 0;
 }
 
-}  // namespace tavrin::win32
+}  // namespace tavrin::windows_calls

@@ -1,4 +1,4 @@
-#include "gst/mpeg_audio_sniff.h"
+#include "gst/mpeg_audio_file.h"
 
 #include <fcntl.h>
 #include <unistd.h>

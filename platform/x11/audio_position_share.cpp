@@ -1,4 +1,4 @@
-#include "recitation_share.h"
+#include "audio_position_share.h"
 
 #include <X11/Xatom.h>
 
@@ -22,28 +22,28 @@ std::optional<std::int64_t> whole_number(const std::string& text) {
 
 }  // namespace
 
-RecitationShare::RecitationShare(Display* dpy, Window root)
+AudioPositionShare::AudioPositionShare(Display* dpy, Window root)
     : dpy_(dpy),
       root_(root),
       selection_(XInternAtom(dpy, "_TAVRIN_RECITATION", False)),
       origin_(XInternAtom(dpy, "_TAVRIN_RECITATION_ORIGIN", False)) {}
 
-RecitationShare::~RecitationShare() {
+AudioPositionShare::~AudioPositionShare() {
     if (window_) {
         XDestroyWindow(dpy_, window_);
         XFlush(dpy_);
     }
 }
 
-void RecitationShare::make_window() {
+void AudioPositionShare::make_window() {
     if (window_) return;
     XSetWindowAttributes attrs{};
     window_ = XCreateWindow(dpy_, root_, -1, -1, 1, 1, 0, 0, InputOnly, CopyFromParent, 0, &attrs);
 }
 
-bool RecitationShare::claim() { return take_from(None); }
+bool AudioPositionShare::claim() { return take_from(None); }
 
-bool RecitationShare::take_from(Window owner) {
+bool AudioPositionShare::take_from(Window owner) {
     make_window();
     // Two copies doing this together must not both take it.
     XGrabServer(dpy_);
@@ -57,7 +57,7 @@ bool RecitationShare::take_from(Window owner) {
     return mine;
 }
 
-void RecitationShare::publish(const std::string& text) {
+void AudioPositionShare::publish(const std::string& text) {
     if (!window_) return;
     XChangeProperty(dpy_, window_, origin_, XA_STRING, 8, PropModeReplace,
                     reinterpret_cast<const unsigned char*>(text.data()), static_cast<int>(text.size()));
@@ -65,13 +65,13 @@ void RecitationShare::publish(const std::string& text) {
     XSync(dpy_, False);
 }
 
-void RecitationShare::publish_origin(std::int64_t origin_wall_ms, std::int64_t now_wall_ms) {
+void AudioPositionShare::publish_origin(std::int64_t origin_wall_ms, std::int64_t now_wall_ms) {
     publish(std::to_string(origin_wall_ms) + " " + std::to_string(now_wall_ms));
 }
 
-void RecitationShare::publish_failure(std::int64_t now_wall_ms) { publish("failed " + std::to_string(now_wall_ms)); }
+void AudioPositionShare::publish_failure(std::int64_t now_wall_ms) { publish("failed " + std::to_string(now_wall_ms)); }
 
-RecitationShare::Reading RecitationShare::read() {
+AudioPositionShare::Reading AudioPositionShare::read() {
     Reading out;
     ErrorTrap trap(dpy_);
     const Window owner = XGetSelectionOwner(dpy_, selection_);

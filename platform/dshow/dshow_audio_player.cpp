@@ -1,4 +1,4 @@
-#include "dshow_audio.h"
+#include "dshow/dshow_audio_player.h"
 
 #include <windows.h>
 
@@ -10,9 +10,9 @@
 
 #include "audio/length_counter.h"
 #include "audio/mpeg_audio_sniff.h"
-#include "message_map.h"
+#include "win32/message_map.h"
 
-namespace tavrin::platform::win32 {
+namespace tavrin::platform::dshow {
 
 namespace {
 
@@ -77,7 +77,7 @@ void DirectShowAudioPlayer::set_file(const std::string& path) {
 }
 
 Expected<void> DirectShowAudioPlayer::build_graph() {
-    const std::wstring path = wide(path_);
+    const std::wstring path = win32::wide(path_);
     // DirectShow cannot tell a recording from other bytes: its parsers take
     // any file as a stream. So the file is looked at first.
     bool mpeg = false;
@@ -164,4 +164,4 @@ Expected<double> DirectShowAudioPlayer::current_position() {
     return last_position_;
 }
 
-}  // namespace tavrin::platform::win32
+}  // namespace tavrin::platform::dshow

@@ -1,6 +1,6 @@
 // Laying out label text on Windows: paragraphs, directions, lines broken
 // between words, and the glyphs' outlines filled with cairo.
-#include "hb_text.h"
+#include "text_engine.h"
 
 #include <usp10.h>
 
