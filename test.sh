@@ -21,7 +21,7 @@ part_done "set-up and Linux build"
 fuzz_seconds=${TAVRIN_FUZZ_SECONDS:-120}
 if [ "$fuzz_seconds" = 0 ]; then
   echo "fuzz-swf: skipped (TAVRIN_FUZZ_SECONDS=0)"
-elif [ -x "$top/scripts/fuzz-swf.sh" ]; then
+else
   # Its log is long; only its verdict and the crash input's name matter.
   "$top/scripts/fuzz-swf.sh" "$fuzz_seconds" > "$build/fuzz-swf.log" 2>&1 ||
     { tail -40 "$build/fuzz-swf.log"; exit 1; }

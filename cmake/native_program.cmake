@@ -1,7 +1,8 @@
 # What makes a program target a native program of the system it is built
 # for. On Windows: a GUI-subsystem file with no DLLs of its own (the C++
 # runtime linked in), a version resource with the maker details read from
-# one header, the program icon and a DPI-aware manifest. Elsewhere: nothing.
+# one header and the project's version, the program icon and a DPI-aware
+# manifest. Elsewhere: nothing.
 #   tavrin_native_program(<target> MAKER <maker.h> ICON <file.ico> ICON_TARGET <target making it>)
 function(tavrin_native_program target)
   cmake_parse_arguments(arg "" "MAKER;ICON;ICON_TARGET" "" ${ARGN})
@@ -10,7 +11,7 @@ function(tavrin_native_program target)
   endif()
   file(READ ${arg_MAKER} maker)
   foreach(pair "PRODUCT;kProductName" "COMPANY;kCompanyName" "DESCRIPTION;kFileDescription"
-               "COPYRIGHT;kCopyright" "VERSION_TEXT;kVersionText")
+               "COPYRIGHT;kCopyright")
     list(GET pair 0 var)
     list(GET pair 1 name)
     if(NOT maker MATCHES "${name} = \"([^\"]*)\"")
@@ -18,19 +19,16 @@ function(tavrin_native_program target)
     endif()
     set(TAVRIN_RC_${var} "${CMAKE_MATCH_1}")
   endforeach()
-  if(NOT maker MATCHES "kVersion\\[4\\] = {([0-9]+), ([0-9]+), ([0-9]+), ([0-9]+)}")
-    message(FATAL_ERROR "${arg_MAKER} has no kVersion")
-  endif()
-  set(TAVRIN_RC_V1 ${CMAKE_MATCH_1})
-  set(TAVRIN_RC_V2 ${CMAKE_MATCH_2})
-  set(TAVRIN_RC_V3 ${CMAKE_MATCH_3})
-  set(TAVRIN_RC_V4 ${CMAKE_MATCH_4})
+  set(TAVRIN_RC_VERSION_TEXT "${TAVRIN_VERSION_TEXT}")
+  set(TAVRIN_RC_VERSION "${TAVRIN_VERSION_RC}")
+  set(TAVRIN_RC_VERSION_QUAD "${TAVRIN_VERSION_QUAD}")
   get_target_property(out_name ${target} OUTPUT_NAME)
   get_target_property(suffix ${target} SUFFIX)
   set(TAVRIN_RC_FILENAME "${out_name}${suffix}")
   set(TAVRIN_RC_INTERNAL "${out_name}")
   set(TAVRIN_RC_ICON "${arg_ICON}")
-  set(TAVRIN_RC_MANIFEST "${CMAKE_SOURCE_DIR}/platform/win32/resources/program.manifest")
+  set(TAVRIN_RC_MANIFEST "${CMAKE_CURRENT_BINARY_DIR}/${target}.manifest")
+  configure_file(${CMAKE_SOURCE_DIR}/platform/win32/resources/program.manifest.in ${TAVRIN_RC_MANIFEST} @ONLY)
   set(rc ${CMAKE_CURRENT_BINARY_DIR}/${target}.rc)
   configure_file(${CMAKE_SOURCE_DIR}/platform/win32/resources/program.rc.in ${rc} @ONLY)
   target_sources(${target} PRIVATE ${rc})

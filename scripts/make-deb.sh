@@ -34,6 +34,13 @@ text = open(src, encoding="utf-8").read()
 text = text.replace("@FONT_NOTICE@", notice).replace("@OFL@", ofl).replace("@QURAN_JSON@", quran)
 open(dst, "w", encoding="utf-8").write(text)
 PY
+# Its newest entry is the release being packaged: a new version needs a
+# new entry, written by hand.
+newest=$(sed -n '1s/^[^ ]* (\([^)]*\)).*/\1/p' "$top/packaging/changelog")
+if [ "$newest" != "$version" ]; then
+  echo "make-deb: packaging/changelog's newest entry is for $newest, not $version (cmake/version.cmake)" >&2
+  exit 1
+fi
 gzip -9n < "$top/packaging/changelog" > "$doc/changelog.gz"
 
 # Ownership and modes as Debian wants them, whatever the umask was.

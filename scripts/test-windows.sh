@@ -1,9 +1,8 @@
 #!/usr/bin/env bash
 # The Windows part of ./test.sh: installs what it needs, cross-builds the
-# screen saver (when the project has its Windows build scripts), builds the
-# installer, the setup package and the test helpers, and runs the tests
-# under Wine on Xvfb with ctest. Prints how long it took; exits non-zero
-# when anything fails.
+# screen saver, builds the installer, the setup package and the test
+# helpers, and runs the tests under Wine on Xvfb with ctest. Prints how
+# long it took; exits non-zero when anything fails.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 started=$(date +%s)
@@ -18,10 +17,10 @@ step_done() {
 }
 
 "$top/scripts/setup-wine.sh"
-if [ -x "$top/scripts/setup-win-deps.sh" ]; then "$top/scripts/setup-win-deps.sh"; fi
+"$top/scripts/setup-win-deps.sh"
 TAVRIN_WIN_BUILD_DIR=${TAVRIN_WIN_BUILD_DIR:-$top/build-win} "$top/scripts/build-win-deps.sh"
 step_done "Windows set-up and libraries"
-if [ -x "$top/scripts/build-win.sh" ]; then "$top/scripts/build-win.sh"; fi
+"$top/scripts/build-win.sh"
 "$top/scripts/build-wintest.sh"
 step_done "Windows build"
 cd "${TAVRIN_WINTEST_BUILD_DIR:-$top/build-wintest}"

@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # Makes "Tavrin Screen Saver Setup.exe" and "Tavrin Screen Saver.zip" in
 # OUT_DIR from the staged Windows screen saver and the installer.
-#   make_packages.sh STAGE_DIR INSTALLER_EXE ICON OUT_DIR MAKER_NAME
+#   make_packages.sh STAGE_DIR INSTALLER_EXE ICON OUT_DIR MAKER_NAME README VERSION VERSION_TEXT
+# VERSION is the screen saver's as four numbers (1.2.0.0), VERSION_TEXT as
+# it shows it (1.02).
 # Without a staged screen saver it says so and makes nothing.
 set -euo pipefail
-stage=$1 installer=$2 icon=$3 out=$4 maker=$5
+stage=$1 installer=$2 icon=$3 out=$4 maker=$5 readme=$6 version=$7 version_text=$8
 here=$(cd "$(dirname "$0")" && pwd)
 scr="Tavrin Screen Saver.scr"
 setup="$out/Tavrin Screen Saver Setup.exe"
@@ -26,7 +28,7 @@ mkdir -p "$files"
 cp "$stage/$scr" "$stage/Clock.swf" "$stage/s14.mp3" "$stage/Scr11.inf" "$files/"
 cp "$installer" "$files/Tavrin Screen Saver.exe"
 cp -r "$stage/licenses" "$files/licenses"
-cp "$here/README.txt" "$files/README.txt"
+cp "$readme" "$files/README.txt"
 
 # The licence files by folder and name, for the setup to install and the
 # uninstaller to remove one by one (it removes exactly what it put there),
@@ -45,6 +47,7 @@ done < <(cd "$files/licenses" && find . -mindepth 1 -type d -printf '%P\n' | LC_
 
 makensis -V2 -NOCD \
   "-DFILES=$files" "-DLICENSES=$list" "-DICON=$icon" "-DOUTFILE=$setup" "-DMAKER=$maker" \
+  "-DVERSION=$version" "-DVERSION_TEXT=$version_text" \
   "$here/setup.nsi"
 
 # The portable zip: the same files in one folder, with the README.

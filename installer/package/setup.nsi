@@ -4,7 +4,8 @@
 ; then starts the installer, which hands the screen saver to the display
 ; settings. "/S" runs it silently. Made by make_packages.sh, which defines
 ; FILES (the files to install), LICENSES (the list of licence files), ICON,
-; OUTFILE and MAKER.
+; OUTFILE, MAKER, and the screen saver's VERSION (four numbers) and
+; VERSION_TEXT (as the program shows it).
 
 Unicode true
 ; A 64-bit package: on 64-bit Windows its $SYSDIR is the real system folder,
@@ -28,13 +29,13 @@ InstallDir "$SYSDIR"
 ShowInstDetails show
 ShowUninstDetails show
 
-VIProductVersion 1.2.0.0
-VIFileVersion 1.2.0.0
+VIProductVersion ${VERSION}
+VIFileVersion ${VERSION}
 VIAddVersionKey /LANG=1033 ProductName "${PRODUCT}"
 VIAddVersionKey /LANG=1033 CompanyName "${MAKER}"
 VIAddVersionKey /LANG=1033 FileDescription "${PRODUCT} setup"
-VIAddVersionKey /LANG=1033 FileVersion "1.02"
-VIAddVersionKey /LANG=1033 ProductVersion "1.02"
+VIAddVersionKey /LANG=1033 FileVersion "${VERSION_TEXT}"
+VIAddVersionKey /LANG=1033 ProductVersion "${VERSION_TEXT}"
 VIAddVersionKey /LANG=1033 LegalCopyright "Free software; licences in ${OWN_FOLDER}\licenses"
 
 Page instfiles
@@ -81,7 +82,7 @@ Section "Install"
   SetOutPath "$SYSDIR"
   WriteUninstaller "${OWN_FOLDER}\Uninstall.exe"
   WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayName" "${PRODUCT}"
-  WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayVersion" "1.02"
+  WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayVersion" "${VERSION_TEXT}"
   WriteRegStr HKLM "${UNINSTALL_KEY}" "Publisher" "${MAKER}"
   WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayIcon" "$SYSDIR\Tavrin Screen Saver.scr"
   WriteRegStr HKLM "${UNINSTALL_KEY}" "InstallLocation" "$SYSDIR"

@@ -4,6 +4,8 @@
 #include <array>
 #include <string_view>
 
+#include "saver/maker/version.h"
+
 namespace tavrin::saver::maker {
 
 // The credit line that scrolls along the bottom of the cover window.
@@ -33,8 +35,7 @@ inline constexpr std::string_view kProductName = "Tavrin Screen Saver";
 inline constexpr std::string_view kCompanyName = "Tavrin Screen Saver project";
 inline constexpr std::string_view kFileDescription = "Tavrin Screen Saver";
 inline constexpr std::string_view kCopyright = "Free software, 2026";
-inline constexpr std::string_view kVersionText = "1.02";
-inline constexpr int kVersion[4] = {1, 2, 0, 0};
+// Its version, kVersionText, is filled in by the build (version.h.in).
 
 // The project's web address: with its scheme as the settings dialog shows
 // it, and as the bare host name the web link command is given. The project
