@@ -89,8 +89,13 @@ TEST_F(Cover, TheClockMovieRunsOnByItselfAtItsOwnFrameRate) {
     start("/s");
     std::filesystem::remove_all(dir);
     ASSERT_TRUE(cover().SF1.playing()) << cover().SF1.last_error();
-    // Its next frame is due before any timer of the window's own.
-    EXPECT_EQ(app.next_due(), fake.now_ms() + 100);
+    const forms::Timer* frames = nullptr;
+    for (const forms::Control* c : cover().controls()) {
+        if (c->name() == "SF1.frames") frames = dynamic_cast<const forms::Timer*>(c);
+    }
+    ASSERT_NE(frames, nullptr);
+    EXPECT_TRUE(frames->running());
+    EXPECT_EQ(frames->Interval, 100);
 }
 
 TEST_F(Cover, TheLayoutAt1024By768) {
