@@ -7,13 +7,8 @@
 
 namespace tavrin::saver {
 
-ActiveMovie::ActiveMovie(forms::Form& form, std::string name, forms::Control* container,
-                         std::span<const std::uint8_t> stored_state)
-    : forms::Control(form, std::move(name), container),
-      player_(form.app().platform().create_audio_player()) {
-    auto s = parse_media_state(stored_state);
-    if (!s) throw forms::RuntimeError(forms::err::AutomationError, s.error().message);
-    settings_ = *s;
+ActiveMovie::ActiveMovie(forms::Form& form, std::string name, forms::Control* container)
+    : forms::Control(form, std::move(name), container), player_(form.app().platform().create_audio_player()) {
     FileName.on_changed([this](const std::string&) {
         forms::trace("player FileName", FileName.get());
         player_->set_file(platform::local_path(FileName.get()));

@@ -1,7 +1,6 @@
 // The cover window as designed: the form's settings, every control with its
 // place, colours, font and flags, the stacking and tab order, the pictures
-// and the stored settings of the two hosted players.
-#include <array>
+// and how the two hosted players start.
 #include <vector>
 
 #include "frm_cover.h"
@@ -19,57 +18,9 @@ namespace {
 
 using platform::rgb;
 
-// Stored settings of the vector-animation player.
-std::vector<std::uint8_t> flash_state() {
-    std::vector<std::uint8_t> s;
-    auto u16 = [&](unsigned v) { s.push_back(v & 255); s.push_back((v >> 8) & 255); };
-    auto u32 = [&](std::uint32_t v) { u16(v & 0xFFFF); u16(v >> 16); };
-    auto text = [&](const char* t) {
-        u16(8);
-        std::uint32_t n = 0;
-        while (t[n]) ++n;
-        u32(2 * n + 2);
-        for (std::uint32_t i = 0; i < n; ++i) u16(static_cast<unsigned char>(t[i]));
-        u16(0);
-    };
-    auto flag = [&](bool b) { u16(11); u16(b ? 0xFFFF : 0); };
-    for (unsigned b : {0x67u, 0x55u, 0x66u, 0x55u}) s.push_back(static_cast<std::uint8_t>(b));
-    u32(768);
-    u32(1402);
-    u32(1402);
-    text("");             // FlashVars
-    text("");             // Movie
-    text("");             // Src
-    text("Transparent");  // WMode
-    flag(true);           // Play
-    flag(true);           // Loop
-    text("AutoLow");      // Quality
-    text("");             // SAlign
-    flag(true);           // Menu
-    text("");             // Base
-    text("always");       // AllowScriptAccess
-    text("NoBorder");     // Scale
-    flag(false);          // DeviceFont
-    flag(true);           // EmbedMovie
-    text("");             // BGColor
-    text("");             // SWRemote
-    text("");             // MovieData
-    return s;
-}
-
-// Stored settings of the media player: 124 bytes.
-std::vector<std::uint8_t> media_state() {
-    static constexpr std::array<std::uint32_t, 31> words = {
-        0x12344321, 8,          7038,       741,        0x05589fa0, 0x00000001, 0x0000ffff, 0x00000000,
-        0xffff0000, 0xffffffff, 0xffffffff, 0x0000ffff, 0x00000000, 0x00000000, 0xffffffff, 0xffffffff,
-        0x00000000, 0x00000001, 0x00000000, 0x00000000, 0xdd2f1aa0, 0x40876144, 0x00000001, 0x00000001,
-        0x00000000, 0x00000000, 0xffffffff, 0x008000ff, 0xffff0000, 0x00000000, 0x3ff00000};
-    std::vector<std::uint8_t> s;
-    for (std::uint32_t w : words) {
-        for (int i = 0; i < 4; ++i) s.push_back(static_cast<std::uint8_t>(w >> (8 * i)));
-    }
-    return s;
-}
+// The clock player has no movie until the window loads and names the clock
+// movie, which then runs on by itself.
+ShockwaveFlash::Setup clock_player_setup() { return {.movie = "", .play = true}; }
 
 std::shared_ptr<const platform::Image> picture(std::span<const std::uint8_t> file) {
     auto image = assets::decode_bmp(file);
@@ -84,7 +35,7 @@ FrmCover::FrmCover(forms::Application& app)
       Timer1(*this, "Timer1"),
       Picture1(*this, "Picture1"),
       Command1(*this, "Command1"),
-      ActiveMovie1(*this, "ActiveMovie1", &Picture1, media_state()),
+      ActiveMovie1(*this, "ActiveMovie1", &Picture1),
       List1(*this, "List1"),
       List3(*this, "List3"),
       Timer2(*this, "Timer2"),
@@ -94,7 +45,7 @@ FrmCover::FrmCover(forms::Application& app)
       Label4(*this, "Label4"),
       Label3(*this, "Label3"),
       Ima1(*this, "Ima1"),
-      SF1(*this, "SF1", flash_state()),
+      SF1(*this, "SF1", clock_player_setup()),
       Label1(*this, "Label1"),
       Label7(*this, "Label7"),
       Image1(*this, "Image1") {

@@ -6,19 +6,15 @@
 #include "tavrin/core/memory.h"
 #include "tavrin/forms/application.h"
 #include "tavrin/forms/form.h"
-#include "tavrin/forms/runtime_error.h"
 #include "tavrin/forms/trace.h"
 #include "tavrin/platform/report.h"
 #include "tavrin/swf/player.h"
 
 namespace tavrin::saver {
 
-ShockwaveFlash::ShockwaveFlash(forms::Form& form, std::string name, std::span<const std::uint8_t> stored_state)
-    : forms::Control(form, std::move(name)), frames_(form, this->name() + ".frames") {
-    auto s = parse_flash_state(stored_state);
-    if (!s) throw forms::RuntimeError(forms::err::AutomationError, s.error().message);
-    settings_ = *s;
-    Movie.set_quietly(settings_.text("Movie"));
+ShockwaveFlash::ShockwaveFlash(forms::Form& form, std::string name, Setup setup)
+    : forms::Control(form, std::move(name)), play_(setup.play), frames_(form, this->name() + ".frames") {
+    Movie.set_quietly(std::move(setup.movie));
     Movie.on_changed([this](const std::string&) { load_movie(); });
     frames_.on_timer = [this] { next_frame(); };
 }
@@ -38,7 +34,7 @@ void ShockwaveFlash::load_movie() {
     if (!loaded) return fail(loaded.error().message);
     player_ = std::move(loaded.value());
     if (auto first = player_->advance_frame(); !first) return fail(first.error().message);
-    if (settings_.flag("Play")) {
+    if (play_) {
         double fps = std::clamp(player_->frame_rate(), 1.0, 120.0);
         frames_.Interval = static_cast<int>(std::lround(1000.0 / fps));
     }

@@ -1,14 +1,14 @@
 #pragma once
-// The vector-animation player hosted on the cover window. In transparent
-// window mode it draws on the form's surface, between the other drawn
-// controls; it plays its movie at the movie's own frame rate.
+// The vector-animation player hosted on the cover window. It draws on the
+// form's surface, between the other drawn controls, with the window showing
+// through wherever the movie leaves the box empty; the movie fills its box
+// keeping proportions, cropped where it overflows, and plays at its own
+// frame rate, round and round.
 #include <cstdint>
 #include <memory>
-#include <span>
 #include <string>
 #include <vector>
 
-#include "hosted_state.h"
 #include "tavrin/forms/control.h"
 #include "tavrin/forms/timer.h"
 
@@ -20,14 +20,24 @@ namespace tavrin::saver {
 
 class ShockwaveFlash final : public forms::Control {
 public:
-    ShockwaveFlash(forms::Form& form, std::string name, std::span<const std::uint8_t> stored_state);
+    // How the window's definition sets the player up when it is created.
+    struct Setup {
+        // What Movie holds from the start. Nothing is loaded until the
+        // program sets Movie, which is how the cover names its clock movie.
+        std::string movie;
+        // Whether a loaded movie runs on by itself; without it the box keeps
+        // the movie's first frame.
+        bool play = false;
+    };
+
+    ShockwaveFlash(forms::Form& form, std::string name, Setup setup);
     ~ShockwaveFlash() override;
 
-    // The movie to play (dispatch id 102). Taken without an error; a movie
-    // that cannot be played leaves the box empty.
+    // The movie to play: setting it loads the file at once and drops the
+    // movie before. Taken without an error; a movie that cannot be played
+    // leaves the box empty.
     forms::Property<std::string> Movie;
 
-    const FlashSettings& settings() const { return settings_; }
     bool playing() const { return player_ != nullptr; }
     const std::string& last_error() const { return last_error_; }
 
@@ -41,7 +51,7 @@ private:
     void fail(std::string why);
     void placement_changed() override;
 
-    FlashSettings settings_;
+    bool play_;
     std::unique_ptr<swf::Player> player_;
     forms::Timer frames_;
     std::string last_error_;

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 
 #include "saver_fixture.h"
 
@@ -75,31 +77,25 @@ TEST_F(Cover, TheFontIsLookedForInTheProgramFolderWhenTheCurrentDirectoryHasNone
     }
 }
 
-TEST_F(Cover, ThePlayersAreCreatedFromTheirStoredSettings) {
+TEST_F(Cover, TheClockMovieRunsOnByItselfAtItsOwnFrameRate) {
+    // Two empty frames on a 100-pixel stage at 10 frames a second.
+    const std::uint8_t movie[] = {'F',  'W', 'S', 6, 25, 0,    0, 0,    0x60, 0x00, 0x3e, 0x80, 0x00,
+                                  0x3e, 0x80, 0,  10, 2, 0, 0x40, 0, 0x40, 0,    0,    0};
+    auto dir = std::filesystem::temp_directory_path() /
+               ("tavrin-clock-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
+    std::filesystem::create_directories(dir);
+    std::ofstream(dir / "Clock.swf", std::ios::binary).write(reinterpret_cast<const char*>(movie), sizeof movie);
+    fake.folder = dir.string();
     start("/s");
-    const auto& flash = cover().SF1.settings();
-    EXPECT_EQ(flash.version, 768u);
-    EXPECT_EQ(flash.width_himetric, 1402);
-    EXPECT_EQ(flash.text("WMode"), "Transparent");
-    EXPECT_EQ(flash.text("Quality"), "AutoLow");
-    EXPECT_EQ(flash.text("Scale"), "NoBorder");
-    EXPECT_EQ(flash.text("AllowScriptAccess"), "always");
-    EXPECT_TRUE(flash.flag("Play"));
-    EXPECT_TRUE(flash.flag("Loop"));
-    EXPECT_FALSE(flash.flag("DeviceFont"));
-    const auto& media = cover().ActiveMovie1.settings();
-    EXPECT_EQ(media.version, 8u);
-    EXPECT_EQ(media.width_himetric, 7038);
-    EXPECT_EQ(media.height_himetric, 741);
-    EXPECT_DOUBLE_EQ(media.duration_s, 748.158625);
-}
-
-TEST(HostedState, TruncatedOrForeignStreamsAreRefused) {
-    const std::uint8_t foreign[] = {1, 2, 3, 4, 8, 0, 0, 0};
-    EXPECT_FALSE(saver::parse_flash_state(foreign));
-    EXPECT_FALSE(saver::parse_media_state(foreign));
-    const std::uint8_t cut[] = {0x67, 0x55, 0x66, 0x55, 0, 3, 0, 0, 0x7a, 5, 0, 0, 0x7a, 5, 0, 0, 8, 0, 40, 0};
-    EXPECT_FALSE(saver::parse_flash_state(cut));  // a text longer than the stream
+    std::filesystem::remove_all(dir);
+    ASSERT_TRUE(cover().SF1.playing()) << cover().SF1.last_error();
+    const forms::Timer* frames = nullptr;
+    for (const forms::Control* c : cover().controls()) {
+        if (c->name() == "SF1.frames") frames = dynamic_cast<const forms::Timer*>(c);
+    }
+    ASSERT_NE(frames, nullptr);
+    EXPECT_TRUE(frames->running());
+    EXPECT_EQ(frames->Interval, 100);
 }
 
 TEST_F(Cover, TheLayoutAt1024By768) {
