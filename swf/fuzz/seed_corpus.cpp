@@ -93,7 +93,7 @@ std::vector<std::uint8_t> script_movie() {
         .push({"_root.t", 0, "Date"}).op(op::NewObject).op(op::SetVariable);
     ActionWriter a;
     a.constant_pool({"r", "f", "o"})
-        .define_function2("f", 2, 0x2A, {{1, "n"}}, body)
+        .define_function2("f", 2, kSuppressThis | kSuppressArguments | kSuppressSuper, {{1, "n"}}, body)
         .push({Const{0}, 6, 1, Const{1}}).op(op::CallFunction).op(op::SetVariable)
         .push({Const{2}, "k", 1, "j", "s", 2}).op(op::InitObject).op(op::SetVariable)
         .push({"this"}).op(op::GetVariable).push({"onEnterFrame"}).define_function("", {}, handler).op(op::SetMember)
