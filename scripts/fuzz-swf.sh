@@ -14,7 +14,10 @@ cmake -S "$ROOT/swf/fuzz" -B "$BUILD" -G Ninja \
 cmake --build "$BUILD" -j2
 
 mkdir -p "$BUILD/seeds" "$BUILD/corpus"
-"$BUILD/swf_seed_corpus" "$BUILD/seeds"
+# The dictionary: the names and strings kept in swf/fuzz/swf.dict, and the
+# tag and action codes the seed writer takes from the player's code table.
+"$BUILD/swf_seed_corpus" "$BUILD/seeds" "$BUILD/codes.dict"
+cat "$ROOT/swf/fuzz/swf.dict" "$BUILD/codes.dict" > "$BUILD/swf.dict"
 
 # ASan keeps freed blocks in a quarantine (256 MB by default) to catch
 # use after free; that, not the target, made a long run's resident memory
@@ -26,6 +29,6 @@ export ASAN_OPTIONS="quarantine_size_mb=64${ASAN_OPTIONS:+:$ASAN_OPTIONS}"
 # once failed are kept in swf/fuzz/regressions and run first every time.
 "$BUILD/fuzz_swf" \
   -max_total_time="$SECONDS_TO_RUN" -timeout=10 -rss_limit_mb=1024 -max_len=65536 \
-  -print_final_stats=1 -artifact_prefix="$BUILD/" -dict="$ROOT/swf/fuzz/swf.dict" \
+  -print_final_stats=1 -artifact_prefix="$BUILD/" -dict="$BUILD/swf.dict" \
   "$BUILD/corpus" "$BUILD/seeds" "$ROOT/swf/fuzz/regressions"
 echo "fuzz-swf: no crash in ${SECONDS_TO_RUN}s"

@@ -13,6 +13,7 @@
 #include "avm1/object.h"
 #include "avm1/value.h"
 #include "display/stage.h"
+#include "parser/codes.h"
 #include "parser/reader.h"
 #include "tavrin/swf/limits.h"
 
@@ -103,13 +104,13 @@ private:
 
     void run_block(const Code& code, DisplayObject& clip);
     Value run(const Code& code, std::size_t start, std::size_t end, Activation& act);
-    bool step(std::uint8_t op, Reader& body, const Code& code, std::size_t& pc, std::size_t next,
+    bool step(ActionCode op, Reader& body, const Code& code, std::size_t& pc, std::size_t next,
               std::size_t end, Activation& act, Value& ret);
-    bool step_simple(std::uint8_t op, Activation& act);
-    bool step_arith(std::uint8_t op);
-    bool step_compare(std::uint8_t op);
-    bool step_string(std::uint8_t op);
-    bool step_timeline(std::uint8_t op, Reader& body, Activation& act);
+    bool step_simple(ActionCode op, Activation& act);
+    bool step_arith(ActionCode op);
+    bool step_compare(ActionCode op);
+    bool step_string(ActionCode op);
+    bool step_timeline(ActionCode op, Reader& body, Activation& act);
     bool run_with(Reader& body, const Code& code, std::size_t& pc, std::size_t end, Activation& act, Value& ret);
     void push_values(Reader& body, Activation& act);
     void define_function(Reader& body, const Code& code, std::size_t next, std::size_t& pc, bool v2,

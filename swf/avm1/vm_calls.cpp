@@ -4,16 +4,6 @@
 #include "avm1/activation.h"
 
 namespace tavrin::swf::avm1 {
-namespace {
-
-enum : std::uint16_t {
-    kPreloadThis = 0x0001, kSuppressThis = 0x0002, kPreloadArguments = 0x0004,
-    kSuppressArguments = 0x0008, kPreloadSuper = 0x0010, kPreloadRoot = 0x0040,
-    kPreloadParent = 0x0080, kPreloadGlobal = 0x0100,
-};
-
-}  // namespace
-
 Value Vm::call(Object* fn, const Value& this_v, std::span<const Value> args) {
     if (!fn || fn->kind != Object::Kind::function || !error_.empty()) return Undefined{};
     if (call_depth_ >= limits_.max_call_depth) {

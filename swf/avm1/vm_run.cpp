@@ -5,15 +5,6 @@
 #include "tavrin/core/little_endian.h"
 
 namespace tavrin::swf::avm1 {
-namespace {
-enum : std::uint8_t {
-    kGotoFrame = 0x81, kGetUrl = 0x83, kStoreRegister = 0x87, kConstantPool = 0x88,
-    kWaitForFrame = 0x8A, kSetTarget = 0x8B, kGotoLabel = 0x8C, kWaitForFrame2 = 0x8D,
-    kDefineFunction2 = 0x8E, kWith = 0x94, kPush = 0x96, kJump = 0x99, kGetUrl2 = 0x9A,
-    kDefineFunction = 0x9B, kIf = 0x9D, kCall = 0x9E, kGotoFrame2 = 0x9F,
-};
-}  // namespace
-
 Value Vm::run(const Code& code, std::size_t start, std::size_t end, Activation& act) {
     const auto& bytes = *code;
     end = std::min(end, bytes.size());
@@ -30,13 +21,13 @@ Value Vm::run(const Code& code, std::size_t start, std::size_t end, Activation& 
             fail(stage_.budget().exceeded());
             break;
         }
-        std::uint8_t op = bytes[pc];
-        if (op == 0) break;
+        auto op = static_cast<ActionCode>(bytes[pc]);
+        if (op == ActionCode::End) break;
         std::size_t next = pc + 1;
         std::span<const std::uint8_t> body;
-        if (op >= 0x80) {
+        if (has_operand(op)) {
             if (end - pc < 3) {
-                fail("bad bytecode: action 0x" + std::to_string(op) + " is cut off");
+                fail("bad bytecode: action 0x" + std::to_string(to_underlying(op)) + " is cut off");
                 break;
             }
             std::size_t len = core::le16(&bytes[pc + 1]);
@@ -57,11 +48,12 @@ Value Vm::run(const Code& code, std::size_t start, std::size_t end, Activation& 
     return ret;
 }
 
-bool Vm::step(std::uint8_t op, Reader& body, const Code& code, std::size_t& pc, std::size_t next,
+bool Vm::step(ActionCode op, Reader& body, const Code& code, std::size_t& pc, std::size_t next,
               std::size_t end, Activation& act, Value& ret) {
+    using enum ActionCode;
     switch (op) {
-        case kPush: push_values(body, act); return true;
-        case kConstantPool: {
+        case Push: push_values(body, act); return true;
+        case ConstantPool: {
             auto pool = std::make_shared<std::vector<std::string>>();
             std::size_t n = body.u16();
             if (n > body.remaining()) n = body.remaining();
@@ -70,7 +62,7 @@ bool Vm::step(std::uint8_t op, Reader& body, const Code& code, std::size_t& pc, 
             act.constants = std::move(pool);
             return true;
         }
-        case kStoreRegister: {
+        case StoreRegister: {
             std::size_t r = body.u8();
             if (act.registers && r < act.registers->size()) {
                 (*act.registers)[r] = stack_.empty() ? Value{Undefined{}} : stack_.back();
@@ -78,29 +70,29 @@ bool Vm::step(std::uint8_t op, Reader& body, const Code& code, std::size_t& pc, 
             }
             return true;
         }
-        case kJump: pc = next + body.s16(); return true;
-        case kIf: {
+        case Jump: pc = next + body.s16(); return true;
+        case If: {
             std::int16_t off = body.s16();
             if (to_bool(pop(), version_)) pc = next + off;
             return true;
         }
-        case kDefineFunction: case kDefineFunction2:
-            define_function(body, code, next, pc, op == kDefineFunction2, act);
+        case DefineFunction: case DefineFunction2:
+            define_function(body, code, next, pc, op == DefineFunction2, act);
             if (pc > end) fail("bad bytecode: function body runs past its block");
             return true;
-        case 0x3E:  // Return
+        case Return:
             ret = pop();
             act.finished = true;
             return false;
-        case kWith: return run_with(body, code, pc, end, act, ret);
-        case kGetUrl: case kWaitForFrame: case kCall: case kWaitForFrame2:
-            if (op == kCall || op == kWaitForFrame2) pop();
+        case With: return run_with(body, code, pc, end, act, ret);
+        case GetURL: case WaitForFrame: case Call: case WaitForFrame2:
+            if (op == Call || op == WaitForFrame2) pop();
             return true;
-        case kGetUrl2: pop(); pop(); return true;
-        case kGotoFrame: case kSetTarget: case kGotoLabel: case kGotoFrame2:
+        case GetURL2: pop(); pop(); return true;
+        case GotoFrame: case SetTarget: case GoToLabel: case GotoFrame2:
             return step_timeline(op, body, act);
         default:
-            if (op >= 0x80) return true;  // unknown actions with operands are skipped by length
+            if (has_operand(op)) return true;  // unknown actions with operands are skipped by length
             return step_simple(op, act);
     }
 }
@@ -136,29 +128,29 @@ bool Vm::run_with(Reader& body, const Code& code, std::size_t& pc, std::size_t e
 
 void Vm::push_values(Reader& body, Activation& act) {
     while (body.remaining() > 0 && error_.empty()) {
-        std::uint8_t type = body.u8();
+        auto type = static_cast<PushType>(body.u8());
         switch (type) {
-            case 0: push(make_string(body.cstring())); break;
-            case 1: push(static_cast<double>(body.f32())); break;
-            case 2: push(Null{}); break;
-            case 3: push(Undefined{}); break;
-            case 4: {
+            case PushType::String: push(make_string(body.cstring())); break;
+            case PushType::Float: push(static_cast<double>(body.f32())); break;
+            case PushType::Null: push(Null{}); break;
+            case PushType::Undefined: push(Undefined{}); break;
+            case PushType::Register: {
                 std::size_t r = body.u8();
                 bool ok = act.registers && r < act.registers->size();
                 push(ok ? (*act.registers)[r] : Value{Undefined{}});
                 break;
             }
-            case 5: push(body.u8() != 0); break;
-            case 6: push(body.f64_swapped()); break;
-            case 7: push(static_cast<double>(body.s32())); break;
-            case 8: case 9: {
-                std::size_t i = type == 8 ? body.u8() : body.u16();
+            case PushType::Boolean: push(body.u8() != 0); break;
+            case PushType::Double: push(body.f64_swapped()); break;
+            case PushType::Integer: push(static_cast<double>(body.s32())); break;
+            case PushType::Constant8: case PushType::Constant16: {
+                std::size_t i = type == PushType::Constant8 ? body.u8() : body.u16();
                 bool ok = act.constants && i < act.constants->size();
                 push(ok ? Value{(*act.constants)[i]} : Value{Undefined{}});
                 break;
             }
             default:
-                fail("bad bytecode: unknown push type " + std::to_string(type));
+                fail("bad bytecode: unknown push type " + std::to_string(to_underlying(type)));
                 return;
         }
         if (body.failed()) {

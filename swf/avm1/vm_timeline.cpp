@@ -153,38 +153,39 @@ void Vm::goto_frame2(std::uint8_t flags, std::uint16_t bias, Activation& act) {
     d->playing = flags & 1;
 }
 
-bool Vm::step_timeline(std::uint8_t op, Reader& body, Activation& act) {
+bool Vm::step_timeline(ActionCode op, Reader& body, Activation& act) {
     auto target = act.target.lock();
     DisplayObject* t = target.get();
+    using enum ActionCode;
     switch (op) {
-        case 0x04: case 0x05:
+        case NextFrame: case PreviousFrame:
             if (t) {
-                stage_.goto_frame(*t, t->current_frame + (op == 0x04 ? 1 : -1));
+                stage_.goto_frame(*t, t->current_frame + (op == NextFrame ? 1 : -1));
                 t->playing = false;
             }
             break;
-        case 0x06: if (t) t->playing = true; break;
-        case 0x07: if (t) t->playing = false; break;
-        case 0x81: {
+        case Play: if (t) t->playing = true; break;
+        case Stop: if (t) t->playing = false; break;
+        case GotoFrame: {
             std::uint16_t f = body.u16();
             if (t) stage_.goto_frame(*t, f);
             break;
         }
-        case 0x8C: {
+        case GoToLabel: {
             std::string label = body.cstring();
             int f = t ? stage_.find_label(*t, label) : -1;
             if (f >= 0) stage_.goto_frame(*t, f);
             break;
         }
-        case 0x9F: {
+        case GotoFrame2: {
             std::uint8_t flags = body.u8();
             std::uint16_t bias = (flags & 2) ? body.u16() : 0;
             goto_frame2(flags, bias, act);
             break;
         }
-        case 0x8B: case 0x20: {
-            std::string path = op == 0x8B ? body.cstring() : std::string();
-            Value v = op == 0x20 ? pop() : Value{path};
+        case SetTarget: case SetTarget2: {
+            std::string path = op == SetTarget ? body.cstring() : std::string();
+            Value v = op == SetTarget2 ? pop() : Value{path};
             if (to_string(v, version_).empty() && !clip_of(v)) {
                 act.target = act.base;
             } else {
@@ -193,13 +194,13 @@ bool Vm::step_timeline(std::uint8_t op, Reader& body, Activation& act) {
             }
             break;
         }
-        case 0x22: {
+        case GetProperty: {
             int index = static_cast<int>(to_int32(pop_number()));
             DisplayObject* d = target_of(pop(), act);
             push(d ? get_property(*d, index) : Value{Undefined{}});
             break;
         }
-        case 0x23: {
+        case SetProperty: {
             Value v = pop();
             int index = static_cast<int>(to_int32(pop_number()));
             if (DisplayObject* d = target_of(pop(), act)) set_property(*d, index, v);

@@ -1,9 +1,12 @@
 // Writes seed movies for the fuzzer into a folder: the clock and small
 // movies that exercise shapes, sprites, timelines and scripts, and the
-// drawing feature movies (bitmaps, fonts and texts, masks, filters).
+// drawing feature movies (bitmaps, fonts and texts, masks, filters). Given
+// a second path, it also writes there the dictionary tokens for tag and
+// action codes, taken from the code table the player reads them with.
 #include <cstdio>
 #include <fstream>
 #include <string>
+#include <utility>
 
 #include "tools/action_writer.h"
 #include "tools/clock_movie.h"
@@ -93,7 +96,7 @@ std::vector<std::uint8_t> script_movie() {
         .push({"_root.t", 0, "Date"}).op(op::NewObject).op(op::SetVariable);
     ActionWriter a;
     a.constant_pool({"r", "f", "o"})
-        .define_function2("f", 2, 0x2A, {{1, "n"}}, body)
+        .define_function2("f", 2, kSuppressThis | kSuppressArguments | kSuppressSuper, {{1, "n"}}, body)
         .push({Const{0}, 6, 1, Const{1}}).op(op::CallFunction).op(op::SetVariable)
         .push({Const{2}, "k", 1, "j", "s", 2}).op(op::InitObject).op(op::SetVariable)
         .push({"this"}).op(op::GetVariable).push({"onEnterFrame"}).define_function("", {}, handler).op(op::SetMember)
@@ -185,11 +188,73 @@ std::vector<std::uint8_t> compositing_movie() {
     return m.finish(false);
 }
 
+// Tag headers steer the fuzzer to whole tags: the short form (length in
+// the header) for the empty ones, the long form (a 32-bit length follows)
+// for those with a body. Action codes steer it to bytecode.
+bool save_code_tokens(const std::string& path) {
+    const std::pair<const char*, TagCode> short_tags[] = {
+        {"tag_showframe", TagCode::ShowFrame},
+        {"tag_end", TagCode::End},
+    };
+    const std::pair<const char*, TagCode> long_tags[] = {
+        {"tag_doaction_long", TagCode::DoAction},
+        {"tag_sprite_long", TagCode::DefineSprite},
+        {"tag_place2_long", TagCode::PlaceObject2},
+        {"tag_define_bits_lossless2_long", TagCode::DefineBitsLossless2},
+        {"tag_define_bits_jpeg2_long", TagCode::DefineBitsJPEG2},
+        {"tag_define_bits_jpeg3_long", TagCode::DefineBitsJPEG3},
+        {"tag_jpeg_tables_long", TagCode::JPEGTables},
+        {"tag_define_font2_long", TagCode::DefineFont2},
+        {"tag_define_font3_long", TagCode::DefineFont3},
+        {"tag_define_text2_long", TagCode::DefineText2},
+        {"tag_define_edit_text_long", TagCode::DefineEditText},
+        {"tag_place3_long", TagCode::PlaceObject3},
+        {"tag_export_assets_long", TagCode::ExportAssets},
+        {"tag_do_init_action_long", TagCode::DoInitAction},
+    };
+    const std::pair<const char*, ActionCode> actions[] = {
+        {"act_push", ActionCode::Push},
+        {"act_define_function2", ActionCode::DefineFunction2},
+        {"act_define_function", ActionCode::DefineFunction},
+        {"act_constant_pool", ActionCode::ConstantPool},
+        {"act_jump", ActionCode::Jump},
+        {"act_if", ActionCode::If},
+        {"act_goto2", ActionCode::GotoFrame2},
+        {"act_call_method", ActionCode::CallMethod},
+        {"act_new_object", ActionCode::NewObject},
+        {"act_set_member", ActionCode::SetMember},
+        {"act_get_member", ActionCode::GetMember},
+        {"act_call_function", ActionCode::CallFunction},
+        {"act_with", ActionCode::With},
+        {"act_throw", ActionCode::Throw},
+    };
+    std::ofstream out(path, std::ios::trunc);
+    auto token = [&out](const char* name, std::vector<std::uint8_t> bytes) {
+        out << name << "=\"";
+        char hex[5];
+        for (std::uint8_t b : bytes) {
+            std::snprintf(hex, sizeof hex, "\\x%02x", b);
+            out << hex;
+        }
+        out << "\"\n";
+    };
+    // A tag header: the code in the upper 10 bits, a length of 0 to 62 or
+    // 0x3F (the long form's mark) in the lower 6, little-endian.
+    auto header = [](TagCode code, unsigned length) {
+        auto h = static_cast<std::uint16_t>(to_underlying(code) << 6 | length);
+        return std::vector<std::uint8_t>{static_cast<std::uint8_t>(h & 0xFF), static_cast<std::uint8_t>(h >> 8)};
+    };
+    for (const auto& [name, code] : short_tags) token(name, header(code, 0));
+    for (const auto& [name, code] : long_tags) token(name, header(code, 0x3F));
+    for (const auto& [name, code] : actions) token(name, {to_underlying(code)});
+    return static_cast<bool>(out);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: %s DIR\n", argv[0]);
+    if (argc != 2 && argc != 3) {
+        std::fprintf(stderr, "usage: %s DIR [DICT]\n", argv[0]);
         return 2;
     }
     std::string dir = argv[1];
@@ -203,5 +268,9 @@ int main(int argc, char** argv) {
     save(dir, "copy-heavy.swf", make_copy_heavy_movie(2'000));
     for (const auto& m : feature_movies()) save(dir, m.name + ".swf", m.bytes);
     for (const auto& m : drawing_movies()) save(dir, m.name + ".swf", m.bytes);
+    if (argc == 3 && !save_code_tokens(argv[2])) {
+        std::fprintf(stderr, "%s: cannot write %s\n", argv[0], argv[2]);
+        return 1;
+    }
     return 0;
 }

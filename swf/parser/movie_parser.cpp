@@ -4,6 +4,7 @@
 
 #include "parser/bitmap_parser.h"
 #include "parser/button_parser.h"
+#include "parser/codes.h"
 #include "parser/morph_parser.h"
 #include "parser/place_parser.h"
 #include "parser/reader.h"
@@ -14,18 +15,8 @@
 namespace tavrin::swf {
 namespace {
 
-enum TagCode : std::uint16_t {
-    kEnd = 0, kShowFrame = 1, kDefineShape = 2, kPlaceObject = 4, kRemoveObject = 5,
-    kDefineBits = 6, kDefineButton = 7, kJpegTables = 8, kSetBackgroundColor = 9, kDefineFont = 10, kDefineText = 11,
-    kDoAction = 12, kDefineFontInfo = 13, kDefineBitsLossless = 20, kDefineBitsJpeg2 = 21,
-    kDefineShape2 = 22, kPlaceObject2 = 26, kRemoveObject2 = 28, kDefineShape3 = 32, kDefineText2 = 33,
-    kDefineButton2 = 34, kDefineBitsJpeg3 = 35, kDefineBitsLossless2 = 36, kDefineEditText = 37, kDefineSprite = 39,
-    kFrameLabel = 43, kDefineMorphShape = 46, kDefineFont2 = 48, kExportAssets = 56, kDoInitAction = 59,
-    kDefineFontInfo2 = 62, kPlaceObject3 = 70, kDefineFont3 = 75, kDefineShape4 = 83, kDefineMorphShape2 = 84,
-};
-
 struct Tag final {
-    std::uint16_t code = 0;
+    TagCode code = TagCode::End;
     std::span<const std::uint8_t> body;
     std::size_t offset = 0;
 };
@@ -46,8 +37,8 @@ private:
     tavrin::Expected<bool> define_text(const Tag& tag);
     std::shared_ptr<const Bitmap> bitmap(std::uint16_t id) const;
     static tavrin::Error at(const Tag& tag, const std::string& what) {
-        return tavrin::Error{"tag " + std::to_string(tag.code) + " at byte " + std::to_string(tag.offset) +
-                             ": " + what};
+        return tavrin::Error{"tag " + std::to_string(to_underlying(tag.code)) + " at byte " +
+                             std::to_string(tag.offset) + ": " + what};
     }
 
     const Limits& limits_;
@@ -71,41 +62,41 @@ tavrin::Expected<bool> MovieParser::next_tag(Reader& r, Tag& tag) {
     std::uint16_t head = r.u16();
     std::size_t len = head & 0x3F;
     if (len == 0x3F) len = r.u32();
-    tag.code = head >> 6;
+    tag.code = static_cast<TagCode>(head >> 6);
     if (r.failed() || len > r.remaining()) return false;
     tag.body = r.bytes(len);
-    return tag.code != kEnd;
+    return tag.code != TagCode::End;
 }
 
 tavrin::Expected<bool> MovieParser::control_tag(const Tag& tag, Frame& frame) {
     switch (tag.code) {
-        case kPlaceObject: case kPlaceObject2: case kPlaceObject3: {
-            int v = tag.code == kPlaceObject ? 1 : tag.code == kPlaceObject2 ? 2 : 3;
+        case TagCode::PlaceObject: case TagCode::PlaceObject2: case TagCode::PlaceObject3: {
+            int v = tag.code == TagCode::PlaceObject ? 1 : tag.code == TagCode::PlaceObject2 ? 2 : 3;
             auto p = parse_place_object(tag.body, v, movie_.version);
             if (!p) return at(tag, p.error().message);
             frame.tags.emplace_back(std::move(p.value()));
             return true;
         }
-        case kRemoveObject: case kRemoveObject2: {
+        case TagCode::RemoveObject: case TagCode::RemoveObject2: {
             Reader r(tag.body);
-            if (tag.code == kRemoveObject) r.u16();
+            if (tag.code == TagCode::RemoveObject) r.u16();
             RemoveObject rm{r.u16()};
             if (r.failed()) return at(tag, "RemoveObject is truncated");
             frame.tags.emplace_back(rm);
             return true;
         }
-        case kDoAction:
+        case TagCode::DoAction:
             frame.tags.emplace_back(DoAction{std::make_shared<const std::vector<std::uint8_t>>(
                 tag.body.begin(), tag.body.end())});
             return true;
-        case kDoInitAction:
+        case TagCode::DoInitAction:
             // A symbol's one-time set-up (class registrations): run with the
             // frame that holds it; files put it before the frame's actions.
             if (tag.body.size() >= 2)
                 frame.tags.emplace_back(DoAction{std::make_shared<const std::vector<std::uint8_t>>(
                     tag.body.begin() + 2, tag.body.end())});
             return true;
-        case kFrameLabel: {
+        case TagCode::FrameLabel: {
             Reader r(tag.body);
             frame.label = r.cstring();
             return true;
@@ -123,11 +114,11 @@ std::shared_ptr<const Bitmap> MovieParser::bitmap(std::uint16_t id) const {
 }
 
 tavrin::Expected<bool> MovieParser::define_tag(const Tag& tag) {
-    if (tag.code == kJpegTables) {
+    if (tag.code == TagCode::JPEGTables) {
         jpeg_tables_.assign(tag.body.begin(), tag.body.end());
         return true;
     }
-    if (tag.code == kExportAssets) {
+    if (tag.code == TagCode::ExportAssets) {
         // Linkage names, by which scripts attach symbols.
         Reader r(tag.body);
         for (std::uint16_t n = r.u16(); n > 0 && !r.failed(); --n) {
@@ -137,13 +128,13 @@ tavrin::Expected<bool> MovieParser::define_tag(const Tag& tag) {
         }
         return true;
     }
-    if (tag.code == kSetBackgroundColor) {
+    if (tag.code == TagCode::SetBackgroundColor) {
         Reader r(tag.body);
         movie_.background = read_rgb(r);
         return true;
     }
-    int shape_version = tag.code == kDefineShape ? 1 : tag.code == kDefineShape2 ? 2
-                      : tag.code == kDefineShape3 ? 3 : tag.code == kDefineShape4 ? 4 : 0;
+    int shape_version = tag.code == TagCode::DefineShape ? 1 : tag.code == TagCode::DefineShape2 ? 2
+                      : tag.code == TagCode::DefineShape3 ? 3 : tag.code == TagCode::DefineShape4 ? 4 : 0;
     if (movie_.dictionary.size() >= limits_.max_characters) return at(tag, "too many characters");
     if (shape_version) {
         BitmapLookup lookup = [this](std::uint16_t id) { return bitmap(id); };
@@ -152,21 +143,21 @@ tavrin::Expected<bool> MovieParser::define_tag(const Tag& tag) {
         movie_.dictionary[shape.value()->id] = shape.value();
         return true;
     }
-    if (tag.code == kDefineMorphShape || tag.code == kDefineMorphShape2) {
+    if (tag.code == TagCode::DefineMorphShape || tag.code == TagCode::DefineMorphShape2) {
         BitmapLookup lookup = [this](std::uint16_t id) { return bitmap(id); };
-        auto morph = parse_define_morph_shape(tag.body, tag.code == kDefineMorphShape2 ? 2 : 1, limits_,
+        auto morph = parse_define_morph_shape(tag.body, tag.code == TagCode::DefineMorphShape2 ? 2 : 1, limits_,
                                               record_budget_, lookup);
         if (!morph) return at(tag, morph.error().message);
         movie_.dictionary[morph.value()->id] = morph.value();
         return true;
     }
-    if (tag.code == kDefineButton || tag.code == kDefineButton2) {
-        auto button = parse_define_button(tag.body, tag.code == kDefineButton2 ? 2 : 1);
+    if (tag.code == TagCode::DefineButton || tag.code == TagCode::DefineButton2) {
+        auto button = parse_define_button(tag.body, tag.code == TagCode::DefineButton2 ? 2 : 1);
         if (!button) return at(tag, button.error().message);
         movie_.dictionary[button.value()->id] = button.value();
         return true;
     }
-    if (tag.code == kDefineSprite) return define_sprite(tag);
+    if (tag.code == TagCode::DefineSprite) return define_sprite(tag);
     if (define_bitmap(tag)) return true;
     return define_text(tag);
 }
@@ -174,11 +165,11 @@ tavrin::Expected<bool> MovieParser::define_tag(const Tag& tag) {
 bool MovieParser::define_bitmap(const Tag& tag) {
     BitmapTag kind;
     switch (tag.code) {
-        case kDefineBits: kind = BitmapTag::bits; break;
-        case kDefineBitsJpeg2: kind = BitmapTag::jpeg2; break;
-        case kDefineBitsJpeg3: kind = BitmapTag::jpeg3; break;
-        case kDefineBitsLossless: kind = BitmapTag::lossless; break;
-        case kDefineBitsLossless2: kind = BitmapTag::lossless2; break;
+        case TagCode::DefineBits: kind = BitmapTag::bits; break;
+        case TagCode::DefineBitsJPEG2: kind = BitmapTag::jpeg2; break;
+        case TagCode::DefineBitsJPEG3: kind = BitmapTag::jpeg3; break;
+        case TagCode::DefineBitsLossless: kind = BitmapTag::lossless; break;
+        case TagCode::DefineBitsLossless2: kind = BitmapTag::lossless2; break;
         default: return false;
     }
     // A bitmap that cannot be decoded stays in the dictionary without
@@ -193,8 +184,8 @@ bool MovieParser::define_bitmap(const Tag& tag) {
 // the file's shape record budget running out stops the load.
 tavrin::Expected<bool> MovieParser::define_text(const Tag& tag) {
     switch (tag.code) {
-        case kDefineFont: case kDefineFont2: case kDefineFont3: {
-            int v = tag.code == kDefineFont ? 1 : tag.code == kDefineFont2 ? 2 : 3;
+        case TagCode::DefineFont: case TagCode::DefineFont2: case TagCode::DefineFont3: {
+            int v = tag.code == TagCode::DefineFont ? 1 : tag.code == TagCode::DefineFont2 ? 2 : 3;
             auto font = parse_define_font(tag.body, v, limits_, record_budget_);
             if (!font && record_budget_ == 0) return at(tag, font.error().message);
             if (!font) return true;
@@ -202,19 +193,19 @@ tavrin::Expected<bool> MovieParser::define_text(const Tag& tag) {
             movie_.dictionary[font.value()->id] = std::shared_ptr<const Font>(font.value());
             return true;
         }
-        case kDefineFontInfo: case kDefineFontInfo2: {
+        case TagCode::DefineFontInfo: case TagCode::DefineFontInfo2: {
             auto id = font_info_id(tag.body);
             if (!id) return true;
             if (auto it = fonts_.find(id.value()); it != fonts_.end())
-                apply_font_info(tag.body, tag.code == kDefineFontInfo ? 1 : 2, *it->second);
+                apply_font_info(tag.body, tag.code == TagCode::DefineFontInfo ? 1 : 2, *it->second);
             return true;
         }
-        case kDefineText: case kDefineText2: {
-            auto text = parse_define_text(tag.body, tag.code == kDefineText ? 1 : 2);
+        case TagCode::DefineText: case TagCode::DefineText2: {
+            auto text = parse_define_text(tag.body, tag.code == TagCode::DefineText ? 1 : 2);
             if (text) movie_.dictionary[text.value()->id] = text.value();
             return true;
         }
-        case kDefineEditText: {
+        case TagCode::DefineEditText: {
             auto text = parse_define_edit_text(tag.body);
             if (text) movie_.dictionary[text.value()->id] = text.value();
             return true;
@@ -249,7 +240,7 @@ tavrin::Expected<Timeline> MovieParser::parse_timeline(Reader& r, bool is_root) 
         auto more = next_tag(r, tag);
         if (!more) return more.error();
         if (!more.value()) break;
-        if (tag.code == kShowFrame) {
+        if (tag.code == TagCode::ShowFrame) {
             if (tl.frames.size() >= limits_.max_frames) return at(tag, "too many frames");
             tl.frames.push_back(std::move(frame));
             frame = Frame{};

@@ -11,7 +11,7 @@ struct Case {
     const char* expected;
 };
 
-ActionWriter set_r(std::initializer_list<PushValue> operands, std::uint8_t op) {
+ActionWriter set_r(std::initializer_list<PushValue> operands, ActionCode op) {
     ActionWriter a;
     a.push({"r"}).push(operands).op(op).op(op::SetVariable);
     return a;
@@ -98,8 +98,8 @@ ActionWriter paths() {
 ActionWriter float_and_constant16() {
     // Push types the writer does not emit itself: 1 (float 2.5) and 9 (constant16).
     ActionWriter a;
-    a.constant_pool({"r", "half"}).raw(0x96, {9, 1, 0, 1, 0x00, 0x00, 0x20, 0x40}).op(op::SetVariable)
-        .raw(0x96, {9, 0, 0, 0, 'h', 'a', 'l', 'f', 0}).op(op::GetVariable).op(op::SetVariable);
+    a.constant_pool({"r", "half"}).raw(op::Push, {9, 1, 0, 1, 0x00, 0x00, 0x20, 0x40}).op(op::SetVariable)
+        .raw(op::Push, {9, 0, 0, 0, 'h', 'a', 'l', 'f', 0}).op(op::GetVariable).op(op::SetVariable);
     return a;
 }
 

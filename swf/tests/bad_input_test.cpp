@@ -64,7 +64,7 @@ TEST(SwfBadInput, RefusedAtLoad) {
         {"not a SWF", {'G', 'I', 'F', '8', '9', 'a', 1, 0, 1, 0}, {}, "bad signature"},
         {"LZMA", header_only("ZWS", 100), {}, "LZMA"},
         {"header cut short", header_only("FWS", 9), {}, "header is truncated"},
-        {"huge style count", movie(10, 10, {tag(kDefineShape2, huge.take())}), {}, "fill style count"},
+        {"huge style count", movie(10, 10, {tag(TagCode::DefineShape2, huge.take())}), {}, "fill style count"},
         {"too many tags", movie(10, 10, {show_frame(), show_frame(), show_frame()}), small_tags, "more than 3 tags"},
         {"too many shape records", movie(10, 10, {many.finish()}), small_records, "too many shape records"},
         {"declared size over the limit", zeros_bomb(0x7FFFFFFF, 100), small_file, "more than the limit"},
@@ -137,7 +137,7 @@ ActionWriter object_flood() {
 
 ActionWriter cut_push() {
     ActionWriter a;
-    a.raw(0x96, {0, 'a', 'b'});  // string without its terminator
+    a.raw(op::Push, {0, 'a', 'b'});  // string without its terminator
     return a;
 }
 

@@ -74,7 +74,7 @@ TEST(SwfBitmap, FifteenBitLosslessDecodes) {
     w.u16(1);
     w.u16(1);
     w.bytes(packed);
-    Image img = draw(shown(tag(kDefineBitsLossless, w.take())));
+    Image img = draw(shown(tag(TagCode::DefineBitsLossless, w.take())));
     EXPECT_TRUE(pixel_is(img, 5, 5, {255, 0, 0, 255}));
 }
 
@@ -159,9 +159,9 @@ TEST(SwfBitmap, UndecodableBitmapsLeaveTheRestDrawn) {
         std::vector<std::uint8_t> tag;
     } cases[] = {
         {"short zlib stream", cut},
-        {"broken JPEG", tag(kDefineBitsJpeg2, jpeg_junk.take())},
-        {"over the pixel limit", tag(kDefineBitsLossless, huge.take())},
-        {"unknown format", [] { BitWriter w; w.u16(1); w.u8(9); w.u16(2); w.u16(2); return tag(kDefineBitsLossless, w.take()); }()},
+        {"broken JPEG", tag(TagCode::DefineBitsJPEG2, jpeg_junk.take())},
+        {"over the pixel limit", tag(TagCode::DefineBitsLossless, huge.take())},
+        {"unknown format", [] { BitWriter w; w.u16(1); w.u8(9); w.u16(2); w.u16(2); return tag(TagCode::DefineBitsLossless, w.take()); }()},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

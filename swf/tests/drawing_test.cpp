@@ -233,9 +233,9 @@ TEST(SwfScriptClips, CreatedAttachedDuplicatedAndRemoved) {
     }
     {
         ActionWriter a;  // the global forms: CloneSprite (the depth already biased) and RemoveSprite
-        a.push({"t", "c", Stage::kScriptDepth + 3}).op(0x24);
+        a.push({"t", "c", Stage::kScriptDepth + 3}).op(op::CloneSprite);
         a.push({"d", "c"}).op(op::GetVariable).op(op::TypeOf).op(op::SetVariable);
-        a.push({"c"}).op(0x25);
+        a.push({"c"}).op(op::RemoveSprite);
         a.push({"r", "d"}).op(op::GetVariable).push({","}).op(op::Add2).push({"c"}).op(op::GetVariable);
         a.op(op::TypeOf).op(op::Add2).op(op::SetVariable);
         cases.push_back({"CloneSprite and RemoveSprite", a, "movieclip,undefined"});

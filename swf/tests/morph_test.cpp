@@ -91,7 +91,7 @@ TEST(SwfMorph, ABrokenMorphFailsTheLoadWithItsName) {
     for (std::size_t i = 15; i < 19; ++i) end_past[i] = 0xFF;
     std::vector<std::uint8_t> cut(body.begin(), body.begin() + 20);
     for (const auto& broken : {end_past, cut}) {
-        auto p = Player::load_bytes(movie(100, 100, {tag(46, broken), place(1, 1)}, 8), fixed_clock(0), {});
+        auto p = Player::load_bytes(movie(100, 100, {tag(TagCode::DefineMorphShape, broken), place(1, 1)}, 8), fixed_clock(0), {});
         ASSERT_FALSE(p.ok());
         EXPECT_NE(p.error().message.find("DefineMorphShape 1"), std::string::npos) << p.error().message;
     }

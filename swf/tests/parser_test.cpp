@@ -20,7 +20,7 @@ TEST(SwfParser, HeaderOfPlainAndCompressedFiles) {
         MovieWriter w(6, 550, 400, 12.5);
         BitWriter bg;
         bg.rgb({1, 2, 3, 255});
-        w.add(tag(kSetBackgroundColor, bg.take()));
+        w.add(tag(TagCode::SetBackgroundColor, bg.take()));
         w.show_frame();
         w.show_frame();
         auto bytes = w.finish(compress);

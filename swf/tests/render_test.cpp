@@ -120,7 +120,7 @@ TEST(SwfRender, CoversTheBoxKeepingProportionsWithoutBackground) {
     // into 100x100 it is scaled to 200x100 and cropped to its middle half.
     BitWriter bg;
     bg.rgb({0, 255, 0, 255});
-    auto bytes = movie(200, 100, {tag(kSetBackgroundColor, bg.take()), rect_shape(1, 0, 0, 60, 100, kRed),
+    auto bytes = movie(200, 100, {tag(TagCode::SetBackgroundColor, bg.take()), rect_shape(1, 0, 0, 60, 100, kRed),
                                   rect_shape(2, 140, 0, 200, 100, kBlue), place(1, 1), place(2, 2)});
     Image img = draw(bytes, 100, 100);
     EXPECT_TRUE(pixel_is(img, 5, 50, kRed));    // movie x = 55

@@ -265,8 +265,8 @@ TEST(SwfText, BrokenFontsAndFieldsHaveADefinedOutcome) {
         const char* what;
         std::vector<std::vector<std::uint8_t>> tags;
     } cases[] = {
-        {"font with no glyphs", {tag(kDefineFont, no_glyphs.take()), huge(400, {0, 4000, 0, 2000}, 0)}},
-        {"font with bad offsets", {tag(kDefineFont2, bad_offsets.take()), huge(400, {0, 4000, 0, 2000}, 0)}},
+        {"font with no glyphs", {tag(TagCode::DefineFont, no_glyphs.take()), huge(400, {0, 4000, 0, 2000}, 0)}},
+        {"font with bad offsets", {tag(TagCode::DefineFont2, bad_offsets.take()), huge(400, {0, 4000, 0, 2000}, 0)}},
         {"huge text size", {segment_font(10, 2), huge(65535, {0, 4000, 0, 2000}, 0)}},
         {"inverted box, negative leading", {segment_font(10, 2), huge(400, {4000, 0, 2000, 0}, -30000)}},
     };

@@ -169,7 +169,7 @@ std::vector<std::uint8_t> make_clock_movie(bool compress) {
     MovieWriter m(7, kClockStagePx, kClockStagePx, kClockFrameRate);
     BitWriter bg;
     bg.rgb(kBackground);
-    m.add(tag(kSetBackgroundColor, bg.take()));
+    m.add(tag(TagCode::SetBackgroundColor, bg.take()));
     m.add(dial());
     m.add(ticks());
     m.add(hand(kHourShape, {{0, -104}, {8, -24}, {5, 22}, {-5, 22}, {-8, -24}}, kLightGreen, kBackground));

@@ -32,7 +32,7 @@ std::vector<std::uint8_t> define_bits_lossless(std::uint16_t id, const Picture& 
     w.u16(static_cast<std::uint16_t>(p.width));
     w.u16(static_cast<std::uint16_t>(p.height));
     w.bytes(deflate(raw));
-    return tag(alpha ? kDefineBitsLossless2 : kDefineBitsLossless, w.take());
+    return tag(alpha ? TagCode::DefineBitsLossless2 : TagCode::DefineBitsLossless, w.take());
 }
 
 std::vector<std::uint8_t> define_bits_lossless_palette(std::uint16_t id, const Picture& p) {
@@ -58,7 +58,7 @@ std::vector<std::uint8_t> define_bits_lossless_palette(std::uint16_t id, const P
     w.u16(static_cast<std::uint16_t>(p.height));
     w.u8(static_cast<std::uint8_t>(table.size() - 1));
     w.bytes(deflate(raw));
-    return tag(kDefineBitsLossless2, w.take());
+    return tag(TagCode::DefineBitsLossless2, w.take());
 }
 
 Picture premultiplied(Picture p) {
@@ -85,20 +85,20 @@ SplitJpeg split_jpeg(const std::vector<std::uint8_t>& jpeg) {
     return out;
 }
 
-std::vector<std::uint8_t> jpeg_tables(const std::vector<std::uint8_t>& tables) { return tag(kJpegTables, tables); }
+std::vector<std::uint8_t> jpeg_tables(const std::vector<std::uint8_t>& tables) { return tag(TagCode::JPEGTables, tables); }
 
 std::vector<std::uint8_t> define_bits(std::uint16_t id, const std::vector<std::uint8_t>& image) {
     BitWriter w;
     w.u16(id);
     w.bytes(image);
-    return tag(kDefineBits, w.take());
+    return tag(TagCode::DefineBits, w.take());
 }
 
 std::vector<std::uint8_t> define_bits_jpeg2(std::uint16_t id, const std::vector<std::uint8_t>& jpeg) {
     BitWriter w;
     w.u16(id);
     w.bytes(jpeg);
-    return tag(kDefineBitsJpeg2, w.take());
+    return tag(TagCode::DefineBitsJPEG2, w.take());
 }
 
 std::vector<std::uint8_t> define_bits_jpeg3(std::uint16_t id, const std::vector<std::uint8_t>& jpeg, const Picture& p) {
@@ -109,7 +109,7 @@ std::vector<std::uint8_t> define_bits_jpeg3(std::uint16_t id, const std::vector<
     w.u32(static_cast<std::uint32_t>(jpeg.size()));
     w.bytes(jpeg);
     w.bytes(deflate(alpha));
-    return tag(kDefineBitsJpeg3, w.take());
+    return tag(TagCode::DefineBitsJPEG3, w.take());
 }
 
 FillStyle bitmap_fill(std::uint16_t bitmap_id, const Matrix& m, bool repeat, bool smooth) {

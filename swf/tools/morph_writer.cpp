@@ -67,7 +67,7 @@ std::vector<std::uint8_t> define_morph_quad(std::uint16_t id, const MorphQuad& s
     w.bytes(head);
     w.bytes(first);
     w.bytes(outline(end.corners, false));
-    return tag(46, w.take());
+    return tag(TagCode::DefineMorphShape, w.take());
 }
 
 }  // namespace tavrin::swf::writer

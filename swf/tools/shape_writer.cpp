@@ -164,8 +164,8 @@ std::vector<std::uint8_t> ShapeWriter::finish() const {
     }
     write_styles(w, sets_[0]);
     write_records(w, index_bits(sets_[0].fills.size()), index_bits(sets_[0].lines.size()));
-    std::uint16_t code = version_ == 1 ? kDefineShape : version_ == 2 ? kDefineShape2
-                       : version_ == 3 ? kDefineShape3 : kDefineShape4;
+    TagCode code = version_ == 1 ? TagCode::DefineShape : version_ == 2 ? TagCode::DefineShape2
+                 : version_ == 3 ? TagCode::DefineShape3 : TagCode::DefineShape4;
     return tag(code, w.take());
 }
 

@@ -113,9 +113,13 @@ void BitWriter::cxform(const ColorTransform& c, bool alpha) {
     align();
 }
 
+std::vector<std::uint8_t> tag(TagCode code, const std::vector<std::uint8_t>& body) {
+    return tag(to_underlying(code), body);
+}
+
 std::vector<std::uint8_t> tag(std::uint16_t code, const std::vector<std::uint8_t>& body) {
     BitWriter w;
-    if (body.size() < 0x3F && code != kDefineSprite) {
+    if (body.size() < 0x3F && code != to_underlying(TagCode::DefineSprite)) {
         w.u16(static_cast<std::uint16_t>((code << 6) | body.size()));
     } else {
         w.u16(static_cast<std::uint16_t>((code << 6) | 0x3F));
@@ -207,32 +211,32 @@ std::vector<std::uint8_t> place_object(const Place& p) {
         }
         w.u32(0);
     }
-    return tag(v3 ? kPlaceObject3 : kPlaceObject2, w.take());
+    return tag(v3 ? TagCode::PlaceObject3 : TagCode::PlaceObject2, w.take());
 }
 
 std::vector<std::uint8_t> remove_object(std::uint16_t depth) {
     BitWriter w;
     w.u16(depth);
-    return tag(kRemoveObject2, w.take());
+    return tag(TagCode::RemoveObject2, w.take());
 }
 
-std::vector<std::uint8_t> do_action(const std::vector<std::uint8_t>& code) { return tag(kDoAction, code); }
+std::vector<std::uint8_t> do_action(const std::vector<std::uint8_t>& code) { return tag(TagCode::DoAction, code); }
 
 std::vector<std::uint8_t> export_assets(std::uint16_t id, const std::string& name) {
     BitWriter w;
     w.u16(1);
     w.u16(id);
     w.cstring(name);
-    return tag(kExportAssets, w.take());
+    return tag(TagCode::ExportAssets, w.take());
 }
 
 std::vector<std::uint8_t> frame_label(const std::string& label) {
     BitWriter w;
     w.cstring(label);
-    return tag(kFrameLabel, w.take());
+    return tag(TagCode::FrameLabel, w.take());
 }
 
-std::vector<std::uint8_t> show_frame() { return tag(kShowFrame, {}); }
+std::vector<std::uint8_t> show_frame() { return tag(TagCode::ShowFrame, {}); }
 
 void TimelineWriter::add(const std::vector<std::uint8_t>& t) { out_.insert(out_.end(), t.begin(), t.end()); }
 
@@ -246,8 +250,8 @@ std::vector<std::uint8_t> define_sprite(std::uint16_t id, const TimelineWriter& 
     w.u16(id);
     w.u16(static_cast<std::uint16_t>(t.frames()));
     w.bytes(t.bytes());
-    w.bytes(tag(kEnd, {}));
-    return tag(kDefineSprite, w.take());
+    w.bytes(tag(TagCode::End, {}));
+    return tag(TagCode::DefineSprite, w.take());
 }
 
 MovieWriter::MovieWriter(int version, int width_px, int height_px, double fps)
@@ -260,7 +264,7 @@ std::vector<std::uint8_t> MovieWriter::finish(bool compress) const {
     head.u16(static_cast<std::uint16_t>(frames_));
     std::vector<std::uint8_t> body = head.take();
     body.insert(body.end(), out_.begin(), out_.end());
-    auto end = tag(kEnd, {});
+    auto end = tag(TagCode::End, {});
     body.insert(body.end(), end.begin(), end.end());
 
     std::uint32_t total = static_cast<std::uint32_t>(body.size() + 8);

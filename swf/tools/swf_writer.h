@@ -8,6 +8,7 @@
 #include <variant>
 #include <vector>
 
+#include "parser/codes.h"
 #include "parser/types.h"
 
 namespace tavrin::swf::writer {
@@ -44,17 +45,9 @@ private:
 
 unsigned signed_bits(std::int64_t v);  // bits needed to hold v as a signed field
 
+std::vector<std::uint8_t> tag(TagCode code, const std::vector<std::uint8_t>& body);
+// A tag under a number of the test's choosing, known to this player or not.
 std::vector<std::uint8_t> tag(std::uint16_t code, const std::vector<std::uint8_t>& body);
-
-enum Tags : std::uint16_t {
-    kEnd = 0, kShowFrame = 1, kDefineShape = 2, kPlaceObject = 4, kRemoveObject = 5,
-    kDefineBits = 6, kJpegTables = 8, kSetBackgroundColor = 9, kDefineFont = 10, kDefineText = 11,
-    kDoAction = 12, kDefineFontInfo = 13, kDefineBitsLossless = 20, kDefineBitsJpeg2 = 21,
-    kDefineShape2 = 22, kPlaceObject2 = 26, kRemoveObject2 = 28, kDefineShape3 = 32, kDefineText2 = 33,
-    kDefineBitsJpeg3 = 35, kDefineBitsLossless2 = 36, kDefineEditText = 37, kDefineSprite = 39,
-    kFrameLabel = 43, kExportAssets = 56, kDefineFont2 = 48, kFileAttributes = 69, kPlaceObject3 = 70, kDefineFont3 = 75,
-    kDefineShape4 = 83,
-};
 
 struct Place final {
     std::uint16_t depth = 1;

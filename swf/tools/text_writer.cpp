@@ -49,7 +49,7 @@ std::vector<std::uint8_t> FontWriter::define_font2(int version) const {
         w.u16(p.right);
         w.u16(static_cast<std::uint16_t>(static_cast<std::int16_t>(std::lround(p.adjust * k))));
     }
-    return tag(version >= 3 ? kDefineFont3 : kDefineFont2, w.take());
+    return tag(version >= 3 ? TagCode::DefineFont3 : TagCode::DefineFont2, w.take());
 }
 
 std::vector<std::vector<std::uint8_t>> FontWriter::define_font1() const {
@@ -68,7 +68,7 @@ std::vector<std::vector<std::uint8_t>> FontWriter::define_font1() const {
     info.bytes(std::vector<std::uint8_t>(name_.begin(), name_.end()));
     info.u8(0x01);  // wide codes
     for (std::size_t i = 0; i < n; ++i) info.u16(codes_[i]);
-    return {tag(kDefineFont, f.take()), tag(kDefineFontInfo, info.take())};
+    return {tag(TagCode::DefineFont, f.take()), tag(TagCode::DefineFontInfo, info.take())};
 }
 
 std::vector<std::uint8_t> define_text(std::uint16_t id, const Rect& bounds, const Matrix& m,
@@ -100,7 +100,7 @@ std::vector<std::uint8_t> define_text(std::uint16_t id, const Rect& bounds, cons
         w.align();
     }
     w.u8(0);
-    return tag(version >= 2 ? kDefineText2 : kDefineText, w.take());
+    return tag(version >= 2 ? TagCode::DefineText2 : TagCode::DefineText, w.take());
 }
 
 std::vector<std::uint8_t> define_edit_text(const EditText& t) {
@@ -128,7 +128,7 @@ std::vector<std::uint8_t> define_edit_text(const EditText& t) {
     }
     w.cstring(t.variable);
     if (!t.text.empty()) w.cstring(t.text);
-    return tag(kDefineEditText, w.take());
+    return tag(TagCode::DefineEditText, w.take());
 }
 
 }  // namespace tavrin::swf::writer
