@@ -1,5 +1,6 @@
 // The fetch-and-dispatch loop and the actions that carry operands.
 #include <cmath>
+#include <cstdio>
 
 #include "avm1/activation.h"
 #include "tavrin/core/little_endian.h"
@@ -27,7 +28,9 @@ Value Vm::run(const Code& code, std::size_t start, std::size_t end, Activation& 
         std::span<const std::uint8_t> body;
         if (has_operand(op)) {
             if (end - pc < 3) {
-                fail("bad bytecode: action 0x" + std::to_string(to_underlying(op)) + " is cut off");
+                char code[8];
+                std::snprintf(code, sizeof code, "0x%02X", static_cast<unsigned>(to_underlying(op)));
+                fail("bad bytecode: action " + std::string(code) + " is cut off");
                 break;
             }
             std::size_t len = core::le16(&bytes[pc + 1]);

@@ -200,6 +200,7 @@ TEST(SwfBadInput, StoppedWhileRunning) {
         {"object flood", script_movie_bytes(object_flood()), few_objects, "more than 500 objects"},
         {"object flood, tiny limit", script_movie_bytes(object_flood()), tiny_objects, "more than 3 objects"},
         {"cut-off push", script_movie_bytes(cut_push()), {}, "bad bytecode"},
+        {"action cut off in its length", movie(100, 100, {do_action({0x96, 0x05})}), {}, "action 0x96 is cut off"},
         {"sprite nesting itself", self_nesting(), {}, "nested deeper than"},
         {"exponential sprites", doubling_sprites(), {}, "display objects"},
         {"goto ping-pong", goto_ping_pong(), {}, "tags in one frame"},
