@@ -17,6 +17,7 @@ print_timings() { echo "test.sh: time taken by each part"; sed 's/^/  /' "$TAVRI
 trap print_timings EXIT
 "$top/scripts/setup-deps.sh"
 TAVRIN_WERROR=ON "$top/scripts/build.sh"
+"$top/scripts/check-format.sh"
 part_done "set-up and Linux build"
 fuzz_seconds=${TAVRIN_FUZZ_SECONDS:-120}
 if [ "$fuzz_seconds" = 0 ]; then

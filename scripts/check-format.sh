@@ -3,6 +3,8 @@
 # (clang-format --dry-run -Werror): those changed since BASE, by default
 # the point where this branch left main (on main itself: the last commit),
 # or every tracked file with --all. `clang-format -i FILE` puts one right.
+# Files a generator writes ("do not edit" on their first lines) are left
+# as their generator writes them.
 #   scripts/check-format.sh [--all | BASE]
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
@@ -22,6 +24,7 @@ else
   fi
   mapfile -t files < <(git diff --name-only --diff-filter=d "$base" -- "${pattern[@]}")
 fi
+mapfile -t files < <(for f in "${files[@]}"; do head -3 "$f" | grep -q "do not edit" || echo "$f"; done)
 if [ "${#files[@]}" = 0 ]; then
   echo "check-format: no C or C++ file to check"
   exit 0

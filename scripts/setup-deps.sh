@@ -14,7 +14,7 @@ PKGS=(
   fonts-hosny-amiri fonts-dejavu-core python3 python3-fonttools
   sox libsox-fmt-mp3 lame espeak-ng
   libmpg123-dev
-  clang libclang-rt-14-dev
+  clang libclang-rt-14-dev clang-format
   openbox xdg-utils
   libharfbuzz-dev xscreensaver-data xscreensaver-data-extra
   xscreensaver xsecurelock lintian
