@@ -78,7 +78,7 @@ int first_frame(Grabber& g, const char* trace, long timeout_ms, char** argv) {
     double found = -1;
     long polls = 0;
     while (now_ms() - t0 < timeout_ms) {
-        bool frame = g.pixel(2, H / 2) == 0xBDD797u;     // the light middle line of the left frame edge
+        bool frame = g.pixel(2, H / 2) == 0xBDD797u;      // the light middle line of the left frame edge
         bool band = g.pixel(W / 4, H - 10) == 0x10211Fu;  // the dark band behind the credit line
         bool text = frame && band && g.count(title, 0x800000u) > 0;
         ++polls;

@@ -41,8 +41,8 @@ bool Grabber::open() {
     width_ = DisplayWidth(x_->dpy, screen);
     height_ = DisplayHeight(x_->dpy, screen);
     // One image the size of the screen; each read fills its top-left corner.
-    x_->image = XShmCreateImage(x_->dpy, DefaultVisual(x_->dpy, screen), DefaultDepth(x_->dpy, screen), ZPixmap, nullptr, &x_->shm,
-                             width_, height_);
+    x_->image = XShmCreateImage(x_->dpy, DefaultVisual(x_->dpy, screen), DefaultDepth(x_->dpy, screen), ZPixmap,
+                                nullptr, &x_->shm, width_, height_);
     if (!x_->image || x_->image->bits_per_pixel != 32) return false;
     x_->shm.shmid = shmget(IPC_PRIVATE, static_cast<size_t>(x_->image->bytes_per_line) * height_, IPC_CREAT | 0600);
     if (x_->shm.shmid < 0) return false;

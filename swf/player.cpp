@@ -24,7 +24,8 @@ Clock Clock::system() {
 
 struct Player::Impl final {
     Impl(Movie m, Clock c, Limits l)
-        : limits(l), clock(std::move(c)), movie(std::move(m)), stage(movie, limits, clock.cpu_us, clock.steady_us), vm(stage, clock, limits) {}
+        : limits(l), clock(std::move(c)), movie(std::move(m)), stage(movie, limits, clock.cpu_us, clock.steady_us),
+          vm(stage, clock, limits) {}
 
     Limits limits;
     Clock clock;

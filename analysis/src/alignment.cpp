@@ -47,7 +47,8 @@ double reference_pause(const Timeline& timeline, std::size_t boundaries) {
     }
     if (lengths.empty() || boundaries == 0) return 1.0;
     const std::size_t k = std::min(lengths.size(), boundaries) - 1;
-    std::nth_element(lengths.begin(), lengths.begin() + static_cast<std::ptrdiff_t>(k), lengths.end(), std::greater<>());
+    std::nth_element(lengths.begin(), lengths.begin() + static_cast<std::ptrdiff_t>(k), lengths.end(),
+                     std::greater<>());
     return lengths[k];
 }
 
@@ -69,8 +70,8 @@ LatticeProblem first_problem(const Timeline& timeline, std::span<const Unit> uni
 
 // Each unit's tempo from the units around it (not itself, so that a unit
 // the first pass got wrong does not confirm itself), weighted by letters.
-std::vector<double> local_tempi(std::span<const Unit> units, const std::vector<double>& speech,
-                                const LatticePath& path, double fallback) {
+std::vector<double> local_tempi(std::span<const Unit> units, const std::vector<double>& speech, const LatticePath& path,
+                                double fallback) {
     std::vector<double> tempi(units.size(), fallback);
     for (std::size_t i = 0; i < units.size(); ++i) {
         double log_sum = 0.0, weight = 0.0;
@@ -142,8 +143,8 @@ LatticeProblem refine(const LatticeProblem& first, const LatticePath& path, cons
 // the next one.
 double time_of_speech(const Timeline& timeline, double speech) {
     const std::vector<Candidate>& c = timeline.candidates;
-    const auto after = std::upper_bound(c.begin(), c.end(), speech,
-                                        [](double v, const Candidate& k) { return v < k.speech_before; });
+    const auto after =
+        std::upper_bound(c.begin(), c.end(), speech, [](double v, const Candidate& k) { return v < k.speech_before; });
     if (after == c.begin()) return c.front().onset_seconds;
     const Candidate& from = *(after - 1);
     double t = from.onset_seconds + (speech - from.speech_before);

@@ -93,9 +93,8 @@ Timeline build_timeline(const Envelope& envelope, std::span<const Pause> pauses)
         ++timeline.usable_pauses;
     }
     add_dips(envelope, timeline, pauses, all);
-    std::sort(all.begin(), all.end(), [](const Candidate& a, const Candidate& b) {
-        return a.onset_seconds < b.onset_seconds;
-    });
+    std::sort(all.begin(), all.end(),
+              [](const Candidate& a, const Candidate& b) { return a.onset_seconds < b.onset_seconds; });
     // Speech time before each onset: elapsed time less the pauses proper.
     double quiet = 0.0;
     std::size_t next_pause = 0;

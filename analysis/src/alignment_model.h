@@ -17,8 +17,8 @@ struct Candidate {
     double speech_before = 0.0;  // speech time from the first onset to here
     double pause_seconds = 0.0;  // the quiet before it (0 for the first onset)
     float depth_db = 0.0f;
-    bool real_pause = false;  // a pause proper, not a dip between words
-    float above_floor = 0.0f; // Pause::above_floor
+    bool real_pause = false;   // a pause proper, not a dip between words
+    float above_floor = 0.0f;  // Pause::above_floor
     // A dip as long as a pause: a short pause that reverberation filled.
     // It costs what a dip costs, but the next word starts where it ends.
     bool filled = false;
@@ -49,11 +49,11 @@ struct CostModel {
     bool learned_pauses = false;
     double boundary_log_mean = 0.0, boundary_log_spread = 1.0;
     double inner_log_mean = 0.0, inner_log_spread = 1.0;
-    double joined_penalty = 4.0;   // a boundary at a dip, without a pause
+    double joined_penalty = 4.0;      // a boundary at a dip, without a pause
     double above_floor_weight = 3.0;  // a pause whose level stays above the noise floor
-    double skip_cost = 4.0;        // an optional unit left out
-    double edge_cost = 3.0;        // speech before the first or after the last unit
-    double edge_per_second = 0.3;  // ... and per second of that speech
+    double skip_cost = 4.0;           // an optional unit left out
+    double edge_cost = 3.0;           // speech before the first or after the last unit
+    double edge_per_second = 0.3;     // ... and per second of that speech
 
     double duration(double speech_seconds, double expected_seconds) const;
     double boundary(const Candidate& candidate) const;

@@ -21,14 +21,14 @@ std::vector<double> unit_speech(const Timeline& timeline, const LatticePath& pat
 double boundary_confidence(double margin);
 
 struct RecordingFit {
-    double duration_rms = 0.0;       // RMS of ln(speech / expected) over the present units
-    double pause_share = 0.0;        // share of boundaries at pauses proper
-    double pause_supply = 0.0;       // usable pauses per boundary needed
+    double duration_rms = 0.0;  // RMS of ln(speech / expected) over the present units
+    double pause_share = 0.0;   // share of boundaries at pauses proper
+    double pause_supply = 0.0;  // usable pauses per boundary needed
     double seconds_per_letter = 0.0;
-    double modulation_db = 0.0;      // how much the loudness moves within speech (syllables)
-    double order_margin = 0.0;       // cost per unit by which the script's order beats shuffled ones
-    double boundary_certainty = 0.0; // mean confidence of the present units' boundaries
-    double weak_share = 0.0;         // share of boundaries at dips or at pauses that look like breaths
+    double modulation_db = 0.0;       // how much the loudness moves within speech (syllables)
+    double order_margin = 0.0;        // cost per unit by which the script's order beats shuffled ones
+    double boundary_certainty = 0.0;  // mean confidence of the present units' boundaries
+    double weak_share = 0.0;          // share of boundaries at dips or at pauses that look like breaths
 };
 
 // The mean distance, in dB, of the speech's loudness from its own running

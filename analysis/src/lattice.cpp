@@ -16,10 +16,11 @@ constexpr double kDifferentSeconds = 0.5;
 class Lattice final {
 public:
     explicit Lattice(const LatticeProblem& p)
-        : p_(p), c_(p.timeline->candidates), n_(p.units.size()), m_(c_.size()),
-          fwd_(n_ * m_, kInf), bwd_(n_ * m_, kInf), from_(n_ * m_, -1), from_unit_(n_ * m_, -1) {
+        : p_(p), c_(p.timeline->candidates), n_(p.units.size()), m_(c_.size()), fwd_(n_ * m_, kInf),
+          bwd_(n_ * m_, kInf), from_(n_ * m_, -1), from_unit_(n_ * m_, -1) {
         required_prefix_.assign(n_ + 1, 0);
-        for (std::size_t i = 0; i < n_; ++i) required_prefix_[i + 1] = required_prefix_[i] + (p.units[i].optional ? 0 : 1);
+        for (std::size_t i = 0; i < n_; ++i)
+            required_prefix_[i + 1] = required_prefix_[i] + (p.units[i].optional ? 0 : 1);
     }
 
     LatticePath run() {
@@ -44,10 +45,10 @@ private:
 
     // Candidates whose speech time lies in [a, b], as an index range.
     std::pair<std::size_t, std::size_t> range(double a, double b) const {
-        const auto lo = std::lower_bound(c_.begin(), c_.end(), a,
-                                         [](const Candidate& c, double v) { return c.speech_before < v; });
-        const auto hi = std::upper_bound(c_.begin(), c_.end(), b,
-                                         [](double v, const Candidate& c) { return v < c.speech_before; });
+        const auto lo =
+            std::lower_bound(c_.begin(), c_.end(), a, [](const Candidate& c, double v) { return c.speech_before < v; });
+        const auto hi =
+            std::upper_bound(c_.begin(), c_.end(), b, [](double v, const Candidate& c) { return v < c.speech_before; });
         return {static_cast<std::size_t>(lo - c_.begin()), static_cast<std::size_t>(hi - c_.begin())};
     }
 
@@ -138,8 +139,8 @@ private:
     double margin(std::size_t i, int chosen, double best) {
         double alternative = kInf;
         for (std::size_t j = 0; j < m_; ++j) {
-            if (chosen >= 0 &&
-                std::abs(c_[j].onset_seconds - c_[static_cast<std::size_t>(chosen)].onset_seconds) < kDifferentSeconds) {
+            if (chosen >= 0 && std::abs(c_[j].onset_seconds - c_[static_cast<std::size_t>(chosen)].onset_seconds) <
+                                   kDifferentSeconds) {
                 continue;
             }
             alternative = std::min(alternative, fwd(i, j) + bwd(i, j));

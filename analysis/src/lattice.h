@@ -12,16 +12,16 @@ namespace tavrin::analysis {
 struct LatticeProblem {
     const Timeline* timeline = nullptr;
     std::span<const Unit> units;
-    std::vector<double> expected;     // expected speech seconds of each unit
-    std::vector<double> band_lo;      // each unit's start lies in this range
-    std::vector<double> band_hi;      //   of speech time (a bound on the search)
+    std::vector<double> expected;  // expected speech seconds of each unit
+    std::vector<double> band_lo;   // each unit's start lies in this range
+    std::vector<double> band_hi;   //   of speech time (a bound on the search)
     CostModel model;
     bool margins = true;  // false: the best path and its cost only (half the work)
 };
 
 struct LatticePath {
-    std::vector<int> start;       // candidate of each unit, -1 where left out
-    std::vector<double> margin;   // cost of the best path that differs there, less the best
+    std::vector<int> start;      // candidate of each unit, -1 where left out
+    std::vector<double> margin;  // cost of the best path that differs there, less the best
     double cost = 0.0;
     bool found = false;
 };

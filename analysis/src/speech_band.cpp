@@ -48,8 +48,7 @@ float Biquad::step(float x) {
 }
 
 SpeechBandMeter::SpeechBandMeter(long sample_rate)
-    : rate_(sample_rate),
-      high_(Biquad::high_pass(static_cast<double>(sample_rate), 150.0)),
+    : rate_(sample_rate), high_(Biquad::high_pass(static_cast<double>(sample_rate), 150.0)),
       low_(Biquad::low_pass(static_cast<double>(sample_rate), 4000.0)),
       low2_(Biquad::low_pass(static_cast<double>(sample_rate), 4000.0)) {
     hop_end_ = rate_ / 100;

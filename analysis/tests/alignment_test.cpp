@@ -20,8 +20,8 @@ using testing::sura_like_units;
 struct AlignCase {
     std::string name;
     RecitationPlan plan;
-    double tolerance = 0.1;   // seconds, for every present unit not listed in `loose`
-    std::vector<int> loose;   // units allowed to miss (joined ones) ...
+    double tolerance = 0.1;        // seconds, for every present unit not listed in `loose`
+    std::vector<int> loose;        // units allowed to miss (joined ones) ...
     double loose_tolerance = 1e9;  // ... by up to this much
 };
 

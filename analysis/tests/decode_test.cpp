@@ -24,8 +24,11 @@ protected:
         fs::create_directories(dir_);
         // One second of a 700 Hz tone, one second of silence, a second tone.
         const std::string wav = (dir_ / "tone.wav").string();
-        const std::string make = "sox -n -r 44100 -c 2 '" + wav + "' synth 1 sine 700 vol 0.5 : synth 1 sine 700 vol 0 : synth 1 sine 700 vol 0.5 2>/dev/null && "
-                                 "lame --quiet -b 128 '" + wav + "' '" + (dir_ / "tone.mp3").string() + "'";
+        const std::string make =
+            "sox -n -r 44100 -c 2 '" + wav +
+            "' synth 1 sine 700 vol 0.5 : synth 1 sine 700 vol 0 : synth 1 sine 700 vol 0.5 2>/dev/null && "
+            "lame --quiet -b 128 '" +
+            wav + "' '" + (dir_ / "tone.mp3").string() + "'";
         ASSERT_EQ(std::system(make.c_str()), 0);
     }
     static void TearDownTestSuite() { fs::remove_all(dir_); }

@@ -14,7 +14,8 @@ namespace {
 std::vector<float> tone(long rate, double hz, double amplitude, double seconds) {
     std::vector<float> s(static_cast<std::size_t>(seconds * static_cast<double>(rate)));
     for (std::size_t i = 0; i < s.size(); ++i) {
-        s[i] = static_cast<float>(amplitude * std::sin(2.0 * std::numbers::pi * hz * static_cast<double>(i) / static_cast<double>(rate)));
+        s[i] = static_cast<float>(
+            amplitude * std::sin(2.0 * std::numbers::pi * hz * static_cast<double>(i) / static_cast<double>(rate)));
     }
     return s;
 }
@@ -46,13 +47,12 @@ TEST_P(ToneTest, LevelOfSteadyTone) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Tones, ToneTest,
-    ::testing::Values(ToneCase{"voice_band_half_scale_11025", 11025, 1000.0, 0.5, -7.5f, -4.5f},
-                      ToneCase{"voice_band_quiet_8000", 8000, 600.0, 0.01, -41.5f, -38.5f},
-                      ToneCase{"hum_is_left_out", 11025, 50.0, 0.5, -100.0f, -25.0f},
-                      ToneCase{"silence_is_the_floor", 12000, 1000.0, 0.0, -100.0f, -100.0f}),
-    [](const auto& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Tones, ToneTest,
+                         ::testing::Values(ToneCase{"voice_band_half_scale_11025", 11025, 1000.0, 0.5, -7.5f, -4.5f},
+                                           ToneCase{"voice_band_quiet_8000", 8000, 600.0, 0.01, -41.5f, -38.5f},
+                                           ToneCase{"hum_is_left_out", 11025, 50.0, 0.5, -100.0f, -25.0f},
+                                           ToneCase{"silence_is_the_floor", 12000, 1000.0, 0.0, -100.0f, -100.0f}),
+                         [](const auto& info) { return info.param.name; });
 
 TEST(SpeechBand, ToneThenSilenceDropsWithinAFewHops) {
     SpeechBandMeter meter(11025);

@@ -112,8 +112,7 @@ TEST(Pauses, QuietToTheEndRunsToTheEnd) {
         const Envelope e = b.take();
         const std::vector<Pause> pauses = find_pauses(e);
         ASSERT_EQ(pauses.size(), 2u) << tail_db;
-        EXPECT_NEAR(pauses.back().end_seconds, static_cast<double>(e.level_db.size()) * e.hop_seconds, 1e-9)
-            << tail_db;
+        EXPECT_NEAR(pauses.back().end_seconds, static_cast<double>(e.level_db.size()) * e.hop_seconds, 1e-9) << tail_db;
     }
 }
 

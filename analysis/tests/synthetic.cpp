@@ -65,10 +65,12 @@ Recitation recite(const RecitationPlan& plan) {
         const bool joined = std::find(plan.joined.begin(), plan.joined.end(), static_cast<int>(i)) != plan.joined.end();
         const bool short_gap =
             std::find(plan.short_gap.begin(), plan.short_gap.end(), static_cast<int>(i)) != plan.short_gap.end();
-        if (!first && !joined) b.silence(short_gap ? plan.short_gap_seconds : plan.gap_seconds * dice.uniform(0.6, 1.4));
+        if (!first && !joined)
+            b.silence(short_gap ? plan.short_gap_seconds : plan.gap_seconds * dice.uniform(0.6, 1.4));
         first = false;
         r.starts.push_back(b.now());
-        double speech = plan.units[i].letters * plan.seconds_per_letter * dice.uniform(1.0 - plan.spread, 1.0 + plan.spread);
+        double speech =
+            plan.units[i].letters * plan.seconds_per_letter * dice.uniform(1.0 - plan.spread, 1.0 + plan.spread);
         const bool long_pause = std::find(plan.long_pause_inside.begin(), plan.long_pause_inside.end(),
                                           static_cast<int>(i)) != plan.long_pause_inside.end();
         if (long_pause) {

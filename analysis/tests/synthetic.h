@@ -47,15 +47,15 @@ struct Recitation {
 
 struct RecitationPlan {
     std::vector<Unit> units;
-    std::vector<bool> present;           // empty: all present
+    std::vector<bool> present;  // empty: all present
     double seconds_per_letter = 0.3;
-    double spread = 0.12;                // verse-to-verse tempo variation (share)
+    double spread = 0.12;  // verse-to-verse tempo variation (share)
     double lead_seconds = 1.0;
-    double gap_seconds = 1.2;            // pause between units (varied +-40 %)
-    std::vector<int> joined;             // units that follow the one before without a pause
-    std::vector<int> short_gap;          // units after a pause of only short_gap_seconds
+    double gap_seconds = 1.2;    // pause between units (varied +-40 %)
+    std::vector<int> joined;     // units that follow the one before without a pause
+    std::vector<int> short_gap;  // units after a pause of only short_gap_seconds
     double short_gap_seconds = 0.35;
-    double breath_every_seconds = 0.0;   // pauses inside units, one per this much speech
+    double breath_every_seconds = 0.0;  // pauses inside units, one per this much speech
     double breath_seconds = 0.6;
     std::vector<int> long_pause_inside;  // units with a 20 s pause in their middle
     float floor_db = -60.0f;

@@ -96,8 +96,8 @@ int main(int argc, char** argv) {
 
     if (list_pauses) {
         for (const auto& p : pauses) {
-            std::printf("pause %.2f %.2f %.2f %.1f %.2f\n", p.start_seconds, p.end_seconds, p.end_seconds - p.start_seconds,
-                        p.depth_db, p.above_floor);
+            std::printf("pause %.2f %.2f %.2f %.1f %.2f\n", p.start_seconds, p.end_seconds,
+                        p.end_seconds - p.start_seconds, p.depth_db, p.above_floor);
         }
     }
     std::printf("unit letters optional present start confidence%s\n", truth.empty() ? "" : " truth error");

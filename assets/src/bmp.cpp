@@ -19,8 +19,7 @@ Expected<platform::Image> decode_bmp(std::span<const std::uint8_t> file) {
     if (!header) return header.error();
     const detail::DibInfo& info = *header;
     const std::size_t palette_at = kFileHeader + info.header_size;
-    if (pixels_at < palette_at + info.palette_entries * 4)
-        return fail(kWhat, "pixel data overlaps the headers");
+    if (pixels_at < palette_at + info.palette_entries * 4) return fail(kWhat, "pixel data overlaps the headers");
     return detail::read_dib_pixels(file, info, palette_at, pixels_at, false);
 }
 

@@ -35,8 +35,8 @@ std::vector<std::uint32_t> read_palette(Bytes data, std::size_t at, std::size_t 
 }
 
 // One row of palette indexes of 1, 4 or 8 bits, most significant first.
-bool decode_indexed_row(const std::uint8_t* row, const DibInfo& info,
-                        const std::vector<std::uint32_t>& palette, std::uint32_t* out) {
+bool decode_indexed_row(const std::uint8_t* row, const DibInfo& info, const std::vector<std::uint32_t>& palette,
+                        std::uint32_t* out) {
     const int per_byte = 8 / info.bits;
     const unsigned mask = (1u << info.bits) - 1;
     for (int x = 0; x < info.width; ++x) {
@@ -48,8 +48,7 @@ bool decode_indexed_row(const std::uint8_t* row, const DibInfo& info,
     return true;
 }
 
-void decode_direct_row(const std::uint8_t* row, const DibInfo& info, bool keep_alpha,
-                       std::uint32_t* out) {
+void decode_direct_row(const std::uint8_t* row, const DibInfo& info, bool keep_alpha, std::uint32_t* out) {
     const int step = info.bits / 8;
     for (int x = 0; x < info.width; ++x) {
         const std::uint8_t* p = row + static_cast<std::size_t>(x) * step;
@@ -120,8 +119,7 @@ Expected<platform::Image> read_dib_pixels(Bytes data, const DibInfo& info, std::
         const std::uint8_t* row = data.data() + pixels_at + stride * static_cast<std::size_t>(stored);
         std::uint32_t* out = image.pixels.data() + static_cast<std::size_t>(y) * info.width;
         if (info.bits <= 8) {
-            if (!decode_indexed_row(row, info, palette, out))
-                return fail(kWhat, "palette index beyond the palette");
+            if (!decode_indexed_row(row, info, palette, out)) return fail(kWhat, "palette index beyond the palette");
         } else {
             decode_direct_row(row, info, keep_alpha, out);
         }

@@ -25,16 +25,14 @@ inline std::uint16_t u16(Bytes d, std::size_t at) { return core::le16(d.data() +
 inline std::uint32_t u32(Bytes d, std::size_t at) { return core::le32(d.data() + at); }
 inline std::int32_t i32(Bytes d, std::size_t at) { return static_cast<std::int32_t>(u32(d, at)); }
 
-inline Error fail(const char* what, const std::string& why) {
-    return Error{std::string(what) + ": " + why};
-}
+inline Error fail(const char* what, const std::string& why) { return Error{std::string(what) + ": " + why}; }
 
 // What a BITMAPINFOHEADER (or one of its longer successors) says.
 struct DibInfo {
     int width = 0;
-    int height = 0;          // of the colour image; an icon's header doubles it
+    int height = 0;  // of the colour image; an icon's header doubles it
     bool top_down = false;
-    int bits = 0;            // 1, 4, 8, 24 or 32
+    int bits = 0;  // 1, 4, 8, 24 or 32
     std::size_t header_size = 0;
     std::size_t palette_entries = 0;
 

@@ -51,8 +51,7 @@ Expected<std::vector<Entry>> read_directory(Bytes file, std::uint16_t type, cons
 }
 
 bool any_alpha(const platform::Image& image) {
-    return std::any_of(image.pixels.begin(), image.pixels.end(),
-                       [](std::uint32_t p) { return (p >> 24) != 0; });
+    return std::any_of(image.pixels.begin(), image.pixels.end(), [](std::uint32_t p) { return (p >> 24) != 0; });
 }
 
 // Decodes one image; only the bytes the directory gives it are visible.

@@ -23,14 +23,11 @@ struct FramePiece {
     std::vector<std::string> rows;  // K, D, L per pixel, top to bottom
 };
 
-std::vector<std::string> repeat(const std::string& row, int times) {
-    return std::vector<std::string>(times, row);
-}
+std::vector<std::string> repeat(const std::string& row, int times) { return std::vector<std::string>(times, row); }
 
 std::vector<FramePiece> frame_pieces() {
-    const std::vector<std::string> horizontal = {std::string(39, 'K'), std::string(39, 'D'),
-                                                 std::string(39, 'L'), std::string(39, 'D'),
-                                                 std::string(39, 'K')};
+    const std::vector<std::string> horizontal = {std::string(39, 'K'), std::string(39, 'D'), std::string(39, 'L'),
+                                                 std::string(39, 'D'), std::string(39, 'K')};
     return {
         {0, 5, 14, repeat("KDLDK", 14)},
         {1, 39, 5, horizontal},

@@ -56,37 +56,51 @@ struct Outline {
 hb_draw_funcs_t* outline_funcs() {
     static hb_draw_funcs_t* funcs = [] {
         hb_draw_funcs_t* f = hb_draw_funcs_create();
-        hb_draw_funcs_set_move_to_func(f, [](hb_draw_funcs_t*, void* d, hb_draw_state_t*, float x, float y, void*) {
-            auto* o = static_cast<Outline*>(d);
-            o->x = o->start_x = x;
-            o->y = o->start_y = y;
-        }, nullptr, nullptr);
-        hb_draw_funcs_set_line_to_func(f, [](hb_draw_funcs_t*, void* d, hb_draw_state_t*, float x, float y, void*) {
-            static_cast<Outline*>(d)->line(x, y);
-        }, nullptr, nullptr);
-        hb_draw_funcs_set_quadratic_to_func(f, [](hb_draw_funcs_t*, void* d, hb_draw_state_t*, float cx, float cy,
-                                                  float x, float y, void*) {
-            auto* o = static_cast<Outline*>(d);
-            const double x0 = o->x, y0 = o->y;
-            for (int i = 1; i <= 8; ++i) {
-                const double t = i / 8.0, u = 1 - t;
-                o->line(u * u * x0 + 2 * u * t * cx + t * t * x, u * u * y0 + 2 * u * t * cy + t * t * y);
-            }
-        }, nullptr, nullptr);
-        hb_draw_funcs_set_cubic_to_func(f, [](hb_draw_funcs_t*, void* d, hb_draw_state_t*, float c1x, float c1y,
-                                              float c2x, float c2y, float x, float y, void*) {
-            auto* o = static_cast<Outline*>(d);
-            const double x0 = o->x, y0 = o->y;
-            for (int i = 1; i <= 8; ++i) {
-                const double t = i / 8.0, u = 1 - t;
-                o->line(u * u * u * x0 + 3 * u * u * t * c1x + 3 * u * t * t * c2x + t * t * t * x,
-                        u * u * u * y0 + 3 * u * u * t * c1y + 3 * u * t * t * c2y + t * t * t * y);
-            }
-        }, nullptr, nullptr);
-        hb_draw_funcs_set_close_path_func(f, [](hb_draw_funcs_t*, void* d, hb_draw_state_t*, void*) {
-            auto* o = static_cast<Outline*>(d);
-            o->line(o->start_x, o->start_y);
-        }, nullptr, nullptr);
+        hb_draw_funcs_set_move_to_func(
+            f,
+            [](hb_draw_funcs_t*, void* d, hb_draw_state_t*, float x, float y, void*) {
+                auto* o = static_cast<Outline*>(d);
+                o->x = o->start_x = x;
+                o->y = o->start_y = y;
+            },
+            nullptr, nullptr);
+        hb_draw_funcs_set_line_to_func(
+            f,
+            [](hb_draw_funcs_t*, void* d, hb_draw_state_t*, float x, float y, void*) {
+                static_cast<Outline*>(d)->line(x, y);
+            },
+            nullptr, nullptr);
+        hb_draw_funcs_set_quadratic_to_func(
+            f,
+            [](hb_draw_funcs_t*, void* d, hb_draw_state_t*, float cx, float cy, float x, float y, void*) {
+                auto* o = static_cast<Outline*>(d);
+                const double x0 = o->x, y0 = o->y;
+                for (int i = 1; i <= 8; ++i) {
+                    const double t = i / 8.0, u = 1 - t;
+                    o->line(u * u * x0 + 2 * u * t * cx + t * t * x, u * u * y0 + 2 * u * t * cy + t * t * y);
+                }
+            },
+            nullptr, nullptr);
+        hb_draw_funcs_set_cubic_to_func(
+            f,
+            [](hb_draw_funcs_t*, void* d, hb_draw_state_t*, float c1x, float c1y, float c2x, float c2y, float x,
+               float y, void*) {
+                auto* o = static_cast<Outline*>(d);
+                const double x0 = o->x, y0 = o->y;
+                for (int i = 1; i <= 8; ++i) {
+                    const double t = i / 8.0, u = 1 - t;
+                    o->line(u * u * u * x0 + 3 * u * u * t * c1x + 3 * u * t * t * c2x + t * t * t * x,
+                            u * u * u * y0 + 3 * u * u * t * c1y + 3 * u * t * t * c2y + t * t * t * y);
+                }
+            },
+            nullptr, nullptr);
+        hb_draw_funcs_set_close_path_func(
+            f,
+            [](hb_draw_funcs_t*, void* d, hb_draw_state_t*, void*) {
+                auto* o = static_cast<Outline*>(d);
+                o->line(o->start_x, o->start_y);
+            },
+            nullptr, nullptr);
         hb_draw_funcs_make_immutable(f);
         return f;
     }();
@@ -185,10 +199,8 @@ public:
                 edge.y0 += pos[i].y_offset;
                 edge.y1 += pos[i].y_offset;
             }
-            if (mark)
-                letter.marks.push_back(std::move(inked));
-            else
-                letter.base = std::move(inked);
+            if (mark) letter.marks.push_back(std::move(inked));
+            else letter.base = std::move(inked);
         }
         return out;
     }
@@ -202,7 +214,8 @@ private:
 // Every text the verse labels can carry.
 std::vector<std::string> shown_texts() {
     std::vector<std::string> out = {"سورة تافرين", "لا يوجد الصوت"};
-    for (const auto& row : tavrin::saver::kRecitationScript) out.push_back(tavrin::forms::cp1256_to_utf8(row.text_cp1256));
+    for (const auto& row : tavrin::saver::kRecitationScript)
+        out.push_back(tavrin::forms::cp1256_to_utf8(row.text_cp1256));
     return out;
 }
 
@@ -258,7 +271,8 @@ TEST(RecitationFont, NoVowelMarkIsDrawnIntoAnotherOrIntoItsLetter) {
                 if (!letter.base.glyph.empty() && inks_meet(mark, letter.base))
                     clashes.push_back(mark.glyph + " into " + letter.base.glyph);
                 for (std::size_t j = i + 1; j < letter.marks.size(); ++j)
-                    if (inks_meet(mark, letter.marks[j])) clashes.push_back(mark.glyph + " into " + letter.marks[j].glyph);
+                    if (inks_meet(mark, letter.marks[j]))
+                        clashes.push_back(mark.glyph + " into " + letter.marks[j].glyph);
             }
         }
     }

@@ -17,18 +17,13 @@ using testing::put16;
 using testing::put32;
 
 // 3 x 2, 4 bits: the mask hides the top-right and bottom-left pixels.
-Dib masked_dib() {
-    return {3, 2, 4, {0x000000, 0xFFFFFF, 0x608031},
-            {{1, 2, 1}, {2, 0, 1}},
-            {{0, 0, 1}, {1, 0, 0}}};
-}
+Dib masked_dib() { return {3, 2, 4, {0x000000, 0xFFFFFF, 0x608031}, {{1, 2, 1}, {2, 0, 1}}, {{0, 0, 1}, {1, 0, 0}}}; }
 
 TEST(DecodeIco, MaskedPixelsBecomeTransparent) {
     auto images = decode_ico(icon_file({masked_dib(), masked_dib()}, 1));
     ASSERT_TRUE(images.ok()) << images.error().message;
     ASSERT_EQ(images.value().size(), 2u);
-    const std::vector<std::uint32_t> expected = {0xFFFFFFFFu, 0xFF608031u, 0,
-                                                 0,           0xFF000000u, 0xFFFFFFFFu};
+    const std::vector<std::uint32_t> expected = {0xFFFFFFFFu, 0xFF608031u, 0, 0, 0xFF000000u, 0xFFFFFFFFu};
     EXPECT_EQ(images.value()[0].pixels, expected);
     EXPECT_NE(images.value()[0].id, images.value()[1].id);
 }
@@ -70,7 +65,13 @@ TEST(DecodeIcoAndCur, RefuseDirectoriesAndImagesThatLie) {
         {"image too short for its pixels", [](Bytes& b) { put32(b, 14, 40 + 12 + 4); }},
         {"odd stored height", [](Bytes& b) { put32(b, 22 + 8, 5); }},
         {"negative stored height", [](Bytes& b) { put32(b, 22 + 8, static_cast<std::uint32_t>(-4)); }},
-        {"PNG image", [](Bytes& b) { b[22] = 0x89; b[23] = 'P'; b[24] = 'N'; b[25] = 'G'; }},
+        {"PNG image",
+         [](Bytes& b) {
+             b[22] = 0x89;
+             b[23] = 'P';
+             b[24] = 'N';
+             b[25] = 'G';
+         }},
     };
     const Bytes icon = icon_file({masked_dib()}, 1);
     const Bytes cursor = icon_file({masked_dib()}, 2, {{1, 1}});

@@ -86,8 +86,7 @@ inline Bytes bmp_file(const Dib& dib) {
 
 // An icon (type 1) or cursor (type 2) file; `hot` are the hot spots of a
 // cursor's entries.
-inline Bytes icon_file(const std::vector<Dib>& images, int type,
-                       const std::vector<std::pair<int, int>>& hot = {}) {
+inline Bytes icon_file(const std::vector<Dib>& images, int type, const std::vector<std::pair<int, int>>& hot = {}) {
     Bytes b(6 + 16 * images.size());
     put16(b, 2, type);
     put16(b, 4, static_cast<std::uint32_t>(images.size()));

@@ -26,7 +26,8 @@ int local_offset_s(std::int64_t utc_ms) {
     // The broken-down local time read back as if it were UTC, minus the
     // instant itself, is the offset; no tm_gmtoff needed.
     std::int64_t as_utc = days_from_civil(local.tm_year + 1900LL, static_cast<unsigned>(local.tm_mon + 1),
-                                          static_cast<unsigned>(local.tm_mday)) * 86400 +
+                                          static_cast<unsigned>(local.tm_mday)) *
+                              86400 +
                           local.tm_hour * 3600 + local.tm_min * 60 + local.tm_sec;
     return static_cast<int>(as_utc - secs);
 }

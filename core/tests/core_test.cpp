@@ -24,8 +24,14 @@ TEST(Utf8, EncodesEveryLengthAndReadsItBack) {
         char32_t c;
         const char* bytes;
     } cases[] = {
-        {U'A', "A"},          {0x7F, "\x7F"},         {0x80, "\xC2\x80"},         {0x627, "\xD8\xA7"},
-        {0x7FF, "\xDF\xBF"},  {0x800, "\xE0\xA0\x80"}, {0xFFFD, "\xEF\xBF\xBD"}, {0x10000, "\xF0\x90\x80\x80"},
+        {U'A', "A"},
+        {0x7F, "\x7F"},
+        {0x80, "\xC2\x80"},
+        {0x627, "\xD8\xA7"},
+        {0x7FF, "\xDF\xBF"},
+        {0x800, "\xE0\xA0\x80"},
+        {0xFFFD, "\xEF\xBF\xBD"},
+        {0x10000, "\xF0\x90\x80\x80"},
         {0x10FFFF, "\xF4\x8F\xBF\xBF"},
     };
     for (const auto& c : cases) {
@@ -45,8 +51,8 @@ TEST(Utf8, EncodesEveryLengthAndReadsItBack) {
 }
 
 TEST(Utf8, RefusesMalformedSequencesWithoutMoving) {
-    for (std::string bad : {"\x80", "\xC0\x80", "\xE0\x80\x80", "\xED\xA0\x80", "\xF4\x90\x80\x80", "\xF8\x88\x80\x80\x80",
-                            "\xD8", "\xE0\xA0", "\xC3\x28"}) {
+    for (std::string bad : {"\x80", "\xC0\x80", "\xE0\x80\x80", "\xED\xA0\x80", "\xF4\x90\x80\x80",
+                            "\xF8\x88\x80\x80\x80", "\xD8", "\xE0\xA0", "\xC3\x28"}) {
         std::size_t pos = 0;
         EXPECT_FALSE(next_code_point(bad, pos)) << testing::PrintToString(bad);
         EXPECT_EQ(pos, 0u);
@@ -138,7 +144,7 @@ TEST(LocalTime, OffsetFollowsTheZoneAndItsSummerTime) {
     const std::string saved = old ? old : "";
     const std::int64_t winter = 1704067200000;  // 2024-01-01 00:00 UTC
     const std::int64_t summer = 1719792000000;  // 2024-07-01 00:00 UTC
-    set_zone("XYZ-3");  // three hours east of UTC
+    set_zone("XYZ-3");                          // three hours east of UTC
     EXPECT_EQ(local_offset_s(winter), 3 * 3600);
     set_zone("UTC0");
     EXPECT_EQ(local_offset_s(summer), 0);

@@ -28,39 +28,38 @@ constexpr std::array<char32_t, 128> kHighHalf = {
     0x0651, 0x00F9, 0x0652, 0x00FB, 0x00FC, 0x200E, 0x200F, 0x06D2,  // F8
 };
 
-
 std::optional<char> to_byte(char32_t c) {
-  if (c < 0x80) return static_cast<char>(c);
-  for (std::size_t i = 0; i < kHighHalf.size(); ++i) {
-    if (kHighHalf[i] == c) return static_cast<char>(0x80 + i);
-  }
-  return std::nullopt;
+    if (c < 0x80) return static_cast<char>(c);
+    for (std::size_t i = 0; i < kHighHalf.size(); ++i) {
+        if (kHighHalf[i] == c) return static_cast<char>(0x80 + i);
+    }
+    return std::nullopt;
 }
 
 }  // namespace
 
 std::string cp1256_to_utf8(std::string_view bytes) {
-  std::string out;
-  out.reserve(bytes.size() * 2);
-  for (const char ch : bytes) {
-    const auto b = static_cast<std::uint8_t>(ch);
-    core::append_utf8(out, b < 0x80 ? char32_t{b} : kHighHalf[b - 0x80]);
-  }
-  return out;
+    std::string out;
+    out.reserve(bytes.size() * 2);
+    for (const char ch : bytes) {
+        const auto b = static_cast<std::uint8_t>(ch);
+        core::append_utf8(out, b < 0x80 ? char32_t{b} : kHighHalf[b - 0x80]);
+    }
+    return out;
 }
 
 std::optional<std::string> utf8_to_cp1256(std::string_view utf8) {
-  std::string out;
-  out.reserve(utf8.size());
-  std::size_t pos = 0;
-  while (pos < utf8.size()) {
-    const auto c = core::next_code_point(utf8, pos);
-    if (!c) return std::nullopt;
-    const auto byte = to_byte(*c);
-    if (!byte) return std::nullopt;
-    out += *byte;
-  }
-  return out;
+    std::string out;
+    out.reserve(utf8.size());
+    std::size_t pos = 0;
+    while (pos < utf8.size()) {
+        const auto c = core::next_code_point(utf8, pos);
+        if (!c) return std::nullopt;
+        const auto byte = to_byte(*c);
+        if (!byte) return std::nullopt;
+        out += *byte;
+    }
+    return out;
 }
 
 }  // namespace tavrin::forms

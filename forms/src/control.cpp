@@ -6,9 +6,7 @@
 
 namespace tavrin::forms {
 
-int twips_to_pixels(float twips) {
-    return static_cast<int>(std::lround(static_cast<double>(twips) / kTwipsPerPixel));
-}
+int twips_to_pixels(float twips) { return static_cast<int>(std::lround(static_cast<double>(twips) / kTwipsPerPixel)); }
 
 Control::Control(Form& form, std::string name, Control* container)
     : form_(form), name_(std::move(name)), container_(container) {

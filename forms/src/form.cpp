@@ -13,9 +13,8 @@ Form::Form(Application& app, std::string name) : app_(app), name_(std::move(name
     });
     WindowState.on_changed([this](FormWindowState) {
         if (!shown_) return;
-        app_.platform().show_window(hwnd_, WindowState == FormWindowState::Maximized
-                                               ? platform::ShowState::Maximized
-                                               : platform::ShowState::Normal);
+        app_.platform().show_window(hwnd_, WindowState == FormWindowState::Maximized ? platform::ShowState::Maximized
+                                                                                     : platform::ShowState::Normal);
     });
     BackColor.on_changed([this](platform::Rgb) { invalidate({0, 0, client_size_.w, client_size_.h}); });
 }
@@ -88,9 +87,8 @@ void Form::Show() {
     Load();
     if (!loaded_ || shown_) return;
     shown_ = true;
-    app_.platform().show_window(hwnd_, WindowState == FormWindowState::Maximized
-                                           ? platform::ShowState::Maximized
-                                           : platform::ShowState::Normal);
+    app_.platform().show_window(hwnd_, WindowState == FormWindowState::Maximized ? platform::ShowState::Maximized
+                                                                                 : platform::ShowState::Normal);
     if (!focus_) focus_first();
     raise_resize_if_changed();
 }
@@ -167,8 +165,8 @@ namespace {
 // Paints the controls inside `container`, bottom to top: the drawn ones
 // first, then the ones with windows of their own, each followed by its
 // children.
-void paint_layer(const std::vector<Control*>& topmost_first, const Control* container,
-                 platform::Painter& p, const platform::PixelRect& area) {
+void paint_layer(const std::vector<Control*>& topmost_first, const Control* container, platform::Painter& p,
+                 const platform::PixelRect& area) {
     for (int pass = 0; pass < 2; ++pass) {
         bool windowed = pass == 1;
         for (auto it = topmost_first.rbegin(); it != topmost_first.rend(); ++it) {

@@ -85,8 +85,7 @@ void Form::route_mouse(const platform::Event& e) {
             if (up) up(e.button, e.shift, x, y);
             if (!was_pressed || !loaded_ || hit_test(e.x, e.y) != c) break;
             std::int64_t now = app_.platform().now_ms();
-            bool dbl = now - last_click_ms_ <= kDoubleClickMs &&
-                       std::abs(e.x - last_click_x_) <= kDoubleClickSlop &&
+            bool dbl = now - last_click_ms_ <= kDoubleClickMs && std::abs(e.x - last_click_x_) <= kDoubleClickSlop &&
                        std::abs(e.y - last_click_y_) <= kDoubleClickSlop;
             last_click_ms_ = dbl ? -100000 : now;
             last_click_x_ = e.x;
@@ -102,8 +101,7 @@ void Form::route_mouse(const platform::Event& e) {
 }
 
 void Form::update_pointer(Control* over) {
-    const platform::Cursor* want =
-        over && over->Pointer == MousePointer::Custom ? over->MouseIcon : nullptr;
+    const platform::Cursor* want = over && over->Pointer == MousePointer::Custom ? over->MouseIcon : nullptr;
     if (want == shown_cursor_ || !hwnd_) return;
     shown_cursor_ = want;
     app_.platform().set_window_cursor(hwnd_, want);

@@ -16,9 +16,10 @@ void ImageBox::set_picture(std::shared_ptr<const platform::Image> picture) {
     const std::size_t count = picture_ ? static_cast<std::size_t>(std::max(0, picture_->width)) *
                                              static_cast<std::size_t>(std::max(0, picture_->height))
                                        : 0;
-    picture_opaque_ = count > 0 && picture_->pixels.size() >= count &&
-                      std::all_of(picture_->pixels.begin(), picture_->pixels.begin() + static_cast<std::ptrdiff_t>(count),
-                                  [](std::uint32_t p) { return (p >> 24) == 0xFF; });
+    picture_opaque_ =
+        count > 0 && picture_->pixels.size() >= count &&
+        std::all_of(picture_->pixels.begin(), picture_->pixels.begin() + static_cast<std::ptrdiff_t>(count),
+                    [](std::uint32_t p) { return (p >> 24) == 0xFF; });
     if (picture_ && !Stretch) {
         Width = static_cast<float>(picture_->width) * kTwipsPerPixel;
         Height = static_cast<float>(picture_->height) * kTwipsPerPixel;

@@ -9,9 +9,9 @@ namespace tavrin::installer {
 // Why a step failed: what was being done, the file it concerned and the
 // system's error code.
 struct Failure final {
-  std::wstring what;
-  std::wstring path;
-  unsigned long error = 0;
+    std::wstring what;
+    std::wstring path;
+    unsigned long error = 0;
 };
 
 // The two lines of the batch file for the Windows directory `windir`, each

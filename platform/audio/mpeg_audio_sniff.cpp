@@ -52,8 +52,7 @@ double frame_seconds(const std::uint8_t* h) {
 // frame by frame costs one read per window, not one per frame.
 class Window final {
 public:
-    Window(const ReadAt& read, const std::function<bool()>& go_on)
-        : read_(read), go_on_(go_on), bytes_(256 * 1024) {}
+    Window(const ReadAt& read, const std::function<bool()>& go_on) : read_(read), go_on_(go_on), bytes_(256 * 1024) {}
     // The four bytes at `offset`, or nothing past the end of the file (or
     // when told to stop).
     const std::uint8_t* header_at(std::uint64_t offset) {
@@ -94,7 +93,7 @@ private:
 
 std::size_t mpeg_frame_length(const std::uint8_t* h) {
     if (h[0] != 0xFF || (h[1] & 0xE0) != 0xE0) return 0;
-    const int version = (h[1] >> 3) & 3;  // 0: 2.5, 1: reserved, 2: 2, 3: 1
+    const int version = (h[1] >> 3) & 3;      // 0: 2.5, 1: reserved, 2: 2, 3: 1
     const int layer = 4 - ((h[1] >> 1) & 3);  // 4: reserved
     const int bitrate_index = h[2] >> 4;
     const int rate_index = (h[2] >> 2) & 3;
@@ -114,8 +113,7 @@ bool has_mpeg_frames(std::span<const std::uint8_t> bytes) {
         const std::size_t len = mpeg_frame_length(&bytes[i]);
         if (len == 0) continue;
         const std::size_t next = i + len;
-        if (next + 4 <= n && mpeg_frame_length(&bytes[next]) != 0 && same_stream(&bytes[i], &bytes[next]))
-            return true;
+        if (next + 4 <= n && mpeg_frame_length(&bytes[next]) != 0 && same_stream(&bytes[i], &bytes[next])) return true;
     }
     return false;
 }

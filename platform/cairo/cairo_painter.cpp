@@ -54,7 +54,8 @@ void CairoPainter::draw_image(const Image& image, const PixelRect& dest, bool sm
     double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
     cairo_clip_extents(cr_, &x1, &y1, &x2, &y2);
     const bool whole = x1 <= dest.x && y1 <= dest.y && x2 >= dest.x + dest.w && y2 >= dest.y + dest.h;
-    cairo_surface_t* scaled = whole ? images_.cached_scaled(image, dest.w, dest.h) : images_.scaled(image, dest.w, dest.h);
+    cairo_surface_t* scaled =
+        whole ? images_.cached_scaled(image, dest.w, dest.h) : images_.scaled(image, dest.w, dest.h);
     if (!scaled) {
         cairo_surface_t* src = whole ? images_.original(image) : nullptr;
         const bool drawn = src && stretch_smooth(cairo_get_target(cr_), dest, src, dest);

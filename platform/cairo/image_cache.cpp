@@ -9,7 +9,7 @@ namespace tavrin::platform::cairo {
 
 namespace {
 
-constexpr std::size_t kBudgetBytes = 96u << 20;        // per list
+constexpr std::size_t kBudgetBytes = 96u << 20;          // per list
 constexpr long long kMaxScaledPixels = 4096LL * 4096LL;  // larger stretches are not kept
 
 std::size_t bytes_of(int w, int h) { return static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4; }

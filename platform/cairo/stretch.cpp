@@ -25,9 +25,9 @@ struct Picture {
 // Rows [area.y, area.y + area.h) of the target, drawn through surfaces of
 // their own over the same memory: no cairo object is shared between threads.
 void draw_band(const Picture& target, const PixelRect& area, const Picture& picture, const PixelRect& dest) {
-    cairo_surface_t* rows = cairo_image_surface_create_for_data(
-        target.data + static_cast<std::ptrdiff_t>(area.y) * target.stride, target.format, target.w, area.h,
-        target.stride);
+    cairo_surface_t* rows =
+        cairo_image_surface_create_for_data(target.data + static_cast<std::ptrdiff_t>(area.y) * target.stride,
+                                            target.format, target.w, area.h, target.stride);
     cairo_surface_t* source =
         cairo_image_surface_create_for_data(picture.data, picture.format, picture.w, picture.h, picture.stride);
     cairo_t* cr = cairo_create(rows);
@@ -41,7 +41,8 @@ void draw_band(const Picture& target, const PixelRect& area, const Picture& pict
 
 }  // namespace
 
-void paint_stretched(cairo_t* cr, cairo_surface_t* picture, int w, int h, const PixelRect& dest, cairo_filter_t filter) {
+void paint_stretched(cairo_t* cr, cairo_surface_t* picture, int w, int h, const PixelRect& dest,
+                     cairo_filter_t filter) {
     cairo_save(cr);
     cairo_translate(cr, dest.x, dest.y);
     cairo_scale(cr, static_cast<double>(dest.w) / w, static_cast<double>(dest.h) / h);

@@ -37,7 +37,9 @@ Platform& current() {
 
 void set_current(Platform* p) { g_current = p; }
 
-Expected<void> Platform::attach_host(WindowHandle) { return Error{"this platform cannot draw into another program's window"}; }
+Expected<void> Platform::attach_host(WindowHandle) {
+    return Error{"this platform cannot draw into another program's window"};
+}
 void Platform::embed_in_host(WindowHandle) {}
 
 std::string local_path(std::string_view path) {

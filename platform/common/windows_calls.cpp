@@ -6,9 +6,7 @@ namespace tavrin::windows_calls {
 
 using platform::current;
 
-HWND FindWindowA(const char* /*class_name*/, const char* title) {
-    return title ? current().find_window(title) : 0;
-}
+HWND FindWindowA(const char* /*class_name*/, const char* title) { return title ? current().find_window(title) : 0; }
 
 int ShowCursor(BOOL show) { return current().show_cursor(show != kFalse); }
 

@@ -95,8 +95,7 @@ Expected<void> DirectShowAudioPlayer::build_graph() {
     // Some parsers take any bytes and then play nothing: a file with no
     // length is not audio.
     REFTIME length = 0;
-    if (FAILED(position_->get_Duration(&length)) || !(length > 0))
-        return Error{path_ + " is not audio"};
+    if (FAILED(position_->get_Duration(&length)) || !(length > 0)) return Error{path_ + " is not audio"};
     return {};
 }
 

@@ -47,7 +47,7 @@ private:
     bool playing_ = false;
     bool silent_ = false;
     double last_position_ = 0.0;
-    double length_ = -1.0;  // against the clock: how long the recording plays, once known
+    double length_ = -1.0;                           // against the clock: how long the recording plays, once known
     std::unique_ptr<audio::LengthCounter> counter_;  // while the length is being counted
     std::chrono::steady_clock::time_point started_;
 };

@@ -172,8 +172,7 @@ void GstAudioPlayer::read_bus() {
 }
 
 double GstAudioPlayer::clock_position() const {
-    const double elapsed =
-        from_ + std::chrono::duration<double>(std::chrono::steady_clock::now() - started_).count();
+    const double elapsed = from_ + std::chrono::duration<double>(std::chrono::steady_clock::now() - started_).count();
     return length_ >= 0.0 ? std::min(elapsed, length_) : elapsed;
 }
 

@@ -67,19 +67,19 @@ private:
     std::string path_;
     std::thread starter_;
     std::atomic<bool> start_done_{false};
-    Start start_;                 // written by the starter before start_done_
+    Start start_;  // written by the starter before start_done_
     Mode mode_ = Mode::Stopped;
     GstElement* pipeline_ = nullptr;
     GstElement* sink_ = nullptr;  // owned by the pipeline
     std::chrono::steady_clock::time_point started_{};
-    bool prerolled_ = false;      // the device pipeline has its first audio
-    bool ended_ = false;          // at the end, or stopped by a failure in mid-play
+    bool prerolled_ = false;  // the device pipeline has its first audio
+    bool ended_ = false;      // at the end, or stopped by a failure in mid-play
     double last_position_ = 0.0;
-    double from_ = 0.0;           // where in the recording playback starts
-    bool sought_ = false;         // the device pipeline has been moved there
-    double length_ = -1.0;        // seconds, once counted for playing against the clock
+    double from_ = 0.0;                              // where in the recording playback starts
+    bool sought_ = false;                            // the device pipeline has been moved there
+    double length_ = -1.0;                           // seconds, once counted for playing against the clock
     std::unique_ptr<audio::LengthCounter> counter_;  // while the length is being counted
-    std::string failure_;         // found unplayable after run() returned
+    std::string failure_;                            // found unplayable after run() returned
 };
 
 }  // namespace tavrin::platform::gst

@@ -114,8 +114,9 @@ GstAudioPlayer::Start GstAudioPlayer::start(const std::string& path, bool seekab
         if (decoder) set_if_present(decoder, "min-latency", kDecoderChunkNs);
         // Conversion and resampling pass the audio through untouched when
         // the device takes the file's own format, as sound servers do.
-        s.pipeline = make_pipeline(path, {decoder, gst_element_factory_make("audioconvert", nullptr),
-                                          gst_element_factory_make("audioresample", nullptr), sink},
+        s.pipeline = make_pipeline(path,
+                                   {decoder, gst_element_factory_make("audioconvert", nullptr),
+                                    gst_element_factory_make("audioresample", nullptr), sink},
                                    seekable);
         gst_object_unref(sink);
         // An output that will not start after all: play against the clock.

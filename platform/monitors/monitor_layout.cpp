@@ -26,8 +26,7 @@ CoverLayout layout_cover(const MonitorList& monitors, const PixelRect& desktop) 
     for (int i = 0; i < static_cast<int>(monitors.rects.size()); ++i) {
         const PixelRect& r = monitors.rects[i];
         if (i == shown || r.empty() || inside(r, out.show)) continue;
-        if (std::any_of(out.black.begin(), out.black.end(), [&](const PixelRect& b) { return inside(r, b); }))
-            continue;
+        if (std::any_of(out.black.begin(), out.black.end(), [&](const PixelRect& b) { return inside(r, b); })) continue;
         // A bigger monitor listed later takes in the smaller one it mirrors.
         std::erase_if(out.black, [&](const PixelRect& b) { return inside(b, r); });
         out.black.push_back(r);

@@ -73,7 +73,8 @@ Expected<void> spawn_detached(const std::string& program, const std::string& arg
     // async-signal-safe calls are allowed (GStreamer may have threads).
     const char* argv[] = {program.c_str(), argument.c_str(), nullptr};
     int status_pipe[2];
-    if (pipe2(status_pipe, O_CLOEXEC) != 0) return Error{std::string("cannot start ") + program + ": " + std::strerror(errno)};
+    if (pipe2(status_pipe, O_CLOEXEC) != 0)
+        return Error{std::string("cannot start ") + program + ": " + std::strerror(errno)};
     pid_t child = fork();
     if (child < 0) {
         int e = errno;
@@ -100,8 +101,7 @@ Expected<void> spawn_detached(const std::string& program, const std::string& arg
         _exit(127);
     }
     close(status_pipe[1]);
-    while (waitpid(child, nullptr, 0) < 0 && errno == EINTR) {
-    }
+    while (waitpid(child, nullptr, 0) < 0 && errno == EINTR) {}
     // The pipe closes on a successful exec; an errno arrives when it failed.
     int error = 0;
     ssize_t n;

@@ -19,7 +19,6 @@ namespace {
 // Sizes are points at 96 dots per inch, the resolution the forms were laid out for.
 double pixel_size(float points) { return std::max(1.0, static_cast<double>(points) * 96.0 / 72.0); }
 
-
 bool same_face(const std::u16string& a, const wchar_t* b) {
     std::size_t n = std::wcslen(b);
     if (a.size() != n) return false;
@@ -33,13 +32,15 @@ bool same_face(const std::u16string& a, const wchar_t* b) {
 // the nearest installed Naskh face does).
 bool windows_arabic_face(const std::string& face) {
     std::u16string f = to_utf16(face);
-    for (const wchar_t* known : {L"Simplified Arabic", L"Traditional Arabic", L"Arabic Typesetting", L"Simplified Arabic Fixed"})
+    for (const wchar_t* known :
+         {L"Simplified Arabic", L"Traditional Arabic", L"Arabic Typesetting", L"Simplified Arabic Fixed"})
         if (same_face(f, known)) return true;
     return false;
 }
 
 std::u16string family_of(const std::vector<char>& bytes) {
-    hb_blob_t* blob = hb_blob_create(bytes.data(), static_cast<unsigned>(bytes.size()), HB_MEMORY_MODE_READONLY, nullptr, nullptr);
+    hb_blob_t* blob =
+        hb_blob_create(bytes.data(), static_cast<unsigned>(bytes.size()), HB_MEMORY_MODE_READONLY, nullptr, nullptr);
     hb_face_t* face = hb_face_create(blob, 0);
     std::string name(256, '\0');
     unsigned len = static_cast<unsigned>(name.size());
@@ -53,7 +54,8 @@ std::u16string family_of(const std::vector<char>& bytes) {
 // Whether the font maps the Arabic letters (a few, in their plain forms) to
 // glyphs of their own.
 bool has_arabic_letters(const std::vector<char>& bytes) {
-    hb_blob_t* blob = hb_blob_create(bytes.data(), static_cast<unsigned>(bytes.size()), HB_MEMORY_MODE_READONLY, nullptr, nullptr);
+    hb_blob_t* blob =
+        hb_blob_create(bytes.data(), static_cast<unsigned>(bytes.size()), HB_MEMORY_MODE_READONLY, nullptr, nullptr);
     hb_face_t* face = hb_face_create(blob, 0);
     hb_font_t* font = hb_font_create(face);
     bool all = true;
@@ -148,7 +150,8 @@ TextEngine::Font TextEngine::make_font(const FontSpec& spec) {
         if (arabic && i < last_arabic && !bytes.empty() && !has_arabic_letters(bytes)) bytes.clear();
     }
 
-    hb_blob_t* blob = hb_blob_create(bytes.data(), static_cast<unsigned>(bytes.size()), HB_MEMORY_MODE_DUPLICATE, nullptr, nullptr);
+    hb_blob_t* blob =
+        hb_blob_create(bytes.data(), static_cast<unsigned>(bytes.size()), HB_MEMORY_MODE_DUPLICATE, nullptr, nullptr);
     hb_face_t* hb_face = hb_face_create(blob, 0);
     f.hb = hb_font_create(hb_face);
     unsigned upem = std::max(1u, hb_face_get_upem(hb_face));
@@ -187,7 +190,8 @@ int TextEngine::add_font_file(const std::string& path) {
         if (GetFileSizeEx(file, &size) && size.QuadPart > 0 && size.QuadPart < (64 << 20)) {
             std::vector<char> bytes(static_cast<std::size_t>(size.QuadPart));
             DWORD read = 0;
-            if (ReadFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &read, nullptr) && read == bytes.size()) {
+            if (ReadFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &read, nullptr) &&
+                read == bytes.size()) {
                 std::u16string family = family_of(bytes);
                 if (!family.empty()) added_families_.push_back(family);
             }

@@ -9,8 +9,8 @@ namespace {
 // Message numbers and flags, as the system defines them.
 constexpr unsigned kWmKeyDown = 0x0100, kWmKeyUp = 0x0101, kWmChar = 0x0102, kWmSysKeyDown = 0x0104,
                    kWmSysKeyUp = 0x0105, kWmSysChar = 0x0106, kWmMouseMove = 0x0200, kWmLButtonDown = 0x0201,
-                   kWmLButtonUp = 0x0202, kWmRButtonDown = 0x0204, kWmRButtonUp = 0x0205,
-                   kWmMButtonDown = 0x0207, kWmMButtonUp = 0x0208;
+                   kWmLButtonUp = 0x0202, kWmRButtonDown = 0x0204, kWmRButtonUp = 0x0205, kWmMButtonDown = 0x0207,
+                   kWmMButtonUp = 0x0208;
 
 // Mouse positions are two signed 16-bit numbers: a captured pointer left of
 // or above the window gives negative ones.
@@ -34,46 +34,46 @@ int shift_state(Modifiers mods) { return (mods.shift ? 1 : 0) | (mods.control ? 
 
 std::optional<Event> map_input(const Message& m, WindowHandle w, Modifiers mods, char16_t& pending_high) {
     switch (m.id) {
-    case kWmMouseMove: return mouse(EventType::MouseMove, w, m, 0, mods);
-    case kWmLButtonDown: return mouse(EventType::MouseDown, w, m, 1, mods);
-    case kWmLButtonUp: return mouse(EventType::MouseUp, w, m, 1, mods);
-    case kWmRButtonDown: return mouse(EventType::MouseDown, w, m, 2, mods);
-    case kWmRButtonUp: return mouse(EventType::MouseUp, w, m, 2, mods);
-    case kWmMButtonDown: return mouse(EventType::MouseDown, w, m, 4, mods);
-    case kWmMButtonUp: return mouse(EventType::MouseUp, w, m, 4, mods);
-    case kWmKeyDown:
-    case kWmSysKeyDown:
-    case kWmKeyUp:
-    case kWmSysKeyUp: {
-        // The system's virtual-key codes are the program's key codes.
-        Event e;
-        e.type = (m.id == kWmKeyDown || m.id == kWmSysKeyDown) ? EventType::KeyDown : EventType::KeyUp;
-        e.window = w;
-        e.key = static_cast<int>(m.wparam & 0xFF);
-        e.shift = shift_state(mods);
-        return e;
-    }
-    case kWmChar: {
-        auto unit = static_cast<char16_t>(m.wparam & 0xFFFF);
-        if (unit >= 0xD800 && unit <= 0xDBFF) {
-            pending_high = unit;
-            return std::nullopt;
+        case kWmMouseMove: return mouse(EventType::MouseMove, w, m, 0, mods);
+        case kWmLButtonDown: return mouse(EventType::MouseDown, w, m, 1, mods);
+        case kWmLButtonUp: return mouse(EventType::MouseUp, w, m, 1, mods);
+        case kWmRButtonDown: return mouse(EventType::MouseDown, w, m, 2, mods);
+        case kWmRButtonUp: return mouse(EventType::MouseUp, w, m, 2, mods);
+        case kWmMButtonDown: return mouse(EventType::MouseDown, w, m, 4, mods);
+        case kWmMButtonUp: return mouse(EventType::MouseUp, w, m, 4, mods);
+        case kWmKeyDown:
+        case kWmSysKeyDown:
+        case kWmKeyUp:
+        case kWmSysKeyUp: {
+            // The system's virtual-key codes are the program's key codes.
+            Event e;
+            e.type = (m.id == kWmKeyDown || m.id == kWmSysKeyDown) ? EventType::KeyDown : EventType::KeyUp;
+            e.window = w;
+            e.key = static_cast<int>(m.wparam & 0xFF);
+            e.shift = shift_state(mods);
+            return e;
         }
-        char32_t ch = unit;
-        if (unit >= 0xDC00 && unit <= 0xDFFF) {
-            if (!pending_high) return std::nullopt;
-            ch = 0x10000 + ((static_cast<char32_t>(pending_high) - 0xD800) << 10) + (unit - 0xDC00);
+        case kWmChar: {
+            auto unit = static_cast<char16_t>(m.wparam & 0xFFFF);
+            if (unit >= 0xD800 && unit <= 0xDBFF) {
+                pending_high = unit;
+                return std::nullopt;
+            }
+            char32_t ch = unit;
+            if (unit >= 0xDC00 && unit <= 0xDFFF) {
+                if (!pending_high) return std::nullopt;
+                ch = 0x10000 + ((static_cast<char32_t>(pending_high) - 0xD800) << 10) + (unit - 0xDC00);
+            }
+            pending_high = 0;
+            Event e;
+            e.type = EventType::Char;
+            e.window = w;
+            e.ch = ch;
+            e.shift = shift_state(mods);
+            return e;
         }
-        pending_high = 0;
-        Event e;
-        e.type = EventType::Char;
-        e.window = w;
-        e.ch = ch;
-        e.shift = shift_state(mods);
-        return e;
-    }
-    case kWmSysChar: return std::nullopt;  // Alt with a key is a menu key, never a character
-    default: return std::nullopt;
+        case kWmSysChar: return std::nullopt;  // Alt with a key is a menu key, never a character
+        default: return std::nullopt;
     }
 }
 

@@ -21,7 +21,8 @@ std::string native_arguments(int, char**) {
     // The line as the system passed it, not argv: its spaces and quotes are
     // the program's to read.
     const wchar_t* line = GetCommandLineW();
-    std::u16string args = win32::arguments_of(std::u16string_view(reinterpret_cast<const char16_t*>(line), std::wcslen(line)));
+    std::u16string args =
+        win32::arguments_of(std::u16string_view(reinterpret_cast<const char16_t*>(line), std::wcslen(line)));
     return win32::to_utf8(args);
 }
 

@@ -16,7 +16,9 @@ namespace {
 
 constexpr std::size_t kCachedLayouts = 32;
 
-bool is_rtl(char16_t c) { return (c >= 0x0590 && c <= 0x08FF) || (c >= 0xFB1D && c <= 0xFDFF) || (c >= 0xFE70 && c <= 0xFEFF); }
+bool is_rtl(char16_t c) {
+    return (c >= 0x0590 && c <= 0x08FF) || (c >= 0xFB1D && c <= 0xFDFF) || (c >= 0xFE70 && c <= 0xFEFF);
+}
 bool is_ltr(char16_t c) { return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || (c >= 0xC0 && c < 0x0590); }
 
 // A paragraph runs right to left when its first strong character does.
@@ -71,7 +73,8 @@ TextEngine::Line TextEngine::shape(const Font& font, std::u16string_view text) {
         const int i = visual[v];
         const int start = items[i].iCharPos, end = items[i + 1].iCharPos;
         hb_buffer_clear_contents(buf);
-        hb_buffer_add_utf16(buf, reinterpret_cast<const uint16_t*>(text.data()), len, static_cast<unsigned>(start), end - start);
+        hb_buffer_add_utf16(buf, reinterpret_cast<const uint16_t*>(text.data()), len, static_cast<unsigned>(start),
+                            end - start);
         hb_buffer_set_direction(buf, (levels[i] & 1) ? HB_DIRECTION_RTL : HB_DIRECTION_LTR);
         hb_buffer_guess_segment_properties(buf);
         hb_shape(font.hb, buf, nullptr, 0);

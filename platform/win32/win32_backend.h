@@ -29,7 +29,7 @@ struct WindowState {
     HWND hwnd = nullptr;
     PixelSize size;
     Rgb background = 0;
-    bool cover = false;     // shown maximized without a border: topmost, takes the input
+    bool cover = false;       // shown maximized without a border: topmost, takes the input
     std::uint32_t style = 0;  // the style word as the program last wrote it
     bool style_written = false;
     HCURSOR cursor = nullptr;  // null: the arrow
@@ -119,8 +119,8 @@ private:
     LARGE_INTEGER frequency_{};
     bool destroying_ = false;
     std::vector<WindowHandle> watched_;
-    HANDLE start_mutex_ = nullptr;  // held between begin_ and end_instance_start
-    HANDLE running_mark_ = nullptr; // this instance counts as running while it exists
+    HANDLE start_mutex_ = nullptr;   // held between begin_ and end_instance_start
+    HANDLE running_mark_ = nullptr;  // this instance counts as running while it exists
 };
 
 // Modifier keys held now, as the keyboard state says.

@@ -73,54 +73,54 @@ LRESULT Win32Platform::on_message(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     if (!win) return on_black_message(hwnd, msg, wp, lp);
     const WindowHandle w = from_native_handle(reinterpret_cast<std::intptr_t>(hwnd));
     switch (msg) {
-    case WM_PAINT: on_paint(*win); return 0;
-    case WM_ERASEBKGND: return 1;  // the back buffer covers every pixel
-    case WM_SIZE:
-        if (wp != SIZE_MINIMIZED) set_size(*win, {LOWORD(lp), HIWORD(lp)});
-        return 0;
-    case WM_CLOSE: {
-        Event e;
-        e.type = EventType::CloseRequest;
-        e.window = w;
-        push(e);
-        return 0;
-    }
-    case WM_DESTROY: {
-        // Not ours to destroy: the host of a preview went and took it along.
-        if (destroying_) return 0;
-        Event e;
-        e.type = EventType::Destroyed;
-        e.window = w;
-        push(e);
-        forget(hwnd);
-        return 0;
-    }
-    case WM_SETCURSOR:
-        if (LOWORD(lp) == HTCLIENT) {
-            SetCursor(win->cursor ? win->cursor : LoadCursorW(nullptr, IDC_ARROW));
-            return TRUE;
-        }
-        break;
-    case WM_DISPLAYCHANGE:
-        // A monitor came, went or changed: the cover and its black windows
-        // follow.
-        if (win->cover) place_cover(*win);
-        break;
-    case WM_SYSCOMMAND:
-        // A running cover is the screen saver: the system must not start another.
-        if (win->cover && ((wp & 0xFFF0) == SC_SCREENSAVE || (wp & 0xFFF0) == SC_MONITORPOWER)) return 0;
-        break;
-    case WM_SYSKEYDOWN:
-    case WM_SYSKEYUP:
-        if (auto e = map_input({msg, wp, lp}, w, held_modifiers(), pending_high_)) push(*e);
-        if (wp == VK_F4) break;  // Alt+F4 still asks the window to close
-        return 0;
-    default:
-        if (auto e = map_input({msg, wp, lp}, w, held_modifiers(), pending_high_)) {
-            push(*e);
+        case WM_PAINT: on_paint(*win); return 0;
+        case WM_ERASEBKGND: return 1;  // the back buffer covers every pixel
+        case WM_SIZE:
+            if (wp != SIZE_MINIMIZED) set_size(*win, {LOWORD(lp), HIWORD(lp)});
+            return 0;
+        case WM_CLOSE: {
+            Event e;
+            e.type = EventType::CloseRequest;
+            e.window = w;
+            push(e);
             return 0;
         }
-        break;
+        case WM_DESTROY: {
+            // Not ours to destroy: the host of a preview went and took it along.
+            if (destroying_) return 0;
+            Event e;
+            e.type = EventType::Destroyed;
+            e.window = w;
+            push(e);
+            forget(hwnd);
+            return 0;
+        }
+        case WM_SETCURSOR:
+            if (LOWORD(lp) == HTCLIENT) {
+                SetCursor(win->cursor ? win->cursor : LoadCursorW(nullptr, IDC_ARROW));
+                return TRUE;
+            }
+            break;
+        case WM_DISPLAYCHANGE:
+            // A monitor came, went or changed: the cover and its black windows
+            // follow.
+            if (win->cover) place_cover(*win);
+            break;
+        case WM_SYSCOMMAND:
+            // A running cover is the screen saver: the system must not start another.
+            if (win->cover && ((wp & 0xFFF0) == SC_SCREENSAVE || (wp & 0xFFF0) == SC_MONITORPOWER)) return 0;
+            break;
+        case WM_SYSKEYDOWN:
+        case WM_SYSKEYUP:
+            if (auto e = map_input({msg, wp, lp}, w, held_modifiers(), pending_high_)) push(*e);
+            if (wp == VK_F4) break;  // Alt+F4 still asks the window to close
+            return 0;
+        default:
+            if (auto e = map_input({msg, wp, lp}, w, held_modifiers(), pending_high_)) {
+                push(*e);
+                return 0;
+            }
+            break;
     }
     return DefWindowProcW(hwnd, msg, wp, lp);
 }

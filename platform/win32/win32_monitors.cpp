@@ -15,7 +15,8 @@ BOOL CALLBACK add_monitor(HMONITOR monitor, HDC, LPRECT, LPARAM data) {
     info.cbSize = sizeof info;
     if (!GetMonitorInfoW(monitor, &info)) return TRUE;
     const RECT& r = info.rcMonitor;
-    if ((info.dwFlags & MONITORINFOF_PRIMARY) && list->primary < 0) list->primary = static_cast<int>(list->rects.size());
+    if ((info.dwFlags & MONITORINFOF_PRIMARY) && list->primary < 0)
+        list->primary = static_cast<int>(list->rects.size());
     list->rects.push_back({r.left, r.top, r.right - r.left, r.bottom - r.top});
     return TRUE;
 }
@@ -72,17 +73,17 @@ LRESULT Win32Platform::on_black_message(HWND hwnd, UINT msg, WPARAM wp, LPARAM l
     }
     if (!cover) return DefWindowProcW(hwnd, msg, wp, lp);
     switch (msg) {
-    case WM_ERASEBKGND: return 1;
-    case WM_PAINT: {
-        PAINTSTRUCT ps;
-        HDC dc = BeginPaint(hwnd, &ps);
-        FillRect(dc, &ps.rcPaint, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
-        EndPaint(hwnd, &ps);
-        return 0;
-    }
-    // The keyboard stays with the cover.
-    case WM_MOUSEACTIVATE: return MA_NOACTIVATE;
-    default: break;
+        case WM_ERASEBKGND: return 1;
+        case WM_PAINT: {
+            PAINTSTRUCT ps;
+            HDC dc = BeginPaint(hwnd, &ps);
+            FillRect(dc, &ps.rcPaint, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+            EndPaint(hwnd, &ps);
+            return 0;
+        }
+        // The keyboard stays with the cover.
+        case WM_MOUSEACTIVATE: return MA_NOACTIVATE;
+        default: break;
     }
     const WindowHandle to = from_native_handle(reinterpret_cast<std::intptr_t>(cover->hwnd));
     auto e = map_input({msg, wp, lp}, to, held_modifiers(), pending_high_);

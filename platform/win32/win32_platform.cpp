@@ -42,8 +42,9 @@ std::wstring file_name(const std::wstring& path) {
 }
 
 bool same_name(const std::wstring& a, const std::wstring& b) {
-    return a.size() == b.size() &&
-           std::equal(a.begin(), a.end(), b.begin(), [](wchar_t x, wchar_t y) { return std::towlower(x) == std::towlower(y); });
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](wchar_t x, wchar_t y) {
+               return std::towlower(x) == std::towlower(y);
+           });
 }
 
 }  // namespace
@@ -114,8 +115,7 @@ PixelSize Win32Platform::screen_size() { return {GetSystemMetrics(SM_CXSCREEN), 
 void Win32Platform::paint(WindowHandle w, const PixelRect& dirty, const std::function<void(Painter&)>& draw) {
     WindowState* win = find(w);
     if (!win || !win->buffer) return;
-    const PixelRect area =
-        cairo::paint_frame(win->buffer->surface(), win->buffer->size(), dirty, images_, text_, draw);
+    const PixelRect area = cairo::paint_frame(win->buffer->surface(), win->buffer->size(), dirty, images_, text_, draw);
     if (area.empty()) return;
     cairo_surface_flush(win->buffer->surface());
     RECT r{area.x, area.y, area.right(), area.bottom()};
@@ -185,8 +185,8 @@ bool Win32Platform::other_instance_running() {
         if (entry.th32ProcessID == own_pid || !same_name(file_name(entry.szExeFile), self)) continue;
         DWORD session = 0;
         if (!ProcessIdToSessionId(entry.th32ProcessID, &session) || session != own_session) continue;
-        HANDLE mark = OpenEventW(SYNCHRONIZE, FALSE,
-                                 session_object(L"running-" + std::to_wstring(entry.th32ProcessID)).c_str());
+        HANDLE mark =
+            OpenEventW(SYNCHRONIZE, FALSE, session_object(L"running-" + std::to_wstring(entry.th32ProcessID)).c_str());
         if (mark) {
             found = true;
             CloseHandle(mark);
@@ -199,7 +199,8 @@ bool Win32Platform::other_instance_running() {
 Expected<void> Win32Platform::open_web_address(const std::string& address) {
     // A bare host name is a web address, as the system's web-link handler takes it.
     const std::string url = address.find("://") == std::string::npos ? "http://" + address : address;
-    auto result = reinterpret_cast<INT_PTR>(ShellExecuteW(nullptr, L"open", wide(url).c_str(), nullptr, nullptr, SW_SHOWNORMAL));
+    auto result =
+        reinterpret_cast<INT_PTR>(ShellExecuteW(nullptr, L"open", wide(url).c_str(), nullptr, nullptr, SW_SHOWNORMAL));
     if (result <= 32) return Error{"cannot open " + url + " (ShellExecute " + std::to_string(result) + ")"};
     return {};
 }

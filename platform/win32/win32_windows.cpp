@@ -36,7 +36,8 @@ HICON icon_from_image(const Image& image, bool is_icon, int hot_x, int hot_y) {
     HBITMAP color = CreateDIBSection(screen, reinterpret_cast<BITMAPINFO*>(&h), DIB_RGB_COLORS, &bits, nullptr, 0);
     ReleaseDC(nullptr, screen);
     if (!color) return nullptr;
-    std::copy(image.pixels.begin(), image.pixels.begin() + image.width * image.height, static_cast<std::uint32_t*>(bits));
+    std::copy(image.pixels.begin(), image.pixels.begin() + image.width * image.height,
+              static_cast<std::uint32_t*>(bits));
     HBITMAP mask = CreateBitmap(image.width, image.height, 1, 1, nullptr);
     ICONINFO info{};
     info.fIcon = is_icon;
@@ -130,7 +131,9 @@ void Win32Platform::destroy_window(WindowHandle w) {
     DestroyWindow(hwnd);
 }
 
-void Win32Platform::set_title(WindowHandle w, std::string_view title) { SetWindowTextW(hwnd_of(w), wide(title).c_str()); }
+void Win32Platform::set_title(WindowHandle w, std::string_view title) {
+    SetWindowTextW(hwnd_of(w), wide(title).c_str());
+}
 
 void Win32Platform::set_size(WindowState& win, PixelSize size) {
     size = {std::max(0, size.w), std::max(0, size.h)};

@@ -23,9 +23,7 @@ std::optional<std::int64_t> whole_number(const std::string& text) {
 }  // namespace
 
 AudioPositionShare::AudioPositionShare(Display* dpy, Window root)
-    : dpy_(dpy),
-      root_(root),
-      selection_(XInternAtom(dpy, "_TAVRIN_RECITATION", False)),
+    : dpy_(dpy), root_(root), selection_(XInternAtom(dpy, "_TAVRIN_RECITATION", False)),
       origin_(XInternAtom(dpy, "_TAVRIN_RECITATION_ORIGIN", False)) {}
 
 AudioPositionShare::~AudioPositionShare() {
@@ -80,8 +78,8 @@ AudioPositionShare::Reading AudioPositionShare::read() {
     int format = 0;
     unsigned long count = 0, after = 0;
     unsigned char* data = nullptr;
-    const bool got = XGetWindowProperty(dpy_, owner, origin_, 0, 16, False, XA_STRING, &type, &format, &count,
-                                        &after, &data) == Success;
+    const bool got = XGetWindowProperty(dpy_, owner, origin_, 0, 16, False, XA_STRING, &type, &format, &count, &after,
+                                        &data) == Success;
     std::string text = got && data && format == 8 ? std::string(reinterpret_cast<char*>(data), count) : std::string();
     if (data) XFree(data);
     // The owner may have gone in between.

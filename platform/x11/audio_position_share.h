@@ -37,10 +37,10 @@ public:
     void publish_failure(std::int64_t now_wall_ms);
 
     struct Reading {
-        Window owner = 0;                // the copy that holds the part of the player
-        bool failed = false;             // it says it could not play the audio
-        std::optional<std::int64_t> origin_wall_ms;  // when its position was 0
-        std::optional<std::int64_t> written_wall_ms; // when it wrote that
+        Window owner = 0;                             // the copy that holds the part of the player
+        bool failed = false;                          // it says it could not play the audio
+        std::optional<std::int64_t> origin_wall_ms;   // when its position was 0
+        std::optional<std::int64_t> written_wall_ms;  // when it wrote that
     };
     // What the owner wrote, read as it stands: nothing that does not parse.
     Reading read();

@@ -135,7 +135,8 @@ void BackBuffer::present_scaled(const PixelRect& r) {
     const PixelRect window{0, 0, shown_.w, shown_.h};
     const double sx = static_cast<double>(shown_.w) / size_.w, sy = static_cast<double>(shown_.h) / size_.h;
     const int x0 = static_cast<int>(std::floor(r.x * sx)) - 1, y0 = static_cast<int>(std::floor(r.y * sy)) - 1;
-    const int x1 = static_cast<int>(std::ceil(r.right() * sx)) + 1, y1 = static_cast<int>(std::ceil(r.bottom() * sy)) + 1;
+    const int x1 = static_cast<int>(std::ceil(r.right() * sx)) + 1,
+              y1 = static_cast<int>(std::ceil(r.bottom() * sy)) + 1;
     const PixelRect area = intersect({x0, y0, x1 - x0, y1 - y0}, window);
     if (area.empty()) return;
     cairo_surface_t* picture = surface();

@@ -14,7 +14,6 @@
 #include "cairo/cairo_painter.h"
 #include "shm_image.h"
 
-
 namespace tavrin::platform::x11 {
 
 class BackBuffer final {
@@ -71,7 +70,7 @@ private:
     cairo_surface_t* image_ = nullptr;
     cairo_surface_t* window_ = nullptr;
     PixelSize size_;
-    cairo_surface_t* small_ = nullptr;         // a miniature: the picture at the window's size
+    cairo_surface_t* small_ = nullptr;  // a miniature: the picture at the window's size
     cairo_surface_t* scaled_window_ = nullptr;
     PixelSize small_size_;
     Rgb background_;

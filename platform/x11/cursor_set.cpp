@@ -40,8 +40,7 @@ CursorSet::~CursorSet() {
         auto mul = [a](std::uint32_t c) { return (c * a + 127) / 255; };
         data[i] = (a << 24) | (mul((p >> 16) & 255) << 16) | (mul((p >> 8) & 255) << 8) | mul(p & 255);
     }
-    XImage* ximage = XCreateImage(dpy_, nullptr, 32, ZPixmap, 0, reinterpret_cast<char*>(data.data()), w, h, 32,
-                                  w * 4);
+    XImage* ximage = XCreateImage(dpy_, nullptr, 32, ZPixmap, 0, reinterpret_cast<char*>(data.data()), w, h, 32, w * 4);
     // The pixels are in this machine's byte order; Xlib converts if the server's differs.
     ximage->byte_order = (__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__) ? LSBFirst : MSBFirst;
     Pixmap pixmap = XCreatePixmap(dpy_, root_, w, h, 32);
@@ -51,8 +50,8 @@ CursorSet::~CursorSet() {
     ximage->data = nullptr;  // owned by `data`
     XDestroyImage(ximage);
     Picture picture = XRenderCreatePicture(dpy_, pixmap, argb, 0, nullptr);
-    ::Cursor made = XRenderCreateCursor(dpy_, picture, std::clamp(cursor.hot_x, 0, w - 1),
-                                        std::clamp(cursor.hot_y, 0, h - 1));
+    ::Cursor made =
+        XRenderCreateCursor(dpy_, picture, std::clamp(cursor.hot_x, 0, w - 1), std::clamp(cursor.hot_y, 0, h - 1));
     XRenderFreePicture(dpy_, picture);
     XFreePixmap(dpy_, pixmap);
     made_[img.id] = made;

@@ -8,7 +8,6 @@
 #include <cstdint>
 #include <map>
 
-
 namespace tavrin::platform::x11 {
 
 class CursorSet final {

@@ -12,8 +12,8 @@ namespace {
 std::string name_part(const std::string& s) {
     std::string out;
     for (char c : s.substr(0, 100)) {
-        const bool keep = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
-                          c == '.';
+        const bool keep =
+            (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '.';
         out += keep ? c : '_';
     }
     return out;

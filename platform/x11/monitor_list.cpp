@@ -23,8 +23,7 @@ MonitorWatch::MonitorWatch(Display* dpy, Window root) : dpy_(dpy), root_(root) {
     // a new configuration of the screen's window.
     if (randr_) XRRSelectInput(dpy, root, RRScreenChangeNotifyMask);
     XWindowAttributes attrs{};
-    if (XGetWindowAttributes(dpy, root, &attrs))
-        XSelectInput(dpy, root, attrs.your_event_mask | StructureNotifyMask);
+    if (XGetWindowAttributes(dpy, root, &attrs)) XSelectInput(dpy, root, attrs.your_event_mask | StructureNotifyMask);
 }
 
 monitors::MonitorList MonitorWatch::list() {

@@ -48,9 +48,9 @@ std::unique_ptr<ShmImage> ShmImage::create(Display* dpy, Visual* visual, int dep
     img->bytes_ = static_cast<size_t>(img->image_->bytes_per_line) * static_cast<size_t>(size.h);
     if (!(server_takes_fds(dpy) && img->attach_file()) && !img->attach_segment()) return nullptr;
     img->image_->data = img->info_.shmaddr;
-    img->surface_ = cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(img->info_.shmaddr),
-                                                        CAIRO_FORMAT_RGB24, size.w, size.h,
-                                                        img->image_->bytes_per_line);
+    img->surface_ =
+        cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(img->info_.shmaddr), CAIRO_FORMAT_RGB24,
+                                            size.w, size.h, img->image_->bytes_per_line);
     return img;
 }
 
@@ -116,7 +116,8 @@ ShmImage::~ShmImage() {
 
 void ShmImage::put(Drawable d, GC gc, const PixelRect& r) {
     cairo_surface_flush(surface_);
-    XShmPutImage(dpy_, d, gc, image_, r.x, r.y, r.x, r.y, static_cast<unsigned>(r.w), static_cast<unsigned>(r.h), False);
+    XShmPutImage(dpy_, d, gc, image_, r.x, r.y, r.x, r.y, static_cast<unsigned>(r.w), static_cast<unsigned>(r.h),
+                 False);
     XSync(dpy_, False);
 }
 

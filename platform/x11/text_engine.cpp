@@ -121,8 +121,9 @@ TextEngine::CachedLayout& TextEngine::layout_for(const TextBlock& text, int wrap
         }
     }
     if (layouts_.size() >= kCachedLayouts) {
-        auto oldest = std::min_element(layouts_.begin(), layouts_.end(),
-                                       [](const CachedLayout& a, const CachedLayout& b) { return a.last_use < b.last_use; });
+        auto oldest =
+            std::min_element(layouts_.begin(), layouts_.end(),
+                             [](const CachedLayout& a, const CachedLayout& b) { return a.last_use < b.last_use; });
         release(*oldest);
         layouts_.erase(oldest);
     }
@@ -179,10 +180,8 @@ void TextEngine::draw(cairo_t* cr, const TextBlock& text, const PixelRect& box) 
     set_source(cr, text.color);
     if (again && !e.ink && static_cast<long long>(box.w) * box.h <= kInkPixels && one_run(e.layout, text.font))
         e.ink = make_ink(e.layout, text.align, size);
-    if (e.ink)
-        cairo_mask_surface(cr, e.ink, box.x, box.y);
-    else
-        show_lines(cr, e.layout, text.align, box);
+    if (e.ink) cairo_mask_surface(cr, e.ink, box.x, box.y);
+    else show_lines(cr, e.layout, text.align, box);
     cairo_restore(cr);
 }
 

@@ -5,7 +5,6 @@
 
 #include <deque>
 
-
 namespace tavrin::platform::x11 {
 
 namespace {

@@ -37,15 +37,15 @@ PixelSize drawn_size(PixelSize window);
 // What the backend keeps about each window it created.
 struct WindowState {
     Window xid = 0;
-    PixelSize size;                // client size as the program last set or saw it
+    PixelSize size;  // client size as the program last set or saw it
     Rgb background = 0;
     std::uint32_t style = 0;
     bool has_border = false;
-    bool cover = false;            // shown maximized without a border: grabs input
-    bool focus_on_map = false;     // take the focus once the server has mapped it
+    bool cover = false;         // shown maximized without a border: grabs input
+    bool focus_on_map = false;  // take the focus once the server has mapped it
     bool mapped = false;
-    bool embedded = false;         // made a child of another window by set_parent
-    bool hosted = false;           // drawn inside a host's window: no input, the host's pointer
+    bool embedded = false;  // made a child of another window by set_parent
+    bool hosted = false;    // drawn inside a host's window: no input, the host's pointer
     // Work the event loop finishes later, so that no call waits on the
     // server or another client: the moment to give up (0: nothing pending).
     std::int64_t withdraw_until = 0;  // the window manager is letting the window go

@@ -78,8 +78,8 @@ bool Connection::window_manager_running() {
     int format = 0;
     unsigned long count = 0, after = 0;
     unsigned char* data = nullptr;
-    if (XGetWindowProperty(dpy_, root_, atoms_.net_supporting_wm_check, 0, 1, False, XA_WINDOW, &type,
-                           &format, &count, &after, &data) != Success)
+    if (XGetWindowProperty(dpy_, root_, atoms_.net_supporting_wm_check, 0, 1, False, XA_WINDOW, &type, &format, &count,
+                           &after, &data) != Success)
         return false;
     bool found = type == XA_WINDOW && count == 1 && data;
     if (data) XFree(data);
@@ -94,33 +94,30 @@ bool ErrorTrap::failed() {
 }
 
 void set_utf8_property(Display* dpy, Window w, Atom property, Atom utf8, const std::string& text) {
-    XChangeProperty(dpy, w, property, utf8, 8, PropModeReplace,
-                    reinterpret_cast<const unsigned char*>(text.data()), static_cast<int>(text.size()));
+    XChangeProperty(dpy, w, property, utf8, 8, PropModeReplace, reinterpret_cast<const unsigned char*>(text.data()),
+                    static_cast<int>(text.size()));
 }
 
 void set_cardinals(Display* dpy, Window w, Atom property, Atom type, const std::vector<long>& values) {
     // Format-32 property data travels as an array of C longs, whatever their size.
-    XChangeProperty(dpy, w, property, type, 32, PropModeReplace,
-                    reinterpret_cast<const unsigned char*>(values.data()), static_cast<int>(values.size()));
+    XChangeProperty(dpy, w, property, type, 32, PropModeReplace, reinterpret_cast<const unsigned char*>(values.data()),
+                    static_cast<int>(values.size()));
 }
-
 
 std::optional<std::string> text_property(Display* dpy, Window w, Atom property, Atom utf8) {
     Atom type = None;
     int format = 0;
     unsigned long count = 0, after = 0;
     unsigned char* data = nullptr;
-    if (XGetWindowProperty(dpy, w, property, 0, 4096, False, AnyPropertyType, &type, &format, &count, &after,
-                           &data) != Success)
+    if (XGetWindowProperty(dpy, w, property, 0, 4096, False, AnyPropertyType, &type, &format, &count, &after, &data) !=
+        Success)
         return std::nullopt;
     std::optional<std::string> out;
     if (data && format == 8) {
         // STRING is Latin-1; UTF8_STRING and COMPOUND_TEXT are taken as bytes
         // (an ASCII title reads the same in all of them).
-        if (type == XA_STRING)
-            out = core::latin1_to_utf8(std::string_view(reinterpret_cast<const char*>(data), count));
-        else if (type == utf8 || type != None)
-            out = std::string(reinterpret_cast<const char*>(data), count);
+        if (type == XA_STRING) out = core::latin1_to_utf8(std::string_view(reinterpret_cast<const char*>(data), count));
+        else if (type == utf8 || type != None) out = std::string(reinterpret_cast<const char*>(data), count);
     }
     if (data) XFree(data);
     return out;
@@ -131,8 +128,8 @@ bool has_property(Display* dpy, Window w, Atom property) {
     int format = 0;
     unsigned long count = 0, after = 0;
     unsigned char* data = nullptr;
-    if (XGetWindowProperty(dpy, w, property, 0, 0, False, AnyPropertyType, &type, &format, &count, &after,
-                           &data) != Success)
+    if (XGetWindowProperty(dpy, w, property, 0, 0, False, AnyPropertyType, &type, &format, &count, &after, &data) !=
+        Success)
         return false;
     if (data) XFree(data);
     return type != None;

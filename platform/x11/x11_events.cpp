@@ -24,10 +24,10 @@ int shift_state(unsigned int state) {
 // X numbers buttons left 1, middle 2, right 3 (4 to 7 are wheel steps).
 int program_button(unsigned int button) {
     switch (button) {
-    case Button1: return 1;
-    case Button2: return 4;
-    case Button3: return 2;
-    default: return 0;
+        case Button1: return 1;
+        case Button2: return 4;
+        case Button3: return 2;
+        default: return 0;
     }
 }
 
@@ -95,49 +95,50 @@ void X11Platform::translate(XEvent& ev) {
     Event e;
     e.window = static_cast<WindowHandle>(win->xid);
     switch (ev.type) {
-    case Expose: on_expose(*win, ev.xexpose); return;
-    case ConfigureNotify: on_configure(*win, ev.xconfigure); return;
-    case MapNotify:
-        win->mapped = true;
-        if (win->focus_on_map) {
-            win->focus_on_map = false;
-            XSetInputFocus(conn_->display(), win->xid, RevertToParent, CurrentTime);
-        }
-        return;
-    case UnmapNotify: win->mapped = false; return;
-    case VisibilityNotify:
-        // A window of the desktop was put over the cover: it goes back on top.
-        if (win->cover && ev.xvisibility.state != VisibilityUnobscured && managed_window_above(win->xid))
-            XRaiseWindow(conn_->display(), win->xid);
-        return;
-    case MotionNotify:
-        e.type = EventType::MouseMove;
-        e.x = ev.xmotion.x;
-        e.y = ev.xmotion.y;
-        e.shift = shift_state(ev.xmotion.state);
-        break;
-    case ButtonPress:
-    case ButtonRelease:
-        e.button = program_button(ev.xbutton.button);
-        if (!e.button) return;
-        e.type = ev.type == ButtonPress ? EventType::MouseDown : EventType::MouseUp;
-        e.x = ev.xbutton.x;
-        e.y = ev.xbutton.y;
-        e.shift = shift_state(ev.xbutton.state);
-        break;
-    case KeyPress:
-    case KeyRelease: on_key(*win, ev.xkey, ev.type == KeyPress); return;
-    case ClientMessage:
-        if (ev.xclient.message_type != a.wm_protocols) return;
-        if (static_cast<Atom>(ev.xclient.data.l[0]) == a.net_wm_ping) {
-            ev.xclient.window = conn_->root();
-            XSendEvent(conn_->display(), conn_->root(), False, SubstructureRedirectMask | SubstructureNotifyMask, &ev);
+        case Expose: on_expose(*win, ev.xexpose); return;
+        case ConfigureNotify: on_configure(*win, ev.xconfigure); return;
+        case MapNotify:
+            win->mapped = true;
+            if (win->focus_on_map) {
+                win->focus_on_map = false;
+                XSetInputFocus(conn_->display(), win->xid, RevertToParent, CurrentTime);
+            }
             return;
-        }
-        if (static_cast<Atom>(ev.xclient.data.l[0]) != a.wm_delete_window) return;
-        e.type = EventType::CloseRequest;
-        break;
-    default: return;
+        case UnmapNotify: win->mapped = false; return;
+        case VisibilityNotify:
+            // A window of the desktop was put over the cover: it goes back on top.
+            if (win->cover && ev.xvisibility.state != VisibilityUnobscured && managed_window_above(win->xid))
+                XRaiseWindow(conn_->display(), win->xid);
+            return;
+        case MotionNotify:
+            e.type = EventType::MouseMove;
+            e.x = ev.xmotion.x;
+            e.y = ev.xmotion.y;
+            e.shift = shift_state(ev.xmotion.state);
+            break;
+        case ButtonPress:
+        case ButtonRelease:
+            e.button = program_button(ev.xbutton.button);
+            if (!e.button) return;
+            e.type = ev.type == ButtonPress ? EventType::MouseDown : EventType::MouseUp;
+            e.x = ev.xbutton.x;
+            e.y = ev.xbutton.y;
+            e.shift = shift_state(ev.xbutton.state);
+            break;
+        case KeyPress:
+        case KeyRelease: on_key(*win, ev.xkey, ev.type == KeyPress); return;
+        case ClientMessage:
+            if (ev.xclient.message_type != a.wm_protocols) return;
+            if (static_cast<Atom>(ev.xclient.data.l[0]) == a.net_wm_ping) {
+                ev.xclient.window = conn_->root();
+                XSendEvent(conn_->display(), conn_->root(), False, SubstructureRedirectMask | SubstructureNotifyMask,
+                           &ev);
+                return;
+            }
+            if (static_cast<Atom>(ev.xclient.data.l[0]) != a.wm_delete_window) return;
+            e.type = EventType::CloseRequest;
+            break;
+        default: return;
     }
     queue_.push_back(e);
 }

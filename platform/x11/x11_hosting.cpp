@@ -34,7 +34,8 @@ Expected<void> X11Platform::attach_host(WindowHandle host) {
     // Only a window that shows pixels, on our screen, can hold our window:
     // the server refuses any other parent, and the show would then appear
     // outside its host as a window of its own.
-    if (attrs.c_class == InputOnly) return Error{"the host window " + hex_id(host) + " is input-only: it cannot show a picture"};
+    if (attrs.c_class == InputOnly)
+        return Error{"the host window " + hex_id(host) + " is input-only: it cannot show a picture"};
     if (XScreenNumberOfScreen(attrs.screen) != conn_->screen())
         return Error{"the host window " + hex_id(host) + " is on another screen of the display"};
     host_ = target;

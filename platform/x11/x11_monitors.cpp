@@ -35,25 +35,25 @@ bool X11Platform::black_window_event(XEvent& ev) {
         if (!at) continue;
         const int dx = at->x - win->placed.x, dy = at->y - win->placed.y;
         switch (ev.type) {
-        case MotionNotify:
-            ev.xmotion.x += dx;
-            ev.xmotion.y += dy;
-            break;
-        case ButtonPress:
-        case ButtonRelease:
-            ev.xbutton.x += dx;
-            ev.xbutton.y += dy;
-            break;
-        case VisibilityNotify:
-            // A desktop window put over a black one: both go back on top.
-            if (ev.xvisibility.state != VisibilityUnobscured && managed_window_above(ev.xany.window)) {
-                win->black->raise();
-                XRaiseWindow(conn_->display(), win->xid);
-            }
-            return true;
-        case KeyPress:
-        case KeyRelease: break;
-        default: return true;
+            case MotionNotify:
+                ev.xmotion.x += dx;
+                ev.xmotion.y += dy;
+                break;
+            case ButtonPress:
+            case ButtonRelease:
+                ev.xbutton.x += dx;
+                ev.xbutton.y += dy;
+                break;
+            case VisibilityNotify:
+                // A desktop window put over a black one: both go back on top.
+                if (ev.xvisibility.state != VisibilityUnobscured && managed_window_above(ev.xany.window)) {
+                    win->black->raise();
+                    XRaiseWindow(conn_->display(), win->xid);
+                }
+                return true;
+            case KeyPress:
+            case KeyRelease: break;
+            default: return true;
         }
         ev.xany.window = win->xid;
         return false;

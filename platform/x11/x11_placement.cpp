@@ -70,10 +70,8 @@ void X11Platform::activate(WindowState& win) {
         XSendEvent(dpy, conn_->root(), False, SubstructureRedirectMask | SubstructureNotifyMask, &ev);
     }
     // The focus can only go to a viewable window: set it when the map arrives.
-    if (win.mapped)
-        XSetInputFocus(dpy, win.xid, RevertToParent, CurrentTime);
-    else
-        win.focus_on_map = true;
+    if (win.mapped) XSetInputFocus(dpy, win.xid, RevertToParent, CurrentTime);
+    else win.focus_on_map = true;
 }
 
 void X11Platform::enter_cover(WindowState& win) {

@@ -31,8 +31,7 @@ namespace tavrin::platform::x11 {
 X11Platform::X11Platform(std::unique_ptr<Connection> connection)
     : conn_(std::move(connection)),
       instances_(std::make_unique<InstanceLock>(conn_->display(), conn_->root(), posix::program_file_name())),
-      monitors_(conn_->display(), conn_->root()),
-      cursors_(conn_->display(), conn_->root()) {}
+      monitors_(conn_->display(), conn_->root()), cursors_(conn_->display(), conn_->root()) {}
 
 X11Platform::~X11Platform() {
     Display* dpy = conn_->display();

@@ -7,7 +7,6 @@
 
 #include <algorithm>
 
-
 namespace tavrin::platform::x11 {
 
 namespace {
@@ -103,7 +102,8 @@ void X11Platform::write_wm_hints(WindowState& win, const WindowSpec& spec) {
 
     if (!spec.has_border || spec.dialog_frame) {
         long decorations = 0, functions = kMwmFuncMove | kMwmFuncClose;
-        if (spec.dialog_frame) decorations = kMwmDecorBorder | (spec.title.empty() ? 0 : kMwmDecorTitle | kMwmDecorMenu);
+        if (spec.dialog_frame)
+            decorations = kMwmDecorBorder | (spec.title.empty() ? 0 : kMwmDecorTitle | kMwmDecorMenu);
         set_cardinals(dpy, win.xid, a.motif_wm_hints, a.motif_wm_hints,
                       {kMwmDecorations | (spec.dialog_frame ? kMwmFunctions : 0), functions, decorations, 0, 0});
     }
@@ -161,18 +161,14 @@ std::uint32_t X11Platform::window_style(WindowHandle w) {
 void X11Platform::set_window_style(WindowHandle w, std::uint32_t style) {
     // The style word is the program's record; the X side of being a child is
     // made by set_parent.
-    if (WindowState* win = find(w))
-        win->style = style & ~kWsVisible;
-    else
-        foreign_styles_[w] = style;
+    if (WindowState* win = find(w)) win->style = style & ~kWsVisible;
+    else foreign_styles_[w] = style;
 }
 
 void X11Platform::set_owner(WindowHandle w, WindowHandle owner) {
     Display* dpy = conn_->display();
-    if (owner == 0)
-        XDeleteProperty(dpy, static_cast<Window>(w), conn_->atoms().wm_transient_for);
-    else
-        XSetTransientForHint(dpy, static_cast<Window>(w), static_cast<Window>(owner));
+    if (owner == 0) XDeleteProperty(dpy, static_cast<Window>(w), conn_->atoms().wm_transient_for);
+    else XSetTransientForHint(dpy, static_cast<Window>(w), static_cast<Window>(owner));
     XFlush(dpy);
 }
 

@@ -1,6 +1,5 @@
 #include "config/frm_config.h"
 
-
 #include "saver/maker/maker.h"
 #include "saver/program_icon.h"
 #include "tavrin/assets/assets.h"

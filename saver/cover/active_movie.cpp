@@ -30,8 +30,6 @@ double ActiveMovie::CurrentPosition() {
     return *r;
 }
 
-void ActiveMovie::paint(platform::Painter& p, const platform::PixelRect& r) {
-    p.fill_rect(r, platform::rgb(0, 0, 0));
-}
+void ActiveMovie::paint(platform::Painter& p, const platform::PixelRect& r) { p.fill_rect(r, platform::rgb(0, 0, 0)); }
 
 }  // namespace tavrin::saver

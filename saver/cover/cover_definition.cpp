@@ -31,24 +31,11 @@ std::shared_ptr<const platform::Image> picture(std::span<const std::uint8_t> fil
 }  // namespace
 
 FrmCover::FrmCover(forms::Application& app)
-    : forms::Form(app, "frmCover"),
-      Timer1(*this, "Timer1"),
-      Picture1(*this, "Picture1"),
-      Command1(*this, "Command1"),
-      ActiveMovie1(*this, "ActiveMovie1", &Picture1),
-      List1(*this, "List1"),
-      List3(*this, "List3"),
-      Timer2(*this, "Timer2"),
-      Label2(*this, "Label2"),
-      Label6(*this, "Label6"),
-      Label5(*this, "Label5"),
-      Label4(*this, "Label4"),
-      Label3(*this, "Label3"),
-      Ima1(*this, "Ima1"),
-      SF1(*this, "SF1", clock_player_setup()),
-      Label1(*this, "Label1"),
-      Label7(*this, "Label7"),
-      Image1(*this, "Image1") {
+    : forms::Form(app, "frmCover"), Timer1(*this, "Timer1"), Picture1(*this, "Picture1"), Command1(*this, "Command1"),
+      ActiveMovie1(*this, "ActiveMovie1", &Picture1), List1(*this, "List1"), List3(*this, "List3"),
+      Timer2(*this, "Timer2"), Label2(*this, "Label2"), Label6(*this, "Label6"), Label5(*this, "Label5"),
+      Label4(*this, "Label4"), Label3(*this, "Label3"), Ima1(*this, "Ima1"), SF1(*this, "SF1", clock_player_setup()),
+      Label1(*this, "Label1"), Label7(*this, "Label7"), Image1(*this, "Image1") {
     define();
     connect();
 }
@@ -88,15 +75,15 @@ void FrmCover::define() {
     define_script();
 
     // Stacking, topmost first.
-    std::vector<forms::Control*> stacking = {
-        &Timer1, &Picture1, &Command1, &ActiveMovie1, &List1,  &List3,   &Timer2,  &Label2,
-        &Label6, &Label5,   &Label4,   &Label3,       &Ima1(7), &Ima1(6), &Ima1(4), &Ima1(5),
-        &Ima1(1), &SF1,     &Ima1(2),  &Ima1(3),      &Ima1(0), &Label1,  &Label7,  &Image1};
+    std::vector<forms::Control*> stacking = {&Timer1,  &Picture1, &Command1, &ActiveMovie1, &List1,   &List3,
+                                             &Timer2,  &Label2,   &Label6,   &Label5,       &Label4,  &Label3,
+                                             &Ima1(7), &Ima1(6),  &Ima1(4),  &Ima1(5),      &Ima1(1), &SF1,
+                                             &Ima1(2), &Ima1(3),  &Ima1(0),  &Label1,       &Label7,  &Image1};
     for (auto it = stacking.rbegin(); it != stacking.rend(); ++it) set_z_order(**it, true);
 
     // Tab order; labels never take the focus and hidden controls cannot.
-    std::vector<forms::Control*> tabs = {&Command1, &Picture1, &Label1,  &SF1,    &Label2,       &List3, &List1,
-                                         &Label3,   &Label4,   &Label5,  &Label6, &ActiveMovie1, &Label7};
+    std::vector<forms::Control*> tabs = {&Command1, &Picture1, &Label1, &SF1,    &Label2,       &List3, &List1,
+                                         &Label3,   &Label4,   &Label5, &Label6, &ActiveMovie1, &Label7};
     for (std::size_t i = 0; i < tabs.size(); ++i) tabs[i]->TabIndex = static_cast<int>(i);
 }
 
@@ -143,9 +130,9 @@ void FrmCover::define_frame() {
         int index;
         float left, top, width, height;
     };
-    static constexpr Piece pieces[] = {
-        {0, -120, 240, 75, 210}, {1, 3600, -720, 585, 75}, {2, 15600, 240, 75, 210}, {3, 3600, -300, 585, 75},
-        {4, -120, 120, 75, 75},  {5, 15600, 120, 75, 75},  {6, -120, 540, 75, 75},   {7, 15600, 540, 75, 75}};
+    static constexpr Piece pieces[] = {{0, -120, 240, 75, 210},  {1, 3600, -720, 585, 75}, {2, 15600, 240, 75, 210},
+                                       {3, 3600, -300, 585, 75}, {4, -120, 120, 75, 75},   {5, 15600, 120, 75, 75},
+                                       {6, -120, 540, 75, 75},   {7, 15600, 540, 75, 75}};
     for (const Piece& p : pieces) {
         forms::ImageBox& piece = Ima1.Load(p.index);
         // Edges stretch along their length; corners keep their natural size.

@@ -9,8 +9,7 @@
 namespace tavrin::saver::maker {
 
 // The credit line that scrolls along the bottom of the cover window.
-inline constexpr std::string_view kCreditLine =
-    "Tavrin Screen Saver project - free software - online, 2026";
+inline constexpr std::string_view kCreditLine = "Tavrin Screen Saver project - free software - online, 2026";
 
 // The band behind the credit line: four spaces each side of a short text
 // naming the compiler that really built this file, read from the compiler's

@@ -99,7 +99,8 @@ CueSet FindCues(const CueSearch& s, RecordingAnalyser& analyser, const std::atom
                 const std::function<void(const CueSet&)>& publish) {
     std::vector<std::string> notes;
     auto length = analyser.seconds(s.recording, cancel);
-    if (auto lrc = TimingFile(s, length ? *length : -1.0, notes)) return Set(std::move(*lrc), CueOrigin::Lrc, 1.0, notes);
+    if (auto lrc = TimingFile(s, length ? *length : -1.0, notes))
+        return Set(std::move(*lrc), CueOrigin::Lrc, 1.0, notes);
     if (!length) {
         notes.push_back(s.recording + ": " + length.error().message);
         return Set(StoredCues(), CueOrigin::Stored, 1.0, notes);
@@ -117,7 +118,8 @@ CueSet FindCues(const CueSearch& s, RecordingAnalyser& analyser, const std::atom
     if (!found) return Set(std::move(scaled.seconds), CueOrigin::Scaled, 0.0, notes);
     if (found->confidence < analysis::kLowConfidence) {
         char line[160];
-        std::snprintf(line, sizeof line, ": the analysis is unsure (confidence %.2f); the stored cues are stretched to its length",
+        std::snprintf(line, sizeof line,
+                      ": the analysis is unsure (confidence %.2f); the stored cues are stretched to its length",
                       found->confidence);
         notes.push_back(s.recording + line);
         return Set(std::move(scaled.seconds), CueOrigin::Scaled, found->confidence, notes);
@@ -125,8 +127,7 @@ CueSet FindCues(const CueSearch& s, RecordingAnalyser& analyser, const std::atom
     return Set(std::move(found->seconds), CueOrigin::Analysis, found->confidence, notes);
 }
 
-CueFinder::CueFinder(CueSearch search, std::unique_ptr<RecordingAnalyser> analyser)
-    : analyser_(std::move(analyser)) {
+CueFinder::CueFinder(CueSearch search, std::unique_ptr<RecordingAnalyser> analyser) : analyser_(std::move(analyser)) {
     thread_ = std::thread([this, search = std::move(search)] {
         core::lower_current_thread_priority();
         auto keep = [this](const CueSet& set) {

@@ -75,7 +75,8 @@ Expected<std::vector<double>> ParseLrc(std::string_view text, int rows) {
             std::string_view tag = line.substr(1, close - 1);
             line.remove_prefix(close + 1);
             if (auto t = TagTime(tag)) {
-                if (static_cast<int>(times.size()) == rows) return Refused("more than " + std::to_string(rows) + " time tags");
+                if (static_cast<int>(times.size()) == rows)
+                    return Refused("more than " + std::to_string(rows) + " time tags");
                 times.push_back(*t);
             } else if (auto ms = OffsetMs(tag)) {
                 offset_ms = *ms;
@@ -110,8 +111,8 @@ std::string WholeStamp(double seconds) {
 
 }  // namespace
 
-std::string WriteLrc(const std::vector<double>& seconds, const std::vector<std::string>& texts,
-                     double length_seconds, std::string_view made_by) {
+std::string WriteLrc(const std::vector<double>& seconds, const std::vector<std::string>& texts, double length_seconds,
+                     std::string_view made_by) {
     std::string out = "[length:" + WholeStamp(length_seconds) + "]\n";
     out += "[re:" + std::string(made_by) + "]\n";
     for (std::size_t i = 0; i < seconds.size(); ++i) {

@@ -24,7 +24,7 @@ Expected<std::vector<double>> ParseLrc(std::string_view text, int rows);
 
 // An LRC file: the [length:] and [re:] tags, then one line per row, its time
 // (centiseconds) and its text in UTF-8.
-std::string WriteLrc(const std::vector<double>& seconds, const std::vector<std::string>& texts,
-                     double length_seconds, std::string_view made_by);
+std::string WriteLrc(const std::vector<double>& seconds, const std::vector<std::string>& texts, double length_seconds,
+                     std::string_view made_by);
 
 }  // namespace tavrin::saver

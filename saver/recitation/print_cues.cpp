@@ -97,8 +97,11 @@ CuesRequest Request(const std::vector<std::string>& words) {
 CueSet PartCues(const std::string& recording, VerseRange verses) {
     std::atomic<bool> cancel{false};
     auto aligned = MakeRecordingAnalyser(verses)->align(recording, cancel);
-    if (!aligned) return CueSet{std::vector<double>(ScriptRowsOf(verses).size()), CueOrigin::Scaled, 0.0,
-                                {recording + ": " + aligned.error().message}};
+    if (!aligned)
+        return CueSet{std::vector<double>(ScriptRowsOf(verses).size()),
+                      CueOrigin::Scaled,
+                      0.0,
+                      {recording + ": " + aligned.error().message}};
     CueSet set{CuesFromAlignment(*aligned), CueOrigin::Analysis, aligned->confidence, {}};
     if (set.confidence < analysis::kLowConfidence) set.origin = CueOrigin::Scaled;
     return set;
@@ -135,7 +138,8 @@ std::optional<int> RunCuesCommand(const std::vector<std::string>& words) {
     for (const auto& note : notes) std::fprintf(stderr, "%s\n", note.c_str());
     std::fprintf(stderr, "source: %s, confidence %.2f\n", OriginName(set.origin), set.confidence);
     const std::vector<int> rows = ScriptRowsOf(verses);
-    std::string lrc = WriteLrc(set.seconds, RowTexts(rows), *length, "Tavrin Screen Saver " + std::string(maker::kVersionText));
+    std::string lrc =
+        WriteLrc(set.seconds, RowTexts(rows), *length, "Tavrin Screen Saver " + std::string(maker::kVersionText));
     std::fwrite(lrc.data(), 1, lrc.size(), stdout);
     std::fflush(stdout);
     if (!request.png.empty()) {

@@ -13,8 +13,8 @@
 namespace tavrin::saver {
 
 struct ScriptRow {
-  const char* cue;          // seconds from the start of the audio, as text, "." as decimal point
-  const char* text_cp1256;  // the row text in windows-1256
+    const char* cue;          // seconds from the start of the audio, as text, "." as decimal point
+    const char* text_cp1256;  // the row text in windows-1256
 };
 
 inline constexpr int kRecitationRowCount = 55;

@@ -59,7 +59,7 @@ std::optional<platform::WindowHandle> HostWindowNumber(std::string_view text) {
     if (text.empty() || text.size() > 10) return std::nullopt;
     std::int64_t value = 0;
     for (char c : text) {
-        int digit = c >= '0' && c <= '9' ? c - '0'
+        int digit = c >= '0' && c <= '9'                 ? c - '0'
                     : base == 16 && c >= 'a' && c <= 'f' ? c - 'a' + 10
                     : base == 16 && c >= 'A' && c <= 'F' ? c - 'A' + 10
                                                          : -1;

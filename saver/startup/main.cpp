@@ -12,7 +12,8 @@
 
 int main(int argc, char** argv) {
     // Printing a recording's cue times needs no window.
-    if (auto status = tavrin::saver::RunCuesCommand(tavrin::platform::native_argument_words(argc, argv))) return *status;
+    if (auto status = tavrin::saver::RunCuesCommand(tavrin::platform::native_argument_words(argc, argv)))
+        return *status;
     auto created = tavrin::platform::create_native_platform();
     if (!created) {
         tavrin::platform::report_native_error("Tavrin Screen Saver: " + created.error().message);

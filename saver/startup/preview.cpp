@@ -62,8 +62,9 @@ void StartPreview(const std::string& normalized) {
     windows_calls::SetWindowLongA(self, windows_calls::kGwlStyle, style | windows_calls::kWsChild);
     if (!windows_calls::SetParent(self, host)) return HostLost(cover);
     windows_calls::SetWindowLongA(self, windows_calls::kGwlHwndParent, static_cast<std::int32_t>(host));
-    windows_calls::SetWindowPos(self, 0, 0, 0, rect.right, rect.bottom,
-                                windows_calls::kSwpNoZOrder | windows_calls::kSwpNoActivate | windows_calls::kSwpShowWindow);
+    windows_calls::SetWindowPos(
+        self, 0, 0, 0, rect.right, rect.bottom,
+        windows_calls::kSwpNoZOrder | windows_calls::kSwpNoActivate | windows_calls::kSwpShowWindow);
 }
 
 }  // namespace tavrin::saver

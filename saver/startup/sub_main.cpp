@@ -58,9 +58,7 @@ void Main() {
     std::string args = NormalizedCommandLine(CommandLine());
     RunMode = RunModeFor(args);
     switch (RunMode) {
-        case RunModeConfigure:
-            frmConfig().Show();
-            break;
+        case RunModeConfigure: frmConfig().Show(); break;
         case RunModeFullScreen:
             CheckSingleInstance();
             if (forms::Application::instance().ended()) return;
@@ -68,9 +66,7 @@ void Main() {
             frmCover().Show();
             windows_calls::ShowCursor(windows_calls::kFalse);
             break;
-        case RunModePreview:
-            StartPreview(args);
-            break;
+        case RunModePreview: StartPreview(args); break;
     }
 }
 

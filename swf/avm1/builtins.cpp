@@ -28,7 +28,9 @@ double days_from_civil(double y, double m, double d) {
     return era * 146097 + doe - 719468;
 }
 
-struct Civil final { double year, month, day; };
+struct Civil final {
+    double year, month, day;
+};
 
 Civil civil_from_days(double z) {
     z += 719468;
@@ -114,7 +116,9 @@ Value date_ctor(Vm& vm, const Value&, std::span<const Value> args) {
 }
 
 template <double (*F)(double)>
-Value math1(Vm& vm, const Value&, std::span<const Value> args) { return F(arg(vm, args, 0)); }
+Value math1(Vm& vm, const Value&, std::span<const Value> args) {
+    return F(arg(vm, args, 0));
+}
 
 Value math_atan2(Vm& vm, const Value&, std::span<const Value> a) { return std::atan2(arg(vm, a, 0), arg(vm, a, 1)); }
 Value math_pow(Vm& vm, const Value&, std::span<const Value> a) { return std::pow(arg(vm, a, 0), arg(vm, a, 1)); }

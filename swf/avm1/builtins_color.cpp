@@ -9,9 +9,7 @@
 namespace tavrin::swf::avm1 {
 namespace {
 
-DisplayObject* target(Vm& vm, const Value& self) {
-    return vm.clip_of(vm.get_member(self, "target"));
-}
+DisplayObject* target(Vm& vm, const Value& self) { return vm.clip_of(vm.get_member(self, "target")); }
 
 void set_color(Vm& vm, DisplayObject& d, const ColorTransform& c) {
     if (!(d.color == c)) vm.stage().mark_dirty();
@@ -53,9 +51,8 @@ struct Field final {
 };
 
 constexpr Field kFields[] = {
-    {"ra", &ColorTransform::r_mult, 100}, {"rb", &ColorTransform::r_add, 1},
-    {"ga", &ColorTransform::g_mult, 100}, {"gb", &ColorTransform::g_add, 1},
-    {"ba", &ColorTransform::b_mult, 100}, {"bb", &ColorTransform::b_add, 1},
+    {"ra", &ColorTransform::r_mult, 100}, {"rb", &ColorTransform::r_add, 1},    {"ga", &ColorTransform::g_mult, 100},
+    {"gb", &ColorTransform::g_add, 1},    {"ba", &ColorTransform::b_mult, 100}, {"bb", &ColorTransform::b_add, 1},
     {"aa", &ColorTransform::a_mult, 100}, {"ab", &ColorTransform::a_add, 1},
 };
 

@@ -13,9 +13,9 @@
 namespace tavrin::swf::avm1 {
 namespace {
 
-constexpr std::array<const char*, 15> kBlendNames = {
-    "normal", "normal", "layer", "multiply", "screen", "lighten", "darken", "difference", "add", "subtract",
-    "invert", "alpha", "erase", "overlay", "hardlight"};
+constexpr std::array<const char*, 15> kBlendNames = {"normal",  "normal", "layer",      "multiply", "screen",
+                                                     "lighten", "darken", "difference", "add",      "subtract",
+                                                     "invert",  "alpha",  "erase",      "overlay",  "hardlight"};
 
 BlendMode blend_from_value(Vm& vm, const Value& v) {
     if (const auto* s = std::get_if<std::string>(&v)) {
@@ -59,7 +59,8 @@ Value rectangle_ctor(Vm& vm, const Value& self, std::span<const Value> args) {
     Object* o = as_object(self);
     if (!o) return Undefined{};
     const char* names[] = {"x", "y", "width", "height"};
-    for (std::size_t i = 0; i < 4; ++i) vm.set_member(o, names[i], i < args.size() ? to_number(args[i], vm.version()) : 0.0);
+    for (std::size_t i = 0; i < 4; ++i)
+        vm.set_member(o, names[i], i < args.size() ? to_number(args[i], vm.version()) : 0.0);
     return Undefined{};
 }
 

@@ -70,11 +70,11 @@ Matrix gradient_matrix(Vm& vm, const Value& m) {
         out.tx = (member(vm, m, "x") + w / 2) * 20;
         out.ty = (member(vm, m, "y") + h / 2) * 20;
     } else if (!is_undefined(vm.get_member(m, "tx"))) {
-        out = {member(vm, m, "a"), member(vm, m, "b"), member(vm, m, "c"), member(vm, m, "d"),
-               member(vm, m, "tx") * 20, member(vm, m, "ty") * 20};
+        out = {member(vm, m, "a"), member(vm, m, "b"),       member(vm, m, "c"),
+               member(vm, m, "d"), member(vm, m, "tx") * 20, member(vm, m, "ty") * 20};
     } else {
-        out = {member(vm, m, "a"), member(vm, m, "b"), member(vm, m, "d"), member(vm, m, "e"),
-               member(vm, m, "g") * 20, member(vm, m, "h") * 20};
+        out = {member(vm, m, "a"), member(vm, m, "b"),      member(vm, m, "d"),
+               member(vm, m, "e"), member(vm, m, "g") * 20, member(vm, m, "h") * 20};
     }
     for (double* v : {&out.a, &out.b, &out.c, &out.d, &out.tx, &out.ty}) *v = std::clamp(*v, -1e9, 1e9);
     return out;
@@ -199,8 +199,9 @@ void set_matrix(Vm& vm, Object* o, const Matrix& m) {
 Value matrix_ctor(Vm& vm, const Value& self, std::span<const Value> args) {
     Object* o = as_object(self);
     if (!o) return Undefined{};
-    set_matrix(vm, o, {num(vm, args, 0, 1), num(vm, args, 1, 0), num(vm, args, 2, 0), num(vm, args, 3, 1),
-                       num(vm, args, 4, 0), num(vm, args, 5, 0)});
+    set_matrix(vm, o,
+               {num(vm, args, 0, 1), num(vm, args, 1, 0), num(vm, args, 2, 0), num(vm, args, 3, 1), num(vm, args, 4, 0),
+                num(vm, args, 5, 0)});
     return Undefined{};
 }
 
@@ -209,8 +210,9 @@ Value create_gradient_box(Vm& vm, const Value& self, std::span<const Value> args
     if (!o) return Undefined{};
     double w = num(vm, args, 0, 0), h = num(vm, args, 1, 0), r = num(vm, args, 2, 0);
     const double sw = w / kGradientSquarePx, sh = h / kGradientSquarePx;
-    set_matrix(vm, o, {std::cos(r) * sw, std::sin(r) * sw, -std::sin(r) * sh, std::cos(r) * sh,
-                       num(vm, args, 3, 0) + w / 2, num(vm, args, 4, 0) + h / 2});
+    set_matrix(vm, o,
+               {std::cos(r) * sw, std::sin(r) * sw, -std::sin(r) * sh, std::cos(r) * sh, num(vm, args, 3, 0) + w / 2,
+                num(vm, args, 4, 0) + h / 2});
     return Undefined{};
 }
 

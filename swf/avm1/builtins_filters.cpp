@@ -26,16 +26,43 @@ struct FilterClass final {
 const std::vector<FilterClass>& classes() {
     static const std::vector<FilterClass> all = {
         {"BlurFilter", Filter::Kind::blur, {{"blurX", 4.0}, {"blurY", 4.0}, {"quality", 1.0}}},
-        {"DropShadowFilter", Filter::Kind::drop_shadow,
-         {{"distance", 4.0}, {"angle", 45.0}, {"color", 0.0}, {"alpha", 1.0}, {"blurX", 4.0}, {"blurY", 4.0},
-          {"strength", 1.0}, {"quality", 1.0}, {"inner", false}, {"knockout", false}, {"hideObject", false}}},
-        {"GlowFilter", Filter::Kind::glow,
-         {{"color", double(0xFF0000)}, {"alpha", 1.0}, {"blurX", 6.0}, {"blurY", 6.0}, {"strength", 2.0},
-          {"quality", 1.0}, {"inner", false}, {"knockout", false}}},
-        {"BevelFilter", Filter::Kind::bevel,
-         {{"distance", 4.0}, {"angle", 45.0}, {"highlightColor", double(0xFFFFFF)}, {"highlightAlpha", 1.0},
-          {"shadowColor", 0.0}, {"shadowAlpha", 1.0}, {"blurX", 4.0}, {"blurY", 4.0}, {"strength", 1.0},
-          {"quality", 1.0}, {"type", std::string("inner")}, {"knockout", false}}},
+        {"DropShadowFilter",
+         Filter::Kind::drop_shadow,
+         {{"distance", 4.0},
+          {"angle", 45.0},
+          {"color", 0.0},
+          {"alpha", 1.0},
+          {"blurX", 4.0},
+          {"blurY", 4.0},
+          {"strength", 1.0},
+          {"quality", 1.0},
+          {"inner", false},
+          {"knockout", false},
+          {"hideObject", false}}},
+        {"GlowFilter",
+         Filter::Kind::glow,
+         {{"color", double(0xFF0000)},
+          {"alpha", 1.0},
+          {"blurX", 6.0},
+          {"blurY", 6.0},
+          {"strength", 2.0},
+          {"quality", 1.0},
+          {"inner", false},
+          {"knockout", false}}},
+        {"BevelFilter",
+         Filter::Kind::bevel,
+         {{"distance", 4.0},
+          {"angle", 45.0},
+          {"highlightColor", double(0xFFFFFF)},
+          {"highlightAlpha", 1.0},
+          {"shadowColor", 0.0},
+          {"shadowAlpha", 1.0},
+          {"blurX", 4.0},
+          {"blurY", 4.0},
+          {"strength", 1.0},
+          {"quality", 1.0},
+          {"type", std::string("inner")},
+          {"knockout", false}}},
         {"ColorMatrixFilter", Filter::Kind::color_matrix, {{"matrix", Undefined{}}}},
     };
     return all;
@@ -95,7 +122,9 @@ void install_ctors(Vm& vm, Object* pkg, std::index_sequence<I...>) {
     }
 }
 
-double held(double v, double lo, double hi, double fallback) { return std::isfinite(v) ? std::clamp(v, lo, hi) : fallback; }
+double held(double v, double lo, double hi, double fallback) {
+    return std::isfinite(v) ? std::clamp(v, lo, hi) : fallback;
+}
 
 Rgba color_of(double rgb, double alpha) {
     const auto c = static_cast<std::uint32_t>(static_cast<std::int64_t>(held(rgb, -4294967295.0, 4294967295.0, 0)));
@@ -111,8 +140,8 @@ Filter to_filter(Vm& vm, Object* o, const FilterClass& c) {
     if (c.kind == Filter::Kind::color_matrix) {
         const Value m = vm.get_member(o, "matrix");
         for (std::size_t i = 0; i < 20; ++i)
-            f.matrix[i] = static_cast<float>(held(to_number(vm.get_member(m, std::to_string(i)), vm.version()), -1e6, 1e6,
-                                                  kIdentity[i]));
+            f.matrix[i] = static_cast<float>(
+                held(to_number(vm.get_member(m, std::to_string(i)), vm.version()), -1e6, 1e6, kIdentity[i]));
         return f;
     }
     f.blur_x = held(num("blurX"), 0, 255, 0);
@@ -182,8 +211,7 @@ Value from_filter(Vm& vm, const Filter& f) {
 }  // namespace
 
 void install_filter_classes(Vm& vm) {
-    if (Object* pkg = package(vm, "flash.filters"))
-        install_ctors(vm, pkg, std::make_index_sequence<5>{});
+    if (Object* pkg = package(vm, "flash.filters")) install_ctors(vm, pkg, std::make_index_sequence<5>{});
 }
 
 Value filters_value(Vm& vm, const std::vector<Filter>& filters) {

@@ -206,7 +206,8 @@ void install_string_builtins(Vm& vm) {
         return std::isfinite(to_number(args.empty() ? Value{Undefined{}} : args[0], vm.version()));
     });
     method(g, "setInterval", [](Vm& vm, const Value&, std::span<const Value> args) { return vm.set_interval(args); });
-    method(g, "clearInterval", [](Vm& vm, const Value&, std::span<const Value> args) { return vm.clear_interval(args); });
+    method(g, "clearInterval",
+           [](Vm& vm, const Value&, std::span<const Value> args) { return vm.clear_interval(args); });
     method(g, "parseInt", parse_int);
     method(g, "parseFloat", parse_float);
 }

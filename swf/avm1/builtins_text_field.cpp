@@ -54,7 +54,8 @@ Value create_text_field(Vm& vm, const Value& self, std::span<const Value> args) 
     std::int32_t w = twips(args[4]), h = twips(args[5]);
     field->bounds = {std::min(0, w), std::max(0, w), std::min(0, h), std::max(0, h)};
     double depth = to_number(args[1], vm.version());
-    int list_depth = static_cast<int>(std::clamp(std::isfinite(depth) ? std::trunc(depth) : 0.0, -16384.0, 2e9 - Stage::kScriptDepth)) +
+    int list_depth = static_cast<int>(std::clamp(std::isfinite(depth) ? std::trunc(depth) : 0.0, -16384.0,
+                                                 2e9 - Stage::kScriptDepth)) +
                      Stage::kScriptDepth;
     Matrix m;
     m.tx = number(vm, args[2]) * 20;
@@ -64,8 +65,8 @@ Value create_text_field(Vm& vm, const Value& self, std::span<const Value> args) 
     return vm.clip_value(*d);
 }
 
-const char* const kFormatFields[] = {"font", "size", "color", "bold", "italic", "underline", "url", "target",
-                                     "align", "leftMargin", "rightMargin", "indent", "leading"};
+const char* const kFormatFields[] = {"font",   "size",  "color",      "bold",        "italic", "underline", "url",
+                                     "target", "align", "leftMargin", "rightMargin", "indent", "leading"};
 
 Value text_format_ctor(Vm& vm, const Value& self, std::span<const Value> args) {
     Object* o = as_object(self);
@@ -95,8 +96,10 @@ Value set_text_format(Vm& vm, const Value& self, std::span<const Value> args) {
     if (get("leading", v)) e.leading = std::clamp(number(vm, v), -1e4, 1e4) * 20;
     if (get("align", v)) {
         std::string a = to_string(v, vm.version());
-        e.align = a == "right" ? Align::right : a == "center" ? Align::center : a == "justify" ? Align::justify
-                                                                                                : Align::left;
+        e.align = a == "right"     ? Align::right
+                  : a == "center"  ? Align::center
+                  : a == "justify" ? Align::justify
+                                   : Align::left;
     }
     return Undefined{};
 }

@@ -42,8 +42,8 @@ struct Object final {
     // Functions
     std::shared_ptr<const FunctionDef> fn;
     NativeFn native = nullptr;
-    std::vector<Object*> scope;                 // captured scope chain
-    std::weak_ptr<DisplayObject> base_clip;     // timeline the function was defined on
+    std::vector<Object*> scope;              // captured scope chain
+    std::weak_ptr<DisplayObject> base_clip;  // timeline the function was defined on
     // Dates
     double time = 0;
     // Movie clips
@@ -61,9 +61,7 @@ public:
     Object* make(Object::Kind kind);  // nullptr when the limit is reached
     std::size_t size() const { return objects_.size(); }
     void collect(std::span<Object* const> roots);
-    bool should_collect() const {
-        return objects_.size() > std::min(2 * live_after_gc_ + 1024, max_ / 2);
-    }
+    bool should_collect() const { return objects_.size() > std::min(2 * live_after_gc_ + 1024, max_ / 2); }
 
 private:
     std::vector<std::unique_ptr<Object>> objects_;

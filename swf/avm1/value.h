@@ -8,8 +8,12 @@
 namespace tavrin::swf::avm1 {
 
 struct Object;
-struct Undefined final { bool operator==(const Undefined&) const = default; };
-struct Null final { bool operator==(const Null&) const = default; };
+struct Undefined final {
+    bool operator==(const Undefined&) const = default;
+};
+struct Null final {
+    bool operator==(const Null&) const = default;
+};
 
 using Value = std::variant<Undefined, Null, bool, double, std::string, Object*>;
 

@@ -11,8 +11,7 @@ namespace tavrin::swf::avm1 {
 void install_builtins(Vm& vm);
 
 Vm::Vm(Stage& stage, const Clock& clock, const Limits& limits)
-    : stage_(stage), clock_(clock), limits_(limits), version_(stage.movie().version),
-      heap_(SIZE_MAX) {
+    : stage_(stage), clock_(clock), limits_(limits), version_(stage.movie().version), heap_(SIZE_MAX) {
     global_ = heap_.make(Object::Kind::plain);
     install_builtins(*this);
     heap_.exempt_current(limits.max_objects);
@@ -27,9 +26,7 @@ std::int64_t Vm::steady_ms() const {
     return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
 }
 
-int Vm::local_offset_s(std::int64_t utc_ms) const {
-    return clock_.local_offset_s ? clock_.local_offset_s(utc_ms) : 0;
-}
+int Vm::local_offset_s(std::int64_t utc_ms) const { return clock_.local_offset_s ? clock_.local_offset_s(utc_ms) : 0; }
 
 void Vm::fail(std::string message) {
     if (error_.empty()) error_ = std::move(message);
@@ -132,8 +129,7 @@ void Vm::run_queued_actions() {
         auto clip = a.removed ? a.removed : a.clip.lock();
         if (!clip || !a.code) continue;
         if (++steps_ > limits_.max_actions_per_frame) {
-            fail("scripts ran more than " + std::to_string(limits_.max_actions_per_frame) +
-                 " actions in one frame");
+            fail("scripts ran more than " + std::to_string(limits_.max_actions_per_frame) + " actions in one frame");
             return;
         }
         run_block(a.code, *clip);
@@ -171,7 +167,8 @@ void Vm::run_enter_frame() {
 
 void Vm::collect_garbage(bool force) {
     if (!force && !heap_.should_collect()) return;
-    std::vector<Object*> roots{global_, date_proto, object_proto, clip_proto, array_proto, string_proto, class_registry, text_field_proto};
+    std::vector<Object*> roots{global_,     date_proto,   object_proto,   clip_proto,
+                               array_proto, string_proto, class_registry, text_field_proto};
     for (const Value& v : global_registers_)
         if (Object* o = as_object(v)) roots.push_back(o);
     add_interval_roots(roots);

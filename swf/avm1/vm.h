@@ -93,8 +93,8 @@ private:
     friend struct Builtins;
 
     struct Interval final {
-        Object* fn = nullptr;        // setInterval(function, ...)
-        Object* self = nullptr;      // setInterval(object, "method", ...)
+        Object* fn = nullptr;    // setInterval(function, ...)
+        Object* self = nullptr;  // setInterval(object, "method", ...)
         std::string method;
         std::vector<Value> args;
         std::int64_t period_ms = 0;
@@ -104,8 +104,8 @@ private:
 
     void run_block(const Code& code, DisplayObject& clip);
     Value run(const Code& code, std::size_t start, std::size_t end, Activation& act);
-    bool step(ActionCode op, Reader& body, const Code& code, std::size_t& pc, std::size_t next,
-              std::size_t end, Activation& act, Value& ret);
+    bool step(ActionCode op, Reader& body, const Code& code, std::size_t& pc, std::size_t next, std::size_t end,
+              Activation& act, Value& ret);
     bool step_simple(ActionCode op, Activation& act);
     bool step_arith(ActionCode op);
     bool step_compare(ActionCode op);
@@ -113,8 +113,7 @@ private:
     bool step_timeline(ActionCode op, Reader& body, Activation& act);
     bool run_with(Reader& body, const Code& code, std::size_t& pc, std::size_t end, Activation& act, Value& ret);
     void push_values(Reader& body, Activation& act);
-    void define_function(Reader& body, const Code& code, std::size_t next, std::size_t& pc, bool v2,
-                         Activation& act);
+    void define_function(Reader& body, const Code& code, std::size_t next, std::size_t& pc, bool v2, Activation& act);
     void call_function(Activation& act);
     void call_method();
     void new_object(Activation& act, bool method);

@@ -21,9 +21,10 @@ std::string lower(std::string s) {
 
 int property_index(const std::string& name) {
     static const char* const kNames[] = {
-        "_x", "_y", "_xscale", "_yscale", "_currentframe", "_totalframes", "_alpha", "_visible",
-        "_width", "_height", "_rotation", "_target", "_framesloaded", "_name", "_droptarget",
-        "_url", "_highquality", "_focusrect", "_soundbuftime", "_quality", "_xmouse", "_ymouse"};
+        "_x",          "_y",     "_xscale",      "_yscale",    "_currentframe", "_totalframes",  "_alpha",
+        "_visible",    "_width", "_height",      "_rotation",  "_target",       "_framesloaded", "_name",
+        "_droptarget", "_url",   "_highquality", "_focusrect", "_soundbuftime", "_quality",      "_xmouse",
+        "_ymouse"};
     if (name.empty() || name[0] != '_') return -1;
     std::string l = lower(name);
     for (int i = 0; i < 22; ++i)
@@ -33,9 +34,7 @@ int property_index(const std::string& name) {
 
 }  // namespace
 
-std::string Vm::key(const std::string& name) const {
-    return version_ >= 7 ? name : lower(name);
-}
+std::string Vm::key(const std::string& name) const { return version_ >= 7 ? name : lower(name); }
 
 bool Vm::get_clip_member(DisplayObject& d, const std::string& name, Value& out) {
     if (d.edit_text && name == "text") {
@@ -85,7 +84,8 @@ bool Vm::lookup(Object* o, const std::string& name, Value& out, int) {
             return true;
         }
         if (d) {
-            if (auto child = d->child_named(name, stage_.case_sensitive()); child && (child->is_clip() || child->edit_text)) {
+            if (auto child = d->child_named(name, stage_.case_sensitive());
+                child && (child->is_clip() || child->edit_text)) {
                 out = clip_value(*child);
                 return true;
             }

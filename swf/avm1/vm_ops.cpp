@@ -49,8 +49,17 @@ bool Vm::step_arith(ActionCode op) {
         return true;
     }
     switch (op) {
-        case Add: case Subtract: case Multiply: case Divide: case Modulo:
-        case BitAnd: case BitOr: case BitXor: case BitLShift: case BitRShift: case BitURShift: break;
+        case Add:
+        case Subtract:
+        case Multiply:
+        case Divide:
+        case Modulo:
+        case BitAnd:
+        case BitOr:
+        case BitXor:
+        case BitLShift:
+        case BitRShift:
+        case BitURShift: break;
         default: return false;
     }
     double b = pop_number(), a = pop_number();
@@ -66,8 +75,10 @@ bool Vm::step_arith(ActionCode op) {
         case BitAnd: push(static_cast<double>(to_int32(a) & to_int32(b))); break;
         case BitOr: push(static_cast<double>(to_int32(a) | to_int32(b))); break;
         case BitXor: push(static_cast<double>(to_int32(a) ^ to_int32(b))); break;
-        case BitLShift: push(static_cast<double>(static_cast<std::int32_t>(
-                           static_cast<std::uint32_t>(to_int32(a)) << (to_int32(b) & 31)))); break;
+        case BitLShift:
+            push(static_cast<double>(
+                static_cast<std::int32_t>(static_cast<std::uint32_t>(to_int32(a)) << (to_int32(b) & 31))));
+            break;
         case BitRShift: push(static_cast<double>(to_int32(a) >> (to_int32(b) & 31))); break;
         case BitURShift:
             push(static_cast<double>(static_cast<std::uint32_t>(to_int32(a)) >> (to_int32(b) & 31)));
@@ -80,20 +91,47 @@ bool Vm::step_arith(ActionCode op) {
 bool Vm::step_compare(ActionCode op) {
     using enum ActionCode;
     switch (op) {
-        case Equals: { double b = pop_number(), a = pop_number(); push(a == b); return true; }
-        case Less: { double b = pop_number(), a = pop_number(); push(a < b); return true; }
-        case And: { bool b = to_bool(pop(), version_), a = to_bool(pop(), version_); push(a && b); return true; }
-        case Or: { bool b = to_bool(pop(), version_), a = to_bool(pop(), version_); push(a || b); return true; }
+        case Equals: {
+            double b = pop_number(), a = pop_number();
+            push(a == b);
+            return true;
+        }
+        case Less: {
+            double b = pop_number(), a = pop_number();
+            push(a < b);
+            return true;
+        }
+        case And: {
+            bool b = to_bool(pop(), version_), a = to_bool(pop(), version_);
+            push(a && b);
+            return true;
+        }
+        case Or: {
+            bool b = to_bool(pop(), version_), a = to_bool(pop(), version_);
+            push(a || b);
+            return true;
+        }
         case Not: push(!to_bool(pop(), version_)); return true;
-        case Less2: { Value b = pop(), a = pop(); push(less_than(a, b, version_)); return true; }
-        case Greater: { Value b = pop(), a = pop(); push(less_than(b, a, version_)); return true; }
-        case Equals2: { Value b = pop(), a = pop(); push(loose_equals(a, b, version_)); return true; }
+        case Less2: {
+            Value b = pop(), a = pop();
+            push(less_than(a, b, version_));
+            return true;
+        }
+        case Greater: {
+            Value b = pop(), a = pop();
+            push(less_than(b, a, version_));
+            return true;
+        }
+        case Equals2: {
+            Value b = pop(), a = pop();
+            push(loose_equals(a, b, version_));
+            return true;
+        }
         case StrictEquals: {
             Value b = pop(), a = pop();
             if (auto* x = std::get_if<double>(&a); x && std::holds_alternative<double>(b))
                 push(*x == std::get<double>(b));
-            else
-                push(a == b);
+            else push(a == b);
             return true;
         }
         default: return false;
@@ -103,29 +141,48 @@ bool Vm::step_compare(ActionCode op) {
 bool Vm::step_string(ActionCode op) {
     using enum ActionCode;
     switch (op) {
-        case StringEquals: { std::string b = pop_string(), a = pop_string(); push(a == b); return true; }
-        case StringLess: { std::string b = pop_string(), a = pop_string(); push(a < b); return true; }
-        case StringGreater: { std::string b = pop_string(), a = pop_string(); push(a > b); return true; }
-        case StringLength: case MBStringLength: push(static_cast<double>(pop_string().size())); return true;
-        case StringAdd: { std::string b = pop_string(), a = pop_string(); push(make_string(a + b)); return true; }
-        case StringExtract: case MBStringExtract: {
+        case StringEquals: {
+            std::string b = pop_string(), a = pop_string();
+            push(a == b);
+            return true;
+        }
+        case StringLess: {
+            std::string b = pop_string(), a = pop_string();
+            push(a < b);
+            return true;
+        }
+        case StringGreater: {
+            std::string b = pop_string(), a = pop_string();
+            push(a > b);
+            return true;
+        }
+        case StringLength:
+        case MBStringLength: push(static_cast<double>(pop_string().size())); return true;
+        case StringAdd: {
+            std::string b = pop_string(), a = pop_string();
+            push(make_string(a + b));
+            return true;
+        }
+        case StringExtract:
+        case MBStringExtract: {
             double count = pop_number(), index = pop_number();
             std::string s = pop_string();
             double from = std::isnan(index) ? 0 : std::max(0.0, index - 1);
             double len = std::isnan(count) ? 0 : std::max(0.0, count);
             if (from >= static_cast<double>(s.size())) push(std::string());
-            else push(s.substr(static_cast<std::size_t>(from),
-                               static_cast<std::size_t>(std::min(len, static_cast<double>(s.size())))));
+            else
+                push(s.substr(static_cast<std::size_t>(from),
+                              static_cast<std::size_t>(std::min(len, static_cast<double>(s.size())))));
             return true;
         }
-        case CharToAscii: case MBCharToAscii: {
+        case CharToAscii:
+        case MBCharToAscii: {
             std::string s = pop_string();
             push(s.empty() ? 0.0 : static_cast<double>(static_cast<unsigned char>(s[0])));
             return true;
         }
-        case AsciiToChar: case MBAsciiToChar:
-            push(std::string(1, static_cast<char>(to_int32(pop_number()) & 0xFF)));
-            return true;
+        case AsciiToChar:
+        case MBAsciiToChar: push(std::string(1, static_cast<char>(to_int32(pop_number()) & 0xFF))); return true;
         default: return false;
     }
 }
@@ -136,24 +193,59 @@ bool Vm::step_simple(ActionCode op, Activation& act) {
     switch (op) {
         case Pop: pop(); break;
         case PushDuplicate: push(stack_.empty() ? Value{Undefined{}} : Value{stack_.back()}); break;
-        case StackSwap: { Value b = pop(), a = pop(); push(std::move(b)); push(std::move(a)); break; }
-        case ToInteger: { double d = pop_number(); push(std::isnan(d) ? 0.0 : std::trunc(d)); break; }
+        case StackSwap: {
+            Value b = pop(), a = pop();
+            push(std::move(b));
+            push(std::move(a));
+            break;
+        }
+        case ToInteger: {
+            double d = pop_number();
+            push(std::isnan(d) ? 0.0 : std::trunc(d));
+            break;
+        }
         case ToNumber: push(pop_number()); break;
         case ToString: push(pop_string()); break;
         case TypeOf: push(type_of(pop())); break;
-        case GetVariable: { std::string n = pop_string(); push(get_variable(n, act)); break; }
-        case SetVariable: { Value v = pop(); set_variable(pop_string(), std::move(v), act); break; }
-        case DefineLocal: { Value v = pop(); define_local(pop_string(), std::move(v), act, false); break; }
+        case GetVariable: {
+            std::string n = pop_string();
+            push(get_variable(n, act));
+            break;
+        }
+        case SetVariable: {
+            Value v = pop();
+            set_variable(pop_string(), std::move(v), act);
+            break;
+        }
+        case DefineLocal: {
+            Value v = pop();
+            define_local(pop_string(), std::move(v), act, false);
+            break;
+        }
         case DefineLocal2: define_local(pop_string(), Undefined{}, act, true); break;
-        case GetMember: { std::string n = pop_string(); Value o = pop(); push(get_member(o, n)); break; }
+        case GetMember: {
+            std::string n = pop_string();
+            Value o = pop();
+            push(get_member(o, n));
+            break;
+        }
         case SetMember: {
             Value v = pop();
             std::string n = pop_string();
             if (Object* o = as_object(pop())) set_member(o, n, std::move(v));
             break;
         }
-        case Delete: { std::string n = pop_string(); Object* o = as_object(pop()); push(o && o->members.erase(key(n)) > 0); break; }
-        case Delete2: { std::string n = pop_string(); push(!act.scope.empty() && act.scope.back()->members.erase(key(n)) > 0); break; }
+        case Delete: {
+            std::string n = pop_string();
+            Object* o = as_object(pop());
+            push(o && o->members.erase(key(n)) > 0);
+            break;
+        }
+        case Delete2: {
+            std::string n = pop_string();
+            push(!act.scope.empty() && act.scope.back()->members.erase(key(n)) > 0);
+            break;
+        }
         case CallFunction: call_function(act); break;
         case CallMethod: call_method(); break;
         case NewObject: new_object(act, false); break;
@@ -179,7 +271,8 @@ bool Vm::step_simple(ActionCode op, Activation& act) {
             push(o ? Value{o} : Value{Undefined{}});
             break;
         }
-        case Enumerate: case Enumerate2: {
+        case Enumerate:
+        case Enumerate2: {
             Value v = pop();
             Object* o = op == Enumerate2 ? as_object(v) : as_object(get_variable(to_string(v, version_), act));
             push(Null{});
@@ -187,7 +280,11 @@ bool Vm::step_simple(ActionCode op, Activation& act) {
                 for (const auto& [k, m] : o->members) push(k);
             break;
         }
-        case TargetPath: { DisplayObject* d = clip_of(pop()); push(d ? Value{d->target_path()} : Value{Undefined{}}); break; }
+        case TargetPath: {
+            DisplayObject* d = clip_of(pop());
+            push(d ? Value{d->target_path()} : Value{Undefined{}});
+            break;
+        }
         case InstanceOf: {
             Value ctor = pop();
             Object* o = as_object(pop());
@@ -197,9 +294,22 @@ bool Vm::step_simple(ActionCode op, Activation& act) {
             push(found);
             break;
         }
-        case CastOp: { Value o = pop(); pop(); push(std::move(o)); break; }
-        case ImplementsOp: { double n = pop_number(); pop(); for (int i = 0; i < n && i < 256; ++i) pop(); break; }
-        case Extends: pop(); pop(); break;
+        case CastOp: {
+            Value o = pop();
+            pop();
+            push(std::move(o));
+            break;
+        }
+        case ImplementsOp: {
+            double n = pop_number();
+            pop();
+            for (int i = 0; i < n && i < 256; ++i) pop();
+            break;
+        }
+        case Extends:
+            pop();
+            pop();
+            break;
         case RandomNumber: {
             double n = pop_number();
             std::int32_t max = to_int32(n);
@@ -210,8 +320,8 @@ bool Vm::step_simple(ActionCode op, Activation& act) {
             break;
         }
         case GetTime: push(static_cast<double>(now_ms() - start_ms_)); break;
-        case Trace: pop(); break;                      // no output channel
-        case CloneSprite: {                            // duplicateMovieClip(source, name, depth)
+        case Trace: pop(); break;  // no output channel
+        case CloneSprite: {        // duplicateMovieClip(source, name, depth)
             double depth = pop_number();
             std::string name = pop_string();
             DisplayObject* source = target_of(pop(), act);
@@ -219,21 +329,39 @@ bool Vm::step_simple(ActionCode op, Activation& act) {
                 stage_.duplicate(*source, static_cast<int>(std::clamp(depth, -1e9, 2e9)), name);
             break;
         }
-        case RemoveSprite:                             // removeMovieClip(target)
-            if (DisplayObject* d = target_of(pop(), act); d && d->depth >= Stage::kScriptDepth) stage_.remove_object(*d);
+        case RemoveSprite:  // removeMovieClip(target)
+            if (DisplayObject* d = target_of(pop(), act); d && d->depth >= Stage::kScriptDepth)
+                stage_.remove_object(*d);
             break;
         case StartDrag: {
-            pop(); pop();
-            if (to_bool(pop(), version_)) { pop(); pop(); pop(); pop(); }
+            pop();
+            pop();
+            if (to_bool(pop(), version_)) {
+                pop();
+                pop();
+                pop();
+                pop();
+            }
             break;
         }
-        case Throw: pop(); act.finished = true; return false;  // ends the code
-        case NextFrame: case PreviousFrame: case Play: case Stop: case ToggleQuality: case StopSounds:
-        case SetTarget2: case GetProperty: case SetProperty: case EndDrag: {
+        case Throw:
+            pop();
+            act.finished = true;
+            return false;  // ends the code
+        case NextFrame:
+        case PreviousFrame:
+        case Play:
+        case Stop:
+        case ToggleQuality:
+        case StopSounds:
+        case SetTarget2:
+        case GetProperty:
+        case SetProperty:
+        case EndDrag: {
             Reader none({});
             return step_timeline(op, none, act);
         }
-        default: break;                                // unknown: ignored, as players do
+        default: break;  // unknown: ignored, as players do
     }
     return error_.empty();
 }

@@ -14,8 +14,7 @@ Value Vm::run(const Code& code, std::size_t start, std::size_t end, Activation& 
     std::size_t pc = start;
     while (pc < end && error_.empty()) {
         if (++steps_ > limits_.max_actions_per_frame) {
-            fail("scripts ran more than " + std::to_string(limits_.max_actions_per_frame) +
-                 " actions in one frame");
+            fail("scripts ran more than " + std::to_string(limits_.max_actions_per_frame) + " actions in one frame");
             break;
         }
         if ((steps_ & 1023) == 0 && !stage_.budget().check_time()) {
@@ -51,8 +50,8 @@ Value Vm::run(const Code& code, std::size_t start, std::size_t end, Activation& 
     return ret;
 }
 
-bool Vm::step(ActionCode op, Reader& body, const Code& code, std::size_t& pc, std::size_t next,
-              std::size_t end, Activation& act, Value& ret) {
+bool Vm::step(ActionCode op, Reader& body, const Code& code, std::size_t& pc, std::size_t next, std::size_t end,
+              Activation& act, Value& ret) {
     using enum ActionCode;
     switch (op) {
         case Push: push_values(body, act); return true;
@@ -79,7 +78,8 @@ bool Vm::step(ActionCode op, Reader& body, const Code& code, std::size_t& pc, st
             if (to_bool(pop(), version_)) pc = next + off;
             return true;
         }
-        case DefineFunction: case DefineFunction2:
+        case DefineFunction:
+        case DefineFunction2:
             define_function(body, code, next, pc, op == DefineFunction2, act);
             if (pc > end) fail("bad bytecode: function body runs past its block");
             return true;
@@ -88,12 +88,20 @@ bool Vm::step(ActionCode op, Reader& body, const Code& code, std::size_t& pc, st
             act.finished = true;
             return false;
         case With: return run_with(body, code, pc, end, act, ret);
-        case GetURL: case WaitForFrame: case Call: case WaitForFrame2:
+        case GetURL:
+        case WaitForFrame:
+        case Call:
+        case WaitForFrame2:
             if (op == Call || op == WaitForFrame2) pop();
             return true;
-        case GetURL2: pop(); pop(); return true;
-        case GotoFrame: case SetTarget: case GoToLabel: case GotoFrame2:
-            return step_timeline(op, body, act);
+        case GetURL2:
+            pop();
+            pop();
+            return true;
+        case GotoFrame:
+        case SetTarget:
+        case GoToLabel:
+        case GotoFrame2: return step_timeline(op, body, act);
         default:
             if (has_operand(op)) return true;  // unknown actions with operands are skipped by length
             return step_simple(op, act);
@@ -146,15 +154,14 @@ void Vm::push_values(Reader& body, Activation& act) {
             case PushType::Boolean: push(body.u8() != 0); break;
             case PushType::Double: push(body.f64_swapped()); break;
             case PushType::Integer: push(static_cast<double>(body.s32())); break;
-            case PushType::Constant8: case PushType::Constant16: {
+            case PushType::Constant8:
+            case PushType::Constant16: {
                 std::size_t i = type == PushType::Constant8 ? body.u8() : body.u16();
                 bool ok = act.constants && i < act.constants->size();
                 push(ok ? Value{(*act.constants)[i]} : Value{Undefined{}});
                 break;
             }
-            default:
-                fail("bad bytecode: unknown push type " + std::to_string(to_underlying(type)));
-                return;
+            default: fail("bad bytecode: unknown push type " + std::to_string(to_underlying(type))); return;
         }
         if (body.failed()) {
             fail("bad bytecode: Push is cut off");
@@ -163,8 +170,7 @@ void Vm::push_values(Reader& body, Activation& act) {
     }
 }
 
-void Vm::define_function(Reader& body, const Code& code, std::size_t next, std::size_t& pc, bool v2,
-                         Activation& act) {
+void Vm::define_function(Reader& body, const Code& code, std::size_t next, std::size_t& pc, bool v2, Activation& act) {
     auto def = std::make_shared<FunctionDef>();
     def->v2 = v2;
     def->code = code;

@@ -66,7 +66,8 @@ Value Vm::get_property(DisplayObject& d, int index) {
         case 2: return d.xscale * 100.0;
         case 3: return d.yscale * 100.0;
         case 4: return static_cast<double>(d.current_frame + 1);
-        case 5: case 12: return static_cast<double>(d.total_frames());
+        case 5:
+        case 12: return static_cast<double>(d.total_frames());
         case 6: return d.color.a_mult * 100.0;
         case 7: return d.visible;
         case 8: return extent(d, true);
@@ -97,8 +98,14 @@ void Vm::set_property(DisplayObject& d, int index, const Value& v) {
     switch (index) {
         case 0: d.matrix.tx = std::clamp(n * 20.0, -1e9, 1e9); break;
         case 1: d.matrix.ty = std::clamp(n * 20.0, -1e9, 1e9); break;
-        case 2: d.xscale = std::clamp(n / 100.0, -1e6, 1e6); d.apply_rotation_scale(); break;
-        case 3: d.yscale = std::clamp(n / 100.0, -1e6, 1e6); d.apply_rotation_scale(); break;
+        case 2:
+            d.xscale = std::clamp(n / 100.0, -1e6, 1e6);
+            d.apply_rotation_scale();
+            break;
+        case 3:
+            d.yscale = std::clamp(n / 100.0, -1e6, 1e6);
+            d.apply_rotation_scale();
+            break;
         case 10:
             n = std::fmod(n, 360.0);
             if (n > 180) n -= 360;
@@ -113,7 +120,8 @@ void Vm::set_property(DisplayObject& d, int index, const Value& v) {
             d.script_color = true;
             return;
         }
-        case 8: case 9: {
+        case 8:
+        case 9: {
             double cur = extent(d, index == 8);
             if (cur <= 0) return;
             double& s = index == 8 ? d.xscale : d.yscale;
@@ -141,8 +149,8 @@ void Vm::goto_frame2(std::uint8_t flags, std::uint16_t bias, Activation& act) {
             d = target_of(Value{std::string()}, act);
         }
         double n = to_number(label, version_);
-        index = std::isfinite(n) ? static_cast<int>(std::clamp(n, -1.0, 1e6)) - 1
-                                 : (d ? stage_.find_label(*d, label) : -1);
+        index =
+            std::isfinite(n) ? static_cast<int>(std::clamp(n, -1.0, 1e6)) - 1 : (d ? stage_.find_label(*d, label) : -1);
     } else {
         d = target_of(Value{std::string()}, act);
         double n = to_number(frame, version_);
@@ -158,14 +166,19 @@ bool Vm::step_timeline(ActionCode op, Reader& body, Activation& act) {
     DisplayObject* t = target.get();
     using enum ActionCode;
     switch (op) {
-        case NextFrame: case PreviousFrame:
+        case NextFrame:
+        case PreviousFrame:
             if (t) {
                 stage_.goto_frame(*t, t->current_frame + (op == NextFrame ? 1 : -1));
                 t->playing = false;
             }
             break;
-        case Play: if (t) t->playing = true; break;
-        case Stop: if (t) t->playing = false; break;
+        case Play:
+            if (t) t->playing = true;
+            break;
+        case Stop:
+            if (t) t->playing = false;
+            break;
         case GotoFrame: {
             std::uint16_t f = body.u16();
             if (t) stage_.goto_frame(*t, f);
@@ -183,7 +196,8 @@ bool Vm::step_timeline(ActionCode op, Reader& body, Activation& act) {
             goto_frame2(flags, bias, act);
             break;
         }
-        case SetTarget: case SetTarget2: {
+        case SetTarget:
+        case SetTarget2: {
             std::string path = op == SetTarget ? body.cstring() : std::string();
             Value v = op == SetTarget2 ? pop() : Value{path};
             if (to_string(v, version_).empty() && !clip_of(v)) {

@@ -12,7 +12,9 @@
 
 namespace tavrin::swf {
 
-namespace avm1 { struct Object; }
+namespace avm1 {
+struct Object;
+}
 class Drawing;
 
 // The part of a clip that shows, in its own pixels; its top left is drawn
@@ -55,8 +57,8 @@ public:
     std::shared_ptr<const Bitmap> bitmap;
     std::shared_ptr<const StaticText> static_text;
     std::shared_ptr<const EditText> edit_text;
-    std::string text;                      // an edit text's current text
-    std::shared_ptr<Drawing> drawing;      // what scripts drew into a clip, under its children
+    std::string text;                  // an edit text's current text
+    std::shared_ptr<Drawing> drawing;  // what scripts drew into a clip, under its children
 
     // Placement
     Matrix matrix;
@@ -65,7 +67,7 @@ public:
     bool visible = true;
     bool is_mask = false;
     ClipActions clip_actions;  // onClipEvent handlers, clips only
-    int clip_depth = 0;                    // a mask hides all but what it covers up to this depth
+    int clip_depth = 0;        // a mask hides all but what it covers up to this depth
     std::vector<Filter> filters;
     // Compositing: blend mode, a colour filling its bounds under it, and
     // (set by script) a clip's mask and scroll rectangle.
@@ -76,7 +78,7 @@ public:
     std::weak_ptr<DisplayObject> masking;      // the clip this one masks (and is not drawn)
     bool cache_as_bitmap = false;
     double rotation = 0, xscale = 1, yscale = 1;  // degrees, 1.0 = 100 %
-    bool script_transform = false;  // a script moved it: timeline moves no longer apply
+    bool script_transform = false;                // a script moved it: timeline moves no longer apply
     bool script_color = false;
 
     // Timeline state (clips only)

@@ -54,7 +54,7 @@ private:
 
     std::size_t* total_;
     std::size_t max_total_;
-    bool need_set_ = false;     // the next edge starts a new style set
+    bool need_set_ = false;  // the next edge starts a new style set
     Shape shape_{0, 4, {}, false, {StyleSet{}}, {}};
     std::optional<LineStyle> line_;
     bool filling_ = false;

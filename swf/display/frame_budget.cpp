@@ -22,8 +22,8 @@ std::int64_t FrameBudget::wall_now_us() const {
 
 std::int64_t FrameBudget::cpu_now_us() const {
     if (cpu_us_) return cpu_us_();
-    // Windows builds measure by the steady clock: its thread times tick in
-    // 15.6 ms steps, too coarse for a 30 ms budget.
+        // Windows builds measure by the steady clock: its thread times tick in
+        // 15.6 ms steps, too coarse for a 30 ms budget.
 #if defined(CLOCK_THREAD_CPUTIME_ID) && !defined(_WIN32)
     timespec ts{};
     if (clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts) == 0)
@@ -60,8 +60,8 @@ bool FrameBudget::work(std::size_t bytes) {
 bool FrameBudget::check_time() {
     if (spent()) return false;
     if (cpu_now_us() - cpu_started_us_ > static_cast<std::int64_t>(limits_.max_frame_cut_ms) * 1000) {
-        exceeded_ = "scripts and timelines ran longer than " + std::to_string(limits_.max_frame_cut_ms) +
-                    " ms in one frame";
+        exceeded_ =
+            "scripts and timelines ran longer than " + std::to_string(limits_.max_frame_cut_ms) + " ms in one frame";
         cut_ = true;
         return false;
     }

@@ -22,8 +22,8 @@ Rgba lerp(const Rgba& a, const Rgba& b, double t) {
 }
 
 Matrix lerp(const Matrix& a, const Matrix& b, double t) {
-    return {lerp(a.a, b.a, t), lerp(a.b, b.b, t), lerp(a.c, b.c, t), lerp(a.d, b.d, t), lerp(a.tx, b.tx, t),
-            lerp(a.ty, b.ty, t)};
+    return {lerp(a.a, b.a, t), lerp(a.b, b.b, t),   lerp(a.c, b.c, t),
+            lerp(a.d, b.d, t), lerp(a.tx, b.tx, t), lerp(a.ty, b.ty, t)};
 }
 
 FillStyle lerp(const FillStyle& a, const FillStyle& b, double t) {
@@ -160,8 +160,6 @@ const std::shared_ptr<const Shape>& MorphFrames::at(const MorphShape& morph, std
     return kept_.emplace(key, std::move(shape)).first->second;
 }
 
-std::vector<std::shared_ptr<const Shape>> MorphFrames::take_new() {
-    return std::exchange(new_, {});
-}
+std::vector<std::shared_ptr<const Shape>> MorphFrames::take_new() { return std::exchange(new_, {}); }
 
 }  // namespace tavrin::swf

@@ -27,8 +27,7 @@ bool Stage::charge(std::size_t tags) {
         return false;
     }
     if (tags_applied_ <= limits_.max_timeline_tags_per_frame) return true;
-    fail("timelines applied more than " + std::to_string(limits_.max_timeline_tags_per_frame) +
-         " tags in one frame");
+    fail("timelines applied more than " + std::to_string(limits_.max_timeline_tags_per_frame) + " tags in one frame");
     return false;
 }
 
@@ -78,8 +77,7 @@ void Stage::goto_frame(DisplayObject& clip, int frame) {
         rewind(clip, frame);
         return;
     }
-    for (int f = clip.current_frame + 1; f <= frame && error_.empty(); ++f)
-        enter_frame(clip, f, f == frame);
+    for (int f = clip.current_frame + 1; f <= frame && error_.empty(); ++f) enter_frame(clip, f, f == frame);
 }
 
 void Stage::enter_frame(DisplayObject& clip, int frame, bool run_actions) {

@@ -55,7 +55,11 @@ public:
     QueuedAction pop_action();
 
     // Something that changes the picture happened since the last call.
-    bool take_dirty() { bool d = dirty_; dirty_ = false; return d; }
+    bool take_dirty() {
+        bool d = dirty_;
+        dirty_ = false;
+        return d;
+    }
     void mark_dirty() { dirty_ = true; }
 
     // A limit hit while stepping; the movie stops.

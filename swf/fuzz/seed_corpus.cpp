@@ -32,7 +32,9 @@ std::vector<std::uint8_t> shapes_movie() {
     l.width = 60;
     l.color = {10, 200, 30, 255};
     l.join = 2;
-    s.styles(0, s.add_fill(radial_gradient(gradient_box(500, 500, 800, 800), {{0, {255, 0, 0, 255}}, {255, {0, 0, 255, 128}}}, 0.4)),
+    s.styles(0,
+             s.add_fill(radial_gradient(gradient_box(500, 500, 800, 800),
+                                        {{0, {255, 0, 0, 255}}, {255, {0, 0, 255, 128}}}, 0.4)),
              s.add_line(l));
     s.circle(1000, 1000, 700);
     s.new_styles();
@@ -88,19 +90,47 @@ std::vector<std::uint8_t> timeline_movie() {
 
 std::vector<std::uint8_t> script_movie() {
     ActionWriter body;
-    body.push({Reg{1}, 1}).op(op::Greater).if_true("rec").push({1}).op(op::Return).label("rec")
-        .push({Reg{1}}).op(op::Decrement).push({1, "f"}).op(op::CallFunction).push({Reg{1}}).op(op::Multiply)
+    body.push({Reg{1}, 1})
+        .op(op::Greater)
+        .if_true("rec")
+        .push({1})
+        .op(op::Return)
+        .label("rec")
+        .push({Reg{1}})
+        .op(op::Decrement)
+        .push({1, "f"})
+        .op(op::CallFunction)
+        .push({Reg{1}})
+        .op(op::Multiply)
         .op(op::Return);
     ActionWriter handler;
-    handler.push({"n", "n"}).op(op::GetVariable).op(op::Increment).op(op::SetVariable)
-        .push({"_root.t", 0, "Date"}).op(op::NewObject).op(op::SetVariable);
+    handler.push({"n", "n"})
+        .op(op::GetVariable)
+        .op(op::Increment)
+        .op(op::SetVariable)
+        .push({"_root.t", 0, "Date"})
+        .op(op::NewObject)
+        .op(op::SetVariable);
     ActionWriter a;
     a.constant_pool({"r", "f", "o"})
         .define_function2("f", 2, kSuppressThis | kSuppressArguments | kSuppressSuper, {{1, "n"}}, body)
-        .push({Const{0}, 6, 1, Const{1}}).op(op::CallFunction).op(op::SetVariable)
-        .push({Const{2}, "k", 1, "j", "s", 2}).op(op::InitObject).op(op::SetVariable)
-        .push({"this"}).op(op::GetVariable).push({"onEnterFrame"}).define_function("", {}, handler).op(op::SetMember)
-        .push({"/:x", "a"}).op(op::SetVariable).push({"x"}).op(op::GetVariable).push({"b"}).op(op::StringAdd)
+        .push({Const{0}, 6, 1, Const{1}})
+        .op(op::CallFunction)
+        .op(op::SetVariable)
+        .push({Const{2}, "k", 1, "j", "s", 2})
+        .op(op::InitObject)
+        .op(op::SetVariable)
+        .push({"this"})
+        .op(op::GetVariable)
+        .push({"onEnterFrame"})
+        .define_function("", {}, handler)
+        .op(op::SetMember)
+        .push({"/:x", "a"})
+        .op(op::SetVariable)
+        .push({"x"})
+        .op(op::GetVariable)
+        .push({"b"})
+        .op(op::StringAdd)
         .op(op::Trace);
     MovieWriter m(7, 50, 50, 30);
     m.add(do_action(a.bytes()));
@@ -112,15 +142,24 @@ std::vector<std::uint8_t> script_movie() {
 // Clip events, an interval, String methods and a with block.
 std::vector<std::uint8_t> events_movie() {
     ActionWriter log;
-    log.push({"_root.s", ",", 1, "abc,def", "split"}).op(op::CallMethod).push({"1"}).op(op::GetMember)
+    log.push({"_root.s", ",", 1, "abc,def", "split"})
+        .op(op::CallMethod)
+        .push({"1"})
+        .op(op::GetMember)
         .op(op::SetVariable);
     ActionWriter tick;
     tick.push({"n", 2, 1, "x", "substr"}).op(op::CallMethod).op(op::SetVariable);
     ActionWriter with_body;
     with_body.push({"k", "12px"}).push({1, "parseInt"}).op(op::CallFunction).op(op::SetVariable);
     ActionWriter a;
-    a.push({0}).define_function("", {}, tick).push({2, "setInterval"}).op(op::CallFunction).op(op::Pop)
-        .push({"_root"}).op(op::GetVariable).with(with_body);
+    a.push({0})
+        .define_function("", {}, tick)
+        .push({2, "setInterval"})
+        .op(op::CallFunction)
+        .op(op::Pop)
+        .push({"_root"})
+        .op(op::GetVariable)
+        .with(with_body);
     TimelineWriter kid;
     kid.show_frame();
     MovieWriter m(6, 40, 40, 24);
@@ -178,11 +217,26 @@ std::vector<std::uint8_t> compositing_movie() {
     ActionWriter a;
     a.push({"c"}).op(op::GetVariable).push({"blendMode", "overlay"}).op(op::SetMember);
     a.push({"d", 1, "c"}).op(op::GetVariable).push({"setMask"}).op(op::CallMethod).op(op::Pop);
-    a.push({"c"}).op(op::GetVariable).push({"filters", 2, 5, 1, 4, 4, "flash"}).op(op::GetVariable)
-        .push({"filters"}).op(op::GetMember).push({"BlurFilter"}).op(op::NewMethod).push({1}).op(op::InitArray)
+    a.push({"c"})
+        .op(op::GetVariable)
+        .push({"filters", 2, 5, 1, 4, 4, "flash"})
+        .op(op::GetVariable)
+        .push({"filters"})
+        .op(op::GetMember)
+        .push({"BlurFilter"})
+        .op(op::NewMethod)
+        .push({1})
+        .op(op::InitArray)
         .op(op::SetMember);
-    a.push({"d"}).op(op::GetVariable).push({"scrollRect", 10, 10, 0, 0, 4, "flash"}).op(op::GetVariable)
-        .push({"geom"}).op(op::GetMember).push({"Rectangle"}).op(op::NewMethod).op(op::SetMember);
+    a.push({"d"})
+        .op(op::GetVariable)
+        .push({"scrollRect", 10, 10, 0, 0, 4, "flash"})
+        .op(op::GetVariable)
+        .push({"geom"})
+        .op(op::GetMember)
+        .push({"Rectangle"})
+        .op(op::NewMethod)
+        .op(op::SetMember);
     m.add(do_action(a.bytes()));
     m.show_frame();
     return m.finish(false);

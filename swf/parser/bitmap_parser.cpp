@@ -125,12 +125,8 @@ tavrin::Expected<std::shared_ptr<const Bitmap>> parse_define_bits(std::span<cons
     bm->id = r.u16();
     if (r.failed()) return tavrin::Error{"bitmap tag is too short for its id"};
     switch (kind) {
-        case BitmapTag::bits:
-            decode_jpeg_into(*bm, join_tables(jpeg_tables, r.rest()), {}, pixel_budget);
-            break;
-        case BitmapTag::jpeg2:
-            decode_jpeg_into(*bm, clean_jpeg(r.rest()), {}, pixel_budget);
-            break;
+        case BitmapTag::bits: decode_jpeg_into(*bm, join_tables(jpeg_tables, r.rest()), {}, pixel_budget); break;
+        case BitmapTag::jpeg2: decode_jpeg_into(*bm, clean_jpeg(r.rest()), {}, pixel_budget); break;
         case BitmapTag::jpeg3: {
             std::size_t offset = r.u32();
             auto rest = r.rest();
@@ -138,9 +134,8 @@ tavrin::Expected<std::shared_ptr<const Bitmap>> parse_define_bits(std::span<cons
             decode_jpeg_into(*bm, clean_jpeg(rest.first(offset)), rest.subspan(offset), pixel_budget);
             break;
         }
-        case BitmapTag::lossless: case BitmapTag::lossless2:
-            decode_lossless(*bm, r, kind == BitmapTag::lossless2, pixel_budget);
-            break;
+        case BitmapTag::lossless:
+        case BitmapTag::lossless2: decode_lossless(*bm, r, kind == BitmapTag::lossless2, pixel_budget); break;
     }
     if (!bm->decoded()) bm->width = bm->height = 0;
     return std::shared_ptr<const Bitmap>(std::move(bm));

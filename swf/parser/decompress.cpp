@@ -24,8 +24,7 @@ tavrin::Expected<std::size_t> inflate_bounded(std::span<const std::uint8_t> in, 
     return produced;
 }
 
-tavrin::Expected<std::vector<std::uint8_t>> decompress_swf(std::span<const std::uint8_t> file,
-                                                           const Limits& limits) {
+tavrin::Expected<std::vector<std::uint8_t>> decompress_swf(std::span<const std::uint8_t> file, const Limits& limits) {
     if (file.size() < 8) return tavrin::Error{"not a SWF file: shorter than its header"};
     bool fws = file[0] == 'F' && file[1] == 'W' && file[2] == 'S';
     bool cws = file[0] == 'C' && file[1] == 'W' && file[2] == 'S';

@@ -78,12 +78,13 @@ bool read_filters(Reader& r, std::vector<Filter>& out) {
             case 1: out.push_back(read_blur(r)); break;
             case 2: out.push_back(read_shadow(r, true)); break;
             case 3: out.push_back(read_bevel(r)); break;
-            case 4: case 7: {            // gradient glow / bevel
+            case 4:
+            case 7: {  // gradient glow / bevel
                 unsigned colors = r.u8();
                 r.skip(colors * 5 + 19);
                 break;
             }
-            case 5: {                    // convolution
+            case 5: {  // convolution
                 unsigned mx = r.u8(), my = r.u8();
                 r.skip(8 + mx * my * 4 + 5);
                 break;

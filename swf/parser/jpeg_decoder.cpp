@@ -46,8 +46,8 @@ bool decode_raw(const std::uint8_t* data, std::size_t size, std::size_t max_pixe
     jpeg_create_decompress(&cinfo);
     jpeg_mem_src(&cinfo, data, static_cast<unsigned long>(size));
     if (jpeg_read_header(&cinfo, TRUE) != JPEG_HEADER_OK ||
-        static_cast<std::size_t>(cinfo.image_width) * cinfo.image_height > max_pixels ||
-        cinfo.image_width == 0 || cinfo.image_height == 0) {
+        static_cast<std::size_t>(cinfo.image_width) * cinfo.image_height > max_pixels || cinfo.image_width == 0 ||
+        cinfo.image_height == 0) {
         jpeg_destroy_decompress(&cinfo);
         return false;
     }
@@ -60,7 +60,8 @@ bool decode_raw(const std::uint8_t* data, std::size_t size, std::size_t max_pixe
         std::calloc(static_cast<std::size_t>(out->width) * out->height, sizeof(std::uint32_t)));
     if (!out->pixels) jpeg_abort_decompress(&cinfo);
     while (out->pixels && cinfo.output_scanline < cinfo.output_height) {
-        JSAMPROW row = reinterpret_cast<JSAMPROW>(out->pixels + static_cast<std::size_t>(cinfo.output_scanline) * out->width);
+        JSAMPROW row =
+            reinterpret_cast<JSAMPROW>(out->pixels + static_cast<std::size_t>(cinfo.output_scanline) * out->width);
         jpeg_read_scanlines(&cinfo, &row, 1);
     }
     if (out->pixels) jpeg_finish_decompress(&cinfo);

@@ -72,10 +72,15 @@ bool MorphStyles::read_fill(FillStyle& a, FillStyle& b) {
             a.color = read_rgba(r_);
             b.color = read_rgba(r_);
             return !r_.failed();
-        case 0x10: case 0x12: case 0x13:
+        case 0x10:
+        case 0x12:
+        case 0x13:
             a.kind = b.kind = type == 0x10 ? FillKind::linear : type == 0x12 ? FillKind::radial : FillKind::focal;
             return read_gradient(a, b);
-        case 0x40: case 0x41: case 0x42: case 0x43:
+        case 0x40:
+        case 0x41:
+        case 0x42:
+        case 0x43:
             a.kind = b.kind = FillKind::bitmap;
             a.repeat = b.repeat = (type & 1) == 0;
             a.smooth = b.smooth = (type & 2) == 0;
@@ -84,9 +89,7 @@ bool MorphStyles::read_fill(FillStyle& a, FillStyle& b) {
             b.matrix = read_matrix(r_);
             if (bitmaps_) a.bitmap = b.bitmap = bitmaps_(a.bitmap_id);
             return !r_.failed();
-        default:
-            error_ = "unknown fill style type " + std::to_string(type);
-            return false;
+        default: error_ = "unknown fill style type " + std::to_string(type); return false;
     }
 }
 
@@ -157,7 +160,7 @@ tavrin::Expected<std::shared_ptr<const MorphShape>> parse_define_morph_shape(std
     if (version >= 2) {
         read_rect(r);  // edge bounds, start and end
         read_rect(r);
-        r.u8();        // stroke scaling flags
+        r.u8();  // stroke scaling flags
     }
     const std::uint32_t offset = r.u32();
     const std::size_t edges_at = r.pos();
@@ -166,10 +169,12 @@ tavrin::Expected<std::shared_ptr<const MorphShape>> parse_define_morph_shape(std
     MorphStyles styles(r, version, limits, bitmaps);
     if (!styles.read(start->style_sets[0], end->style_sets[0]) || r.failed())
         return tavrin::Error{name + (styles.error().empty() ? "truncated styles" : styles.error())};
-    if (auto ok = read_shape_edges(r, limits, record_budget, *start); !ok) return tavrin::Error{name + ok.error().message};
+    if (auto ok = read_shape_edges(r, limits, record_budget, *start); !ok)
+        return tavrin::Error{name + ok.error().message};
     if (offset > body.size() - edges_at) return tavrin::Error{name + "end edges past the end of the tag"};
     Reader rest(body.subspan(edges_at + offset));
-    if (auto ok = read_shape_edges(rest, limits, record_budget, *end); !ok) return tavrin::Error{name + ok.error().message};
+    if (auto ok = read_shape_edges(rest, limits, record_budget, *end); !ok)
+        return tavrin::Error{name + ok.error().message};
     morph->start = std::move(start);
     morph->end = std::move(end);
     return std::shared_ptr<const MorphShape>(std::move(morph));

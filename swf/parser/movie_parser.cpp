@@ -70,14 +70,17 @@ tavrin::Expected<bool> MovieParser::next_tag(Reader& r, Tag& tag) {
 
 tavrin::Expected<bool> MovieParser::control_tag(const Tag& tag, Frame& frame) {
     switch (tag.code) {
-        case TagCode::PlaceObject: case TagCode::PlaceObject2: case TagCode::PlaceObject3: {
+        case TagCode::PlaceObject:
+        case TagCode::PlaceObject2:
+        case TagCode::PlaceObject3: {
             int v = tag.code == TagCode::PlaceObject ? 1 : tag.code == TagCode::PlaceObject2 ? 2 : 3;
             auto p = parse_place_object(tag.body, v, movie_.version);
             if (!p) return at(tag, p.error().message);
             frame.tags.emplace_back(std::move(p.value()));
             return true;
         }
-        case TagCode::RemoveObject: case TagCode::RemoveObject2: {
+        case TagCode::RemoveObject:
+        case TagCode::RemoveObject2: {
             Reader r(tag.body);
             if (tag.code == TagCode::RemoveObject) r.u16();
             RemoveObject rm{r.u16()};
@@ -86,23 +89,22 @@ tavrin::Expected<bool> MovieParser::control_tag(const Tag& tag, Frame& frame) {
             return true;
         }
         case TagCode::DoAction:
-            frame.tags.emplace_back(DoAction{std::make_shared<const std::vector<std::uint8_t>>(
-                tag.body.begin(), tag.body.end())});
+            frame.tags.emplace_back(
+                DoAction{std::make_shared<const std::vector<std::uint8_t>>(tag.body.begin(), tag.body.end())});
             return true;
         case TagCode::DoInitAction:
             // A symbol's one-time set-up (class registrations): run with the
             // frame that holds it; files put it before the frame's actions.
             if (tag.body.size() >= 2)
-                frame.tags.emplace_back(DoAction{std::make_shared<const std::vector<std::uint8_t>>(
-                    tag.body.begin() + 2, tag.body.end())});
+                frame.tags.emplace_back(
+                    DoAction{std::make_shared<const std::vector<std::uint8_t>>(tag.body.begin() + 2, tag.body.end())});
             return true;
         case TagCode::FrameLabel: {
             Reader r(tag.body);
             frame.label = r.cstring();
             return true;
         }
-        default:
-            return false;
+        default: return false;
     }
 }
 
@@ -133,8 +135,11 @@ tavrin::Expected<bool> MovieParser::define_tag(const Tag& tag) {
         movie_.background = read_rgb(r);
         return true;
     }
-    int shape_version = tag.code == TagCode::DefineShape ? 1 : tag.code == TagCode::DefineShape2 ? 2
-                      : tag.code == TagCode::DefineShape3 ? 3 : tag.code == TagCode::DefineShape4 ? 4 : 0;
+    int shape_version = tag.code == TagCode::DefineShape    ? 1
+                        : tag.code == TagCode::DefineShape2 ? 2
+                        : tag.code == TagCode::DefineShape3 ? 3
+                        : tag.code == TagCode::DefineShape4 ? 4
+                                                            : 0;
     if (movie_.dictionary.size() >= limits_.max_characters) return at(tag, "too many characters");
     if (shape_version) {
         BitmapLookup lookup = [this](std::uint16_t id) { return bitmap(id); };
@@ -184,7 +189,9 @@ bool MovieParser::define_bitmap(const Tag& tag) {
 // the file's shape record budget running out stops the load.
 tavrin::Expected<bool> MovieParser::define_text(const Tag& tag) {
     switch (tag.code) {
-        case TagCode::DefineFont: case TagCode::DefineFont2: case TagCode::DefineFont3: {
+        case TagCode::DefineFont:
+        case TagCode::DefineFont2:
+        case TagCode::DefineFont3: {
             int v = tag.code == TagCode::DefineFont ? 1 : tag.code == TagCode::DefineFont2 ? 2 : 3;
             auto font = parse_define_font(tag.body, v, limits_, record_budget_);
             if (!font && record_budget_ == 0) return at(tag, font.error().message);
@@ -193,14 +200,16 @@ tavrin::Expected<bool> MovieParser::define_text(const Tag& tag) {
             movie_.dictionary[font.value()->id] = std::shared_ptr<const Font>(font.value());
             return true;
         }
-        case TagCode::DefineFontInfo: case TagCode::DefineFontInfo2: {
+        case TagCode::DefineFontInfo:
+        case TagCode::DefineFontInfo2: {
             auto id = font_info_id(tag.body);
             if (!id) return true;
             if (auto it = fonts_.find(id.value()); it != fonts_.end())
                 apply_font_info(tag.body, tag.code == TagCode::DefineFontInfo ? 1 : 2, *it->second);
             return true;
         }
-        case TagCode::DefineText: case TagCode::DefineText2: {
+        case TagCode::DefineText:
+        case TagCode::DefineText2: {
             auto text = parse_define_text(tag.body, tag.code == TagCode::DefineText ? 1 : 2);
             if (text) movie_.dictionary[text.value()->id] = text.value();
             return true;
@@ -210,8 +219,7 @@ tavrin::Expected<bool> MovieParser::define_text(const Tag& tag) {
             if (text) movie_.dictionary[text.value()->id] = text.value();
             return true;
         }
-        default:
-            return false;
+        default: return false;
     }
 }
 

@@ -11,8 +11,7 @@ namespace tavrin::swf {
 
 // Checks the signature and inflates a CWS file; returns the whole file as
 // it would be uncompressed ("FWS" header included).
-tavrin::Expected<std::vector<std::uint8_t>> decompress_swf(std::span<const std::uint8_t> file,
-                                                           const Limits& limits);
+tavrin::Expected<std::vector<std::uint8_t>> decompress_swf(std::span<const std::uint8_t> file, const Limits& limits);
 
 // Inflates zlib data into at most `out.size()` bytes; a stream that would
 // produce more is cut there, so a decompression bomb costs no more than the

@@ -6,8 +6,7 @@
 
 namespace tavrin::swf {
 
-tavrin::Expected<PlaceObject> parse_place_object(std::span<const std::uint8_t> body, int tag_version,
-                                                 int swf_version) {
+tavrin::Expected<PlaceObject> parse_place_object(std::span<const std::uint8_t> body, int tag_version, int swf_version) {
     Reader r(body);
     PlaceObject p;
     if (tag_version == 1) {

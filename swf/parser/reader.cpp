@@ -24,9 +24,7 @@ std::uint32_t Reader::u32() {
     return lo | (static_cast<std::uint32_t>(u16()) << 16);
 }
 
-float Reader::f32() {
-    return std::bit_cast<float>(u32());
-}
+float Reader::f32() { return std::bit_cast<float>(u32()); }
 
 double Reader::f64_swapped() {
     std::uint64_t hi = u32();
@@ -34,9 +32,7 @@ double Reader::f64_swapped() {
     return std::bit_cast<double>((hi << 32) | lo);
 }
 
-double Reader::fixed8() {
-    return s16() / 256.0;
-}
+double Reader::fixed8() { return s16() / 256.0; }
 
 std::string Reader::cstring() {
     align();

@@ -24,9 +24,9 @@ public:
     std::int16_t s16() { return static_cast<std::int16_t>(u16()); }
     std::int32_t s32() { return static_cast<std::int32_t>(u32()); }
     float f32();
-    double f64_swapped();  // AVM1 doubles: high word first
-    double fixed8();       // 8.8 signed
-    std::string cstring(); // NUL-terminated
+    double f64_swapped();   // AVM1 doubles: high word first
+    double fixed8();        // 8.8 signed
+    std::string cstring();  // NUL-terminated
     std::span<const std::uint8_t> bytes(std::size_t n);
     void skip(std::size_t n) { bytes(n); }
 

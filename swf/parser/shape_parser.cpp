@@ -36,9 +36,7 @@ private:
     std::string error_;
 };
 
-Rgba read_color(Reader& r, int version) {
-    return version >= 3 ? read_rgba(r) : read_rgb(r);
-}
+Rgba read_color(Reader& r, int version) { return version >= 3 ? read_rgba(r) : read_rgb(r); }
 
 std::int32_t clamp_coord(std::int64_t v) {
     return static_cast<std::int32_t>(std::clamp<std::int64_t>(v, -(1 << 30), 1 << 30));
@@ -73,16 +71,13 @@ bool ShapeParser::read_fill(FillStyle& f) {
             f.kind = FillKind::solid;
             f.color = read_color(r_, version_);
             return !r_.failed();
-        case 0x10:
-            f.kind = FillKind::linear;
-            return read_gradient(f);
-        case 0x12:
-            f.kind = FillKind::radial;
-            return read_gradient(f);
-        case 0x13:
-            f.kind = FillKind::focal;
-            return read_gradient(f);
-        case 0x40: case 0x41: case 0x42: case 0x43:
+        case 0x10: f.kind = FillKind::linear; return read_gradient(f);
+        case 0x12: f.kind = FillKind::radial; return read_gradient(f);
+        case 0x13: f.kind = FillKind::focal; return read_gradient(f);
+        case 0x40:
+        case 0x41:
+        case 0x42:
+        case 0x43:
             f.kind = FillKind::bitmap;
             f.repeat = (type & 1) == 0;
             f.smooth = (type & 2) == 0;
@@ -90,9 +85,7 @@ bool ShapeParser::read_fill(FillStyle& f) {
             f.matrix = read_matrix(r_);
             if (bitmaps_) f.bitmap = bitmaps_(f.bitmap_id);
             return !r_.failed();
-        default:
-            error_ = "unknown fill style type " + std::to_string(type);
-            return false;
+        default: error_ = "unknown fill style type " + std::to_string(type); return false;
     }
 }
 
@@ -114,7 +107,8 @@ bool ShapeParser::read_line(LineStyle& l) {
     if (has_fill) {
         FillStyle f;
         if (!read_fill(f)) return false;
-        if (f.kind == FillKind::solid) l.color = f.color; else l.fill = f;
+        if (f.kind == FillKind::solid) l.color = f.color;
+        else l.fill = f;
     } else {
         l.color = read_rgba(r_);
     }
@@ -152,9 +146,18 @@ bool ShapeParser::read_style_change(Shape& shape, unsigned flags) {
         y_ = r_.sbits(n);
         rec.move = true;
     }
-    if (flags & 0x02) { rec.set_fill0 = true; rec.fill0 = r_.ubits(fill_bits_); }
-    if (flags & 0x04) { rec.set_fill1 = true; rec.fill1 = r_.ubits(fill_bits_); }
-    if (flags & 0x08) { rec.set_line = true; rec.line = r_.ubits(line_bits_); }
+    if (flags & 0x02) {
+        rec.set_fill0 = true;
+        rec.fill0 = r_.ubits(fill_bits_);
+    }
+    if (flags & 0x04) {
+        rec.set_fill1 = true;
+        rec.fill1 = r_.ubits(fill_bits_);
+    }
+    if (flags & 0x08) {
+        rec.set_line = true;
+        rec.line = r_.ubits(line_bits_);
+    }
     if ((flags & 0x10) && version_ >= 2) {
         StyleSet set;
         if (!read_styles(set)) return false;
@@ -274,9 +277,8 @@ tavrin::Expected<std::shared_ptr<const Shape>> ShapeParser::parse_glyph() {
 
 }  // namespace
 
-tavrin::Expected<std::shared_ptr<const Shape>> parse_define_shape(std::span<const std::uint8_t> body,
-                                                                  int version, const Limits& limits,
-                                                                  std::size_t& record_budget,
+tavrin::Expected<std::shared_ptr<const Shape>> parse_define_shape(std::span<const std::uint8_t> body, int version,
+                                                                  const Limits& limits, std::size_t& record_budget,
                                                                   const BitmapLookup* bitmaps) {
     Reader r(body);
     ShapeParser p(r, version, limits, record_budget, bitmaps);

@@ -15,9 +15,8 @@ using BitmapLookup = std::function<std::shared_ptr<const Bitmap>(std::uint16_t)>
 
 // Parses the body of a DefineShape, DefineShape2, 3 or 4 tag. The shape
 // record budget is shared across the file and counted down here.
-tavrin::Expected<std::shared_ptr<const Shape>> parse_define_shape(std::span<const std::uint8_t> body,
-                                                                  int version, const Limits& limits,
-                                                                  std::size_t& record_budget,
+tavrin::Expected<std::shared_ptr<const Shape>> parse_define_shape(std::span<const std::uint8_t> body, int version,
+                                                                  const Limits& limits, std::size_t& record_budget,
                                                                   const BitmapLookup* bitmaps = nullptr);
 
 // Parses one glyph of a font (a SHAPE: edge records without styles).

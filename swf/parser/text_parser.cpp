@@ -21,7 +21,8 @@ tavrin::Expected<bool> read_glyphs(std::span<const std::uint8_t> table, const st
                                    std::size_t end, const Limits& limits, std::size_t& budget, Font& font) {
     for (std::size_t i = 0; i < offsets.size(); ++i) {
         std::size_t from = offsets[i], to = i + 1 < offsets.size() ? offsets[i + 1] : end;
-        if (from > to || to > table.size()) return tavrin::Error{"glyph " + std::to_string(i) + " lies outside the font"};
+        if (from > to || to > table.size())
+            return tavrin::Error{"glyph " + std::to_string(i) + " lies outside the font"};
         auto g = parse_glyph_shape(table.subspan(from, to - from), limits, budget);
         if (!g) return g.error();
         font.glyphs.push_back(std::move(g.value()));

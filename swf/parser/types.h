@@ -59,27 +59,27 @@ struct Bitmap final {
 
 struct FillStyle final {
     FillKind kind = FillKind::solid;
-    Rgba color;                        // solid
-    Matrix matrix;                     // gradient square or bitmap pixels -> shape space
+    Rgba color;     // solid
+    Matrix matrix;  // gradient square or bitmap pixels -> shape space
     Spread spread = Spread::pad;
-    bool linear_rgb = false;           // gradient interpolated in linear light
+    bool linear_rgb = false;  // gradient interpolated in linear light
     std::vector<GradientStop> stops;
-    double focal = 0;                  // -1..1 along the x axis
+    double focal = 0;  // -1..1 along the x axis
     std::uint16_t bitmap_id = 0;
     std::shared_ptr<const Bitmap> bitmap;  // null when the id names no bitmap
-    bool repeat = true, smooth = true; // bitmap fills
+    bool repeat = true, smooth = true;     // bitmap fills
 };
 
 enum class Cap : std::uint8_t { round, none, square };
 
 struct LineStyle final {
-    std::uint16_t width = 0;           // twips
+    std::uint16_t width = 0;  // twips
     Rgba color;
-    std::optional<FillStyle> fill;     // LINESTYLE2 with a fill instead of a colour
+    std::optional<FillStyle> fill;  // LINESTYLE2 with a fill instead of a colour
     Cap cap = Cap::round;
-    std::uint8_t join = 0;             // 0 round, 1 bevel, 2 miter
-    double miter_limit = 3;            // in line widths, from the join point to the tip
-    bool no_close = false;             // a path ending where it starts keeps its caps
+    std::uint8_t join = 0;   // 0 round, 1 bevel, 2 miter
+    double miter_limit = 3;  // in line widths, from the join point to the tip
+    bool no_close = false;   // a path ending where it starts keeps its caps
 };
 
 struct StyleSet final {
@@ -92,17 +92,17 @@ struct StyleSet final {
 // point.
 struct ShapeRecord final {
     enum class Kind : std::uint8_t { style, line, curve } kind = Kind::style;
-    std::int32_t x = 0, y = 0;         // move target or edge end point
-    std::int32_t cx = 0, cy = 0;       // curve control point
+    std::int32_t x = 0, y = 0;    // move target or edge end point
+    std::int32_t cx = 0, cy = 0;  // curve control point
     bool move = false;
     bool set_fill0 = false, set_fill1 = false, set_line = false;
     std::uint32_t fill0 = 0, fill1 = 0, line = 0;
-    std::int32_t style_set = -1;       // >= 0: switch to this entry of Shape::style_sets
+    std::int32_t style_set = -1;  // >= 0: switch to this entry of Shape::style_sets
 };
 
 struct Shape final {
     std::uint16_t id = 0;
-    int version = 1;                   // DefineShape 1..4
+    int version = 1;  // DefineShape 1..4
     Rect bounds;
     bool nonzero_winding = false;
     std::vector<StyleSet> style_sets;  // [0] is the initial set
@@ -122,13 +122,28 @@ struct MorphShape final {
 // SWF 6 on (older files store the low 16).
 struct ClipAction final {
     enum Event : std::uint32_t {
-        load = 0x1, enter_frame = 0x2, unload = 0x4, mouse_move = 0x8, mouse_down = 0x10, mouse_up = 0x20,
-        key_down = 0x40, key_up = 0x80, data = 0x100, initialize = 0x200, press = 0x400, release = 0x800,
-        release_outside = 0x1000, roll_over = 0x2000, roll_out = 0x4000, drag_over = 0x8000,
-        drag_out = 0x10000, key_press = 0x20000, construct = 0x40000,
+        load = 0x1,
+        enter_frame = 0x2,
+        unload = 0x4,
+        mouse_move = 0x8,
+        mouse_down = 0x10,
+        mouse_up = 0x20,
+        key_down = 0x40,
+        key_up = 0x80,
+        data = 0x100,
+        initialize = 0x200,
+        press = 0x400,
+        release = 0x800,
+        release_outside = 0x1000,
+        roll_over = 0x2000,
+        roll_out = 0x4000,
+        drag_over = 0x8000,
+        drag_out = 0x10000,
+        key_press = 0x20000,
+        construct = 0x40000,
     };
     std::uint32_t events = 0;
-    std::uint8_t key = 0;              // key_press only
+    std::uint8_t key = 0;  // key_press only
     std::shared_ptr<const std::vector<std::uint8_t>> code;
 };
 using ClipActions = std::shared_ptr<const std::vector<ClipAction>>;
@@ -138,24 +153,36 @@ using ClipActions = std::shared_ptr<const std::vector<ClipAction>>;
 // glows and bevels and convolutions are not drawn.
 struct Filter final {
     enum class Kind : std::uint8_t { drop_shadow, glow, blur, bevel, color_matrix } kind = Kind::drop_shadow;
-    Rgba color;                        // shadow or glow; a bevel's shadow
-    Rgba highlight;                    // bevel
-    double blur_x = 0, blur_y = 0;     // pixels
-    double angle = 0, distance = 0;    // radians, pixels
+    Rgba color;                      // shadow or glow; a bevel's shadow
+    Rgba highlight;                  // bevel
+    double blur_x = 0, blur_y = 0;   // pixels
+    double angle = 0, distance = 0;  // radians, pixels
     double strength = 1;
-    int passes = 1;                    // blur passes (quality)
+    int passes = 1;  // blur passes (quality)
     bool inner = false, knockout = false;
-    bool hide_object = false;          // the shadow without its object
-    bool on_top = false;               // bevel: both inside and outside the edge
-    std::array<float, 20> matrix{};    // colour matrix, rows of r, g, b, a
+    bool hide_object = false;        // the shadow without its object
+    bool on_top = false;             // bevel: both inside and outside the edge
+    std::array<float, 20> matrix{};  // colour matrix, rows of r, g, b, a
     bool operator==(const Filter&) const = default;
 };
 
 // How an object's picture combines with what is under it. Numbers past
 // the last are drawn as normal.
 enum class BlendMode : std::uint8_t {
-    normal = 1, layer, multiply, screen, lighten, darken, difference, add, subtract, invert, alpha, erase,
-    overlay, hardlight
+    normal = 1,
+    layer,
+    multiply,
+    screen,
+    lighten,
+    darken,
+    difference,
+    add,
+    subtract,
+    invert,
+    alpha,
+    erase,
+    overlay,
+    hardlight
 };
 BlendMode blend_mode_from_number(int n);
 
@@ -168,11 +195,11 @@ struct PlaceObject final {
     std::optional<std::uint16_t> ratio;
     std::optional<std::string> name;
     std::optional<std::uint16_t> clip_depth;  // a mask over the depths up to this one
-    std::optional<bool> visible;       // PlaceObject3
-    ClipActions clip_actions;          // null when there are none
-    std::vector<Filter> filters;       // PlaceObject3
-    std::optional<BlendMode> blend;    // PlaceObject3
-    std::optional<Rgba> opaque_background;  // PlaceObject3
+    std::optional<bool> visible;              // PlaceObject3
+    ClipActions clip_actions;                 // null when there are none
+    std::vector<Filter> filters;              // PlaceObject3
+    std::optional<BlendMode> blend;           // PlaceObject3
+    std::optional<Rgba> opaque_background;    // PlaceObject3
 };
 
 struct RemoveObject final {
@@ -201,7 +228,7 @@ struct Timeline final {
 struct Sprite final {
     std::uint16_t id = 0;
     Timeline timeline;
-    bool button = false;               // a button, shown in its up state
+    bool button = false;  // a button, shown in its up state
 };
 
 // A font's glyphs are shapes in an EM square of 1024 units (20480 for
@@ -213,9 +240,9 @@ struct Font final {
     std::string name;
     bool bold = false, italic = false;
     std::vector<std::shared_ptr<const Shape>> glyphs;
-    std::vector<std::uint16_t> codes;  // character code of each glyph
+    std::vector<std::uint16_t> codes;                      // character code of each glyph
     std::map<std::uint16_t, std::uint32_t> glyph_of_code;  // the first glyph with each code
-    std::vector<double> advances;      // EM units; empty without layout
+    std::vector<double> advances;                          // EM units; empty without layout
     double ascent = 0, descent = 0, leading = 0;
     // Kerning pairs by left code << 16 | right code, sorted, in EM units.
     // Flat, so that a font of many pairs takes little more than its bytes.
@@ -226,14 +253,14 @@ struct Font final {
 
 struct TextGlyph final {
     std::uint32_t index = 0;
-    std::int32_t advance = 0;          // twips
+    std::int32_t advance = 0;  // twips
 };
 
 struct TextRecord final {
     std::uint16_t font_id = 0;
     Rgba color;
-    double x = 0, y = 0;               // baseline start, twips
-    double height = 0;                 // twips
+    double x = 0, y = 0;  // baseline start, twips
+    double height = 0;    // twips
     std::vector<TextGlyph> glyphs;
 };
 
@@ -251,8 +278,8 @@ enum class Align : std::uint8_t { left, right, center, justify };
 struct EditText final {
     std::uint16_t id = 0;
     Rect bounds;
-    std::uint16_t font_id = 0;         // 0: none (drawn with the device font)
-    double height = 240;               // twips
+    std::uint16_t font_id = 0;  // 0: none (drawn with the device font)
+    double height = 240;        // twips
     Rgba color{0, 0, 0, 255};
     Align align = Align::left;
     double left_margin = 0, right_margin = 0, indent = 0, leading = 0;
@@ -262,15 +289,15 @@ struct EditText final {
     // file's border flag gives both, white and black.
     bool background = false;
     Rgba background_color{255, 255, 255, 255}, border_color{0, 0, 0, 255};
-    std::size_t max_length = 0;        // 0: none
+    std::size_t max_length = 0;  // 0: none
     std::string variable;
-    std::string text;                  // initial text
+    std::string text;  // initial text
 };
 
-using Character = std::variant<std::shared_ptr<const Shape>, std::shared_ptr<const Sprite>,
-                               std::shared_ptr<const Bitmap>, std::shared_ptr<const Font>,
-                               std::shared_ptr<const StaticText>, std::shared_ptr<const EditText>,
-                               std::shared_ptr<const MorphShape>>;
+using Character =
+    std::variant<std::shared_ptr<const Shape>, std::shared_ptr<const Sprite>, std::shared_ptr<const Bitmap>,
+                 std::shared_ptr<const Font>, std::shared_ptr<const StaticText>, std::shared_ptr<const EditText>,
+                 std::shared_ptr<const MorphShape>>;
 
 struct Movie final {
     int version = 0;

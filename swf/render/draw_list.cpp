@@ -14,9 +14,7 @@ constexpr int kMaxDrawnLevel = 64;
 // mask is drawn unmasked) and filters are not drawn.
 constexpr int kMaxGroups = 6;
 
-bool same_bits(const double* a, const double* b, std::size_t n) {
-    return std::memcmp(a, b, n * sizeof(double)) == 0;
-}
+bool same_bits(const double* a, const double* b, std::size_t n) { return std::memcmp(a, b, n * sizeof(double)) == 0; }
 
 bool same_matrix(const Matrix& x, const Matrix& y) {
     const double a[] = {x.a, x.b, x.c, x.d, x.tx, x.ty};
@@ -245,8 +243,9 @@ public:
 }  // namespace
 
 bool same_node(const DrawNode& a, const DrawNode& b) {
-    if (a.kind != b.kind || a.level != b.level || a.shape != b.shape || a.bitmap != b.bitmap || a.nested != b.nested || a.blend != b.blend || !(a.scroll == b.scroll) ||
-        !same_matrix(a.local, b.local) || !same_color(a.local_color, b.local_color))
+    if (a.kind != b.kind || a.level != b.level || a.shape != b.shape || a.bitmap != b.bitmap || a.nested != b.nested ||
+        a.blend != b.blend || !(a.scroll == b.scroll) || !same_matrix(a.local, b.local) ||
+        !same_color(a.local_color, b.local_color))
         return false;
     if ((a.filters != nullptr) != (b.filters != nullptr) || (a.filters && *a.filters != *b.filters)) return false;
     if (a.field != b.field || (a.field && !same_matrix(a.field_local, b.field_local))) return false;

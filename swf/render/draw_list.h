@@ -25,8 +25,18 @@ struct DrawNode final {
     // scroll_begin clips what follows up to scroll_end to `scroll`'s size
     // under `matrix` (a clip's scroll rectangle). field_box: a text field's background and border.
     enum class Kind : std::uint8_t {
-        shape, clip, bitmap, device_text, field_box, mask_begin, mask_content, mask_end, group_end, backdrop,
-        scroll_begin, scroll_end
+        shape,
+        clip,
+        bitmap,
+        device_text,
+        field_box,
+        mask_begin,
+        mask_content,
+        mask_end,
+        group_end,
+        backdrop,
+        scroll_begin,
+        scroll_end
     };
     Kind kind = Kind::clip;
     // What is drawn: nesting level under the root, the shape (or none for
@@ -43,12 +53,12 @@ struct DrawNode final {
     // frame may change that in place, and the kept list must still show
     // what was drawn.
     std::shared_ptr<const std::vector<Filter>> filters;
-    double filter_scale = 1;           // output pixels per stage pixel, for filters
+    double filter_scale = 1;  // output pixels per stage pixel, for filters
     // Not normal: the node and its children are drawn into a group laid
     // onto what is under it in this mode (after the filters).
     BlendMode blend = BlendMode::normal;
-    ScrollRect scroll;                 // scroll_begin
-    bool nested = false;               // inside a mask or filter group
+    ScrollRect scroll;    // scroll_begin
+    bool nested = false;  // inside a mask or filter group
     // A text field's box, drawn (field_box) or clipping the node (its
     // glyphs and device text); field_local is the field's own placement,
     // field_matrix the composed one.

@@ -91,8 +91,7 @@ void blur_rows(std::uint8_t* data, int width, int height, std::size_t stride, in
     const std::size_t t_stride = static_cast<std::size_t>(height) * sizeof(Pixel);
     std::vector<std::uint8_t> t(t_stride * width);
     transpose<Pixel>(data, width, height, stride, t.data(), t_stride);
-    for (int pass = 0; pass < passes; ++pass)
-        blur_columns(t.data(), height, width, t_stride, sizeof(Pixel), radius, b);
+    for (int pass = 0; pass < passes; ++pass) blur_columns(t.data(), height, width, t_stride, sizeof(Pixel), radius, b);
     transpose<Pixel>(t.data(), height, width, t_stride, data, stride);
 }
 
@@ -105,7 +104,9 @@ int radius_of(double blur, double scale) {
 double clamped(double v, double lo, double hi) { return std::isfinite(v) ? std::clamp(v, lo, hi) : lo; }
 
 // A filter's strength in 1/256ths, for integer arithmetic per pixel.
-std::uint32_t strength_256(const Filter& f) { return static_cast<std::uint32_t>(std::lround(clamped(f.strength, 0, 255) * 256)); }
+std::uint32_t strength_256(const Filter& f) {
+    return static_cast<std::uint32_t>(std::lround(clamped(f.strength, 0, 255) * 256));
+}
 
 unsigned strengthened(unsigned level, std::uint32_t s256) {
     return static_cast<unsigned>(std::min<std::uint64_t>(255, (std::uint64_t{level} * s256) >> 8));
@@ -164,7 +165,9 @@ struct Padded final {
     std::vector<std::uint8_t> data;
     std::size_t stride = 0;
     int px = 0, py = 0;
-    int at(int x, int y) const { return data[static_cast<std::size_t>(y + py) * stride + static_cast<std::size_t>(x + px)]; }
+    int at(int x, int y) const {
+        return data[static_cast<std::size_t>(y + py) * stride + static_cast<std::size_t>(x + px)];
+    }
 };
 
 Padded padded(const std::vector<std::uint8_t>& a, int width, int height, int px, int py, std::uint8_t fill) {
@@ -186,8 +189,8 @@ void shadow(std::uint32_t* argb, int width, int height, int stride_px, const Fil
     box_blur(a.data(), width, height, width, 1, r_x, r_y, blur_passes(f));
     const Offset o = offset_of(f, scale);
     const std::uint32_t strength = strength_256(f);
-    const Padded shifted = padded(a, width, height, std::min(std::abs(o.dx), width), std::min(std::abs(o.dy), height),
-                                  inner ? 255 : 0);
+    const Padded shifted =
+        padded(a, width, height, std::min(std::abs(o.dx), width), std::min(std::abs(o.dy), height), inner ? 255 : 0);
     const bool alone = f.knockout || f.hide_object;
     for (int y = 0; y < height; ++y) {
         const int sy = std::clamp(y - o.dy, -shifted.py, height - 1 + shifted.py);
@@ -211,8 +214,7 @@ void shadow(std::uint32_t* argb, int width, int height, int stride_px, const Fil
 // where it is lower it faces away (shadow).
 void bevel(std::uint32_t* argb, int width, int height, int stride_px, const Filter& f, double scale) {
     std::vector<std::uint8_t> a = alpha_plane(argb, width, height, stride_px, false);
-    box_blur(a.data(), width, height, width, 1, radius_of(f.blur_x, scale), radius_of(f.blur_y, scale),
-             blur_passes(f));
+    box_blur(a.data(), width, height, width, 1, radius_of(f.blur_x, scale), radius_of(f.blur_y, scale), blur_passes(f));
     const Offset o = offset_of(f, scale);
     const std::uint32_t strength = strength_256(f);
     const int dx = std::min(std::abs(o.dx), width), dy = std::min(std::abs(o.dy), height);
@@ -228,7 +230,8 @@ void bevel(std::uint32_t* argb, int width, int height, int stride_px, const Filt
             const unsigned own = p >> 24;
             const unsigned cover = full ? 255 : inner ? own : 255 - own;
             const unsigned level = strengthened(static_cast<unsigned>(std::abs(d)), strength);
-            std::uint32_t fx = d > 0 ? tinted(f.highlight, mul255(level, cover)) : tinted(f.color, mul255(level, cover));
+            std::uint32_t fx =
+                d > 0 ? tinted(f.highlight, mul255(level, cover)) : tinted(f.color, mul255(level, cover));
             p = composite(p, fx, inner || full, f.knockout, f.hide_object);
         }
     }
@@ -322,7 +325,8 @@ bool apply_filter(std::uint32_t* argb, int width, int height, int stride_px, con
     budget -= scan;
     // A colour matrix that adds alpha paints transparent pixels too.
     Area a{0, 0, width, height};
-    if (f.kind != Filter::Kind::color_matrix || !(f.matrix[19] > 0)) a = reach(argb, width, height, stride_px, f, scale);
+    if (f.kind != Filter::Kind::color_matrix || !(f.matrix[19] > 0))
+        a = reach(argb, width, height, stride_px, f, scale);
     if (a.width <= 0 || a.height <= 0) return true;
     const std::size_t work = static_cast<std::size_t>(a.width) * static_cast<std::size_t>(a.height) * sweeps(f, scale);
     if (work > budget) return false;
@@ -331,12 +335,13 @@ bool apply_filter(std::uint32_t* argb, int width, int height, int stride_px, con
     width = a.width;
     height = a.height;
     switch (f.kind) {
-        case Filter::Kind::drop_shadow: case Filter::Kind::glow: shadow(argb, width, height, stride_px, f, scale); break;
+        case Filter::Kind::drop_shadow:
+        case Filter::Kind::glow: shadow(argb, width, height, stride_px, f, scale); break;
         case Filter::Kind::bevel: bevel(argb, width, height, stride_px, f, scale); break;
         case Filter::Kind::color_matrix: color_matrix(argb, width, height, stride_px, f); break;
         case Filter::Kind::blur:
-            box_blur(reinterpret_cast<std::uint8_t*>(argb), width, height, stride_px * 4, 4,
-                     radius_of(f.blur_x, scale), radius_of(f.blur_y, scale), blur_passes(f));
+            box_blur(reinterpret_cast<std::uint8_t*>(argb), width, height, stride_px * 4, 4, radius_of(f.blur_x, scale),
+                     radius_of(f.blur_y, scale), blur_passes(f));
             break;
     }
     return true;

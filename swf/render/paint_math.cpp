@@ -49,7 +49,8 @@ std::vector<ColorStop> gradient_stops(const FillStyle& f, const ColorTransform& 
         const ColorStop s = stop(i);
         last_added = s.offset > reached;
         if (last_added) {
-            if (prev.offset < reached) add(mix(prev, s, (reached - prev.offset) / (s.offset - prev.offset), f.linear_rgb));
+            if (prev.offset < reached)
+                add(mix(prev, s, (reached - prev.offset) / (s.offset - prev.offset), f.linear_rgb));
             add(s);
             reached = s.offset;
         }

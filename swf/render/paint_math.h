@@ -10,8 +10,8 @@
 namespace tavrin::swf {
 
 struct ColorStop final {
-    double offset = 0;                 // 0..1
-    double r = 0, g = 0, b = 0, a = 0; // 0..1, not premultiplied
+    double offset = 0;                  // 0..1
+    double r = 0, g = 0, b = 0, a = 0;  // 0..1, not premultiplied
 };
 
 // The gradient's stops after its colour transform, as stops for an sRGB

@@ -49,8 +49,8 @@ struct Pen::State final {
     cairo_surface_t* surface = nullptr;
     cairo_t* cr = nullptr;
     int width = 0, height = 0;
-    std::vector<cairo_pattern_t*> masks;                   // of the open groups, innermost last
-    std::unique_ptr<BitmapSurface> source;                 // the bitmap being painted, if any
+    std::vector<cairo_pattern_t*> masks;    // of the open groups, innermost last
+    std::unique_ptr<BitmapSurface> source;  // the bitmap being painted, if any
 
     // Sets a pattern as the source, keeping the bitmap it paints (if any)
     // alive until the next source.
@@ -64,8 +64,8 @@ struct Pen::State final {
 Pen::Pen(const RenderTarget& t, bool clear) : s_(std::make_unique<State>()) {
     s_->width = t.width;
     s_->height = t.height;
-    s_->surface = cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(t.pixels),
-                                                      CAIRO_FORMAT_ARGB32, t.width, t.height, t.stride_px * 4);
+    s_->surface = cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(t.pixels), CAIRO_FORMAT_ARGB32,
+                                                      t.width, t.height, t.stride_px * 4);
     s_->cr = cairo_create(s_->surface);
     if (clear) {
         cairo_set_operator(s_->cr, CAIRO_OPERATOR_CLEAR);
@@ -101,7 +101,10 @@ void Pen::trace(const std::vector<PathCommand>& cmds, bool close_loops) {
     for (std::size_t i = 0; i < cmds.size(); ++i) {
         const auto& c = cmds[i];
         switch (c.op) {
-            case PathCommand::Op::move: cairo_move_to(cr, c.x, c.y); begin = i; break;
+            case PathCommand::Op::move:
+                cairo_move_to(cr, c.x, c.y);
+                begin = i;
+                break;
             case PathCommand::Op::line: cairo_line_to(cr, c.x, c.y); break;
             case PathCommand::Op::curve:
                 // Quadratic to cubic: control points two thirds of the way to the quadratic one.
@@ -179,7 +182,8 @@ bool Pen::bitmap(const Bitmap& bm, const ColorTransform& cx) {
 
 void Pen::fill(bool nonzero, bool keep_path) {
     cairo_set_fill_rule(s_->cr, nonzero ? CAIRO_FILL_RULE_WINDING : CAIRO_FILL_RULE_EVEN_ODD);
-    if (keep_path) cairo_fill_preserve(s_->cr); else cairo_fill(s_->cr);
+    if (keep_path) cairo_fill_preserve(s_->cr);
+    else cairo_fill(s_->cr);
 }
 
 void Pen::stroke(const LineOptions& l) {
@@ -188,7 +192,9 @@ void Pen::stroke(const LineOptions& l) {
     cairo_set_line_cap(cr, l.cap == Cap::round    ? CAIRO_LINE_CAP_ROUND
                            : l.cap == Cap::square ? CAIRO_LINE_CAP_SQUARE
                                                   : CAIRO_LINE_CAP_BUTT);
-    cairo_set_line_join(cr, l.join == 1 ? CAIRO_LINE_JOIN_BEVEL : l.join == 2 ? CAIRO_LINE_JOIN_MITER : CAIRO_LINE_JOIN_ROUND);
+    cairo_set_line_join(cr, l.join == 1   ? CAIRO_LINE_JOIN_BEVEL
+                            : l.join == 2 ? CAIRO_LINE_JOIN_MITER
+                                          : CAIRO_LINE_JOIN_ROUND);
     cairo_set_miter_limit(cr, l.miter_ratio);
     cairo_stroke(cr);
 }

@@ -19,8 +19,8 @@ struct RenderTarget;
 struct LineOptions final {
     double width = 1;
     Cap cap = Cap::round;
-    int join = 0;                      // 0 round, 1 bevel, 2 miter
-    double miter_ratio = 4;            // the miter's length over the line's width
+    int join = 0;            // 0 round, 1 bevel, 2 miter
+    double miter_ratio = 4;  // the miter's length over the line's width
 };
 
 struct FaceExtents final {

@@ -24,8 +24,7 @@ std::size_t outside_groups(const std::vector<DrawNode>& nodes, std::size_t i) {
 
 }  // namespace
 
-void RenderCache::render(const Stage& stage, GeometryCache& geometry, const RenderTarget& t,
-                         const Limits& limits) {
+void RenderCache::render(const Stage& stage, GeometryCache& geometry, const RenderTarget& t, const Limits& limits) {
     if (!t.drawable()) return;
     auto base = stage_transform(stage, t.width, t.height);
     std::vector<DrawNode> nodes = base ? flatten(stage, *base) : std::vector<DrawNode>{};
@@ -42,8 +41,7 @@ void RenderCache::render(const Stage& stage, GeometryCache& geometry, const Rend
     // or one where nothing changed, tells nothing about where changes
     // happen: the boundary stays (at the top at first).
     std::size_t next = outside_groups(nodes, changed < n ? changed : std::min(boundary_, n));
-    bool fits = static_cast<std::size_t>(t.width) * t.height * sizeof(std::uint32_t) <=
-                limits.max_render_cache_bytes;
+    bool fits = static_cast<std::size_t>(t.width) * t.height * sizeof(std::uint32_t) <= limits.max_render_cache_bytes;
     // A first render keeps no picture: the picture of everything it would
     // keep is only of use if the next render changes nothing, and a clock
     // changes every second. Copying it would cost a screen-sized buffer of

@@ -30,8 +30,7 @@ public:
     // Clears the target to transparent, then draws the stage scaled to
     // cover it keeping proportions, centred (overflow is cropped). Keeps no
     // picture when it would take more than limits.max_render_cache_bytes.
-    void render(const Stage& stage, GeometryCache& geometry, const RenderTarget& target,
-                const Limits& limits);
+    void render(const Stage& stage, GeometryCache& geometry, const RenderTarget& target, const Limits& limits);
 
 private:
     static constexpr std::size_t kNone = std::numeric_limits<std::size_t>::max();
@@ -39,7 +38,7 @@ private:
     // What is known of the output after drawing the nodes below the boundary.
     enum class Picture {
         none,
-        kept,   // a copy is in pixels_
+        kept,  // a copy is in pixels_
         // Nothing shows. cairo draws the first shape on a freshly cleared
         // surface differently (a source copy instead of compositing), and
         // whether anything reached the surface before is cairo's business,
@@ -57,10 +56,10 @@ private:
     std::vector<DrawNode> last_;          // what the previous render drew
     bool rendered_ = false;
     Picture picture_ = Picture::none;
-    std::vector<std::uint32_t> pixels_;   // the output after drawing nodes [0, boundary_)
+    std::vector<std::uint32_t> pixels_;  // the output after drawing nodes [0, boundary_)
     int width_ = 0, height_ = 0;
     std::size_t boundary_ = kNone;
-    std::size_t segments_left_ = 0;       // of the render budget, after those nodes
+    std::size_t segments_left_ = 0;  // of the render budget, after those nodes
 };
 
 }  // namespace tavrin::swf

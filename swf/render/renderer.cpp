@@ -61,15 +61,24 @@ public:
         if (n.filters || n.blend != BlendMode::normal) open_filter_group(n.filters.get(), n.filter_scale, n.blend);
         bool clipped = n.field && n.kind != K::field_box && clip_to_field(*n.field, n.field_matrix);
         switch (n.kind) {
-            case K::shape: if (n.shape) draw_shape(*n.shape, n.matrix, n.color); break;
-            case K::bitmap: if (n.bitmap) draw_bitmap(*n.bitmap, n.matrix, n.color); break;
-            case K::device_text: if (n.text) draw_text(*n.text, n.matrix, n.color); break;
-            case K::field_box: if (n.field) draw_field_box(*n.field, n.matrix, n.color); break;
+            case K::shape:
+                if (n.shape) draw_shape(*n.shape, n.matrix, n.color);
+                break;
+            case K::bitmap:
+                if (n.bitmap) draw_bitmap(*n.bitmap, n.matrix, n.color);
+                break;
+            case K::device_text:
+                if (n.text) draw_text(*n.text, n.matrix, n.color);
+                break;
+            case K::field_box:
+                if (n.field) draw_field_box(*n.field, n.matrix, n.color);
+                break;
             case K::mask_begin: open_group({K::mask_begin}); break;
             case K::mask_content:
                 if (!groups_.empty() && groups_.back().kind == K::mask_begin) pen_.mask_content();
                 break;
-            case K::mask_end: case K::group_end: close_group(); break;
+            case K::mask_end:
+            case K::group_end: close_group(); break;
             case K::clip: break;
             case K::scroll_begin:
                 pen_.save();
@@ -168,7 +177,8 @@ private:
         double x = t.align == Align::right ? t.x - width : t.align == Align::center ? t.x - width / 2 : t.x;
         x = std::max(x, t.left);
         pen_.new_path();
-        if (t.justify_width > width) justified_text(t, x, y, t.justify_width - width); else pen_.text(x, y, t.utf8);
+        if (t.justify_width > width) justified_text(t, x, y, t.justify_width - width);
+        else pen_.text(x, y, t.utf8);
         pen_.fill(true);
         pen_.restore();
     }

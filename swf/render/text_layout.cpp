@@ -58,8 +58,8 @@ std::vector<std::uint32_t> code_points(const std::string& s) {
 }
 
 struct Metrics final {
-    double scale = 0;                  // text units per EM unit
-    double ascent = 0, descent = 0;    // twips
+    double scale = 0;                // text units per EM unit
+    double ascent = 0, descent = 0;  // twips
 };
 
 Metrics metrics(const Font* font, double height) {
@@ -158,7 +158,8 @@ private:
         if (f_.align == Align::right) x = std::max(left_, right_ - w);
         if (f_.align == Align::center) x = std::max(left_, (left_ + right_ - w) / 2);
         double fill = wrapped && f_.align == Align::justify ? right_ - x : 0;
-        if (embedded_) place_glyphs(line, x, baseline, fill > w ? fill - w : 0); else place_device(line, x, fill);
+        if (embedded_) place_glyphs(line, x, baseline, fill > w ? fill - w : 0);
+        else place_device(line, x, fill);
         line.clear();
     }
     void place_glyphs(const std::vector<std::uint32_t>& line, double x, double baseline, double extra) {
@@ -188,7 +189,10 @@ private:
         t.size = f_.height;
         t.color = f_.color;
         t.justify_width = fill;
-        if (font_) { t.bold = font_->bold; t.italic = font_->italic; }
+        if (font_) {
+            t.bold = font_->bold;
+            t.italic = font_->italic;
+        }
         out_.device.push_back(std::move(t));
     }
 
@@ -214,7 +218,8 @@ TextLayout layout_static_text(const StaticText& text, const Movie& movie) {
             if (++count > kMaxGlyphsPerText) return out;
             if (g.index < font->glyphs.size()) {
                 double s = rec.height / font->em();
-                out.glyphs.push_back({font->glyphs[g.index].get(), text.matrix * Matrix{s, 0, 0, s, x, rec.y}, rec.color});
+                out.glyphs.push_back(
+                    {font->glyphs[g.index].get(), text.matrix * Matrix{s, 0, 0, s, x, rec.y}, rec.color});
             } else if (font->glyphs.empty() && g.index < font->codes.size()) {
                 DeviceText t;
                 append_utf8(t.utf8, font->codes[g.index]);
@@ -246,8 +251,8 @@ constexpr std::size_t kMaxHtmlBytes = 256u << 10;
 
 TextLayout layout_edit_text(const EditText& field, const std::string& text, const Movie& movie) {
     const Font* font = field.font_id ? find_font(movie, field.font_id) : nullptr;
-    std::string shown = field.html ? html_to_text(text.size() > kMaxHtmlBytes ? text.substr(0, kMaxHtmlBytes) : text)
-                                   : text;
+    std::string shown =
+        field.html ? html_to_text(text.size() > kMaxHtmlBytes ? text.substr(0, kMaxHtmlBytes) : text) : text;
     if (field.max_length && shown.size() > field.max_length) shown.resize(field.max_length);
     return FieldLayout(field, font, field.html && html_asks_kerning(text)).run(code_points(shown));
 }

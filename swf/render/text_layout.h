@@ -14,28 +14,28 @@ namespace tavrin::swf {
 // A run of text in a device font, in the text's own space (twips).
 struct DeviceText final {
     std::string utf8;
-    double x = 0, y = 0;               // baseline start (left) or the edge `align` names
+    double x = 0, y = 0;  // baseline start (left) or the edge `align` names
     // A line of a text field: y is the top of the field's first line, and
     // the baseline follows from the face's own ascent and line height.
     int line = -1;
-    double leading = 0;                // twips between lines
-    double size = 240;                 // twips
+    double leading = 0;  // twips between lines
+    double size = 240;   // twips
     Rgba color;
-    Align align = Align::left;         // right: x is the right end; center: the middle
-    double left = -1e300;              // a line never starts left of this
+    Align align = Align::left;  // right: x is the right end; center: the middle
+    double left = -1e300;       // a line never starts left of this
     bool bold = false, italic = false;
-    double justify_width = 0;          // > 0: a justified line, its spaces widened to fill this width
+    double justify_width = 0;  // > 0: a justified line, its spaces widened to fill this width
     bool operator==(const DeviceText&) const = default;
 };
 
 struct PlacedGlyph final {
     const Shape* glyph = nullptr;
-    Matrix matrix;                     // glyph EM space -> text space
+    Matrix matrix;  // glyph EM space -> text space
     Rgba color;
 };
 
 struct TextLayout final {
-    const EditText* field = nullptr;   // a text field's box clips the text (and has its border)
+    const EditText* field = nullptr;  // a text field's box clips the text (and has its border)
     std::vector<PlacedGlyph> glyphs;
     std::vector<DeviceText> device;
 };

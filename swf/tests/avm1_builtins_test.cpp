@@ -28,9 +28,18 @@ ActionWriter split(const char* s, PushValue sep, int index, std::optional<int> l
     ActionWriter a;
     a.push({"r"});
     if (limit) a.push({*limit});
-    a.push({sep, limit ? 2 : 1, s, "split"}).op(op::CallMethod).store_register(1).op(op::Pop)
-        .push({Reg{1}, "length"}).op(op::GetMember).push({"|"}).op(op::Add2)
-        .push({Reg{1}, std::to_string(index)}).op(op::GetMember).op(op::Add2).op(op::SetVariable);
+    a.push({sep, limit ? 2 : 1, s, "split"})
+        .op(op::CallMethod)
+        .store_register(1)
+        .op(op::Pop)
+        .push({Reg{1}, "length"})
+        .op(op::GetMember)
+        .push({"|"})
+        .op(op::Add2)
+        .push({Reg{1}, std::to_string(index)})
+        .op(op::GetMember)
+        .op(op::Add2)
+        .op(op::SetVariable);
     return a;
 }
 
@@ -75,7 +84,12 @@ TEST(Avm1Builtins, StringMethods) {
         {"slice negative end", method("abcabc", "slice", {2, -2}), "ca"},
         {"slice does not swap", method("abcabc", "slice", {4, 1}), ""},
         {"toUpperCase", method("12:05 pm", "toUpperCase", {}), "12:05 PM"},
-        {"toLowerCase beyond ASCII", method("\xC3\x84" "B", "toLowerCase", {}), "\xC3\xA4" "b"},
+        {"toLowerCase beyond ASCII",
+         method("\xC3\x84"
+                "B",
+                "toLowerCase", {}),
+         "\xC3\xA4"
+         "b"},
         {"concat", method("a", "concat", {1, true}), "a1true"},
         {"split", split("a,b,,c", ",", 3), "4|c"},
         {"split empty piece", split("a,b,,c", ",", 2), "4|"},
@@ -85,17 +99,24 @@ TEST(Avm1Builtins, StringMethods) {
         {"length counts characters", method("h\xC3\xA9llo", "charAt", {1}), "\xC3\xA9"},
         {"SWF 5 indexes bytes", method("h\xC3\xA9llo", "indexOf", {"l"}), "3", 5},
         {"SWF 6 indexes characters", method("h\xC3\xA9llo", "indexOf", {"l"}), "2", 6},
-        {"fromCharCode", [] {
+        {"fromCharCode",
+         [] {
              ActionWriter a;
-             a.push({"r", 105, 72, 2, "String"}).op(op::GetVariable).push({"fromCharCode"}).op(op::CallMethod)
+             a.push({"r", 105, 72, 2, "String"})
+                 .op(op::GetVariable)
+                 .push({"fromCharCode"})
+                 .op(op::CallMethod)
                  .op(op::SetVariable);
              return a;
-         }(), "Hi"},
-        {"length property", [] {
+         }(),
+         "Hi"},
+        {"length property",
+         [] {
              ActionWriter a;
              a.push({"r", "h\xC3\xA9llo", "length"}).op(op::GetMember).op(op::SetVariable);
              return a;
-         }(), "5"},
+         }(),
+         "5"},
     };
     run_cases(cases);
 }
@@ -133,13 +154,24 @@ TEST(Avm1Builtins, GlobalConversions) {
 TEST(Avm1Builtins, WithMakesTheObjectTheScope) {
     // o = {x: 5, y: 2}; s = "ok"; with (o) { r = x + y; x = 9; var v = 1; }
     ActionWriter body;
-    body.push({"r", "x"}).op(op::GetVariable).push({"y"}).op(op::GetVariable).op(op::Add2).op(op::SetVariable)
-        .push({"x", 9}).op(op::SetVariable)
-        .push({"v", 1}).op(op::DefineLocal);
+    body.push({"r", "x"})
+        .op(op::GetVariable)
+        .push({"y"})
+        .op(op::GetVariable)
+        .op(op::Add2)
+        .op(op::SetVariable)
+        .push({"x", 9})
+        .op(op::SetVariable)
+        .push({"v", 1})
+        .op(op::DefineLocal);
     ActionWriter a;
-    a.push({"o", "x", 5, "y", 2, 2}).op(op::InitObject).op(op::SetVariable)
+    a.push({"o", "x", 5, "y", 2, 2})
+        .op(op::InitObject)
+        .op(op::SetVariable)
         .push({"s", "ok"})
-        .push({"o"}).op(op::GetVariable).with(body)
+        .push({"o"})
+        .op(op::GetVariable)
+        .with(body)
         .op(op::SetVariable);  // uses "s", "ok" only if with left the stack as it was
     ScriptHarness h(script_movie(a));
     ASSERT_EQ(h.frame(), "");
@@ -157,9 +189,13 @@ TEST(Avm1Builtins, ReturnInsideWithEndsTheFunction) {
     ActionWriter body;
     body.push({"o"}).op(op::GetVariable).with(inner).push({"after"}).op(op::Return);
     ActionWriter a;
-    a.push({"o", "x", 3, 1}).op(op::InitObject).op(op::SetVariable)
+    a.push({"o", "x", 3, 1})
+        .op(op::InitObject)
+        .op(op::SetVariable)
         .define_function("f", {}, body)
-        .push({"r", 0, "f"}).op(op::CallFunction).op(op::SetVariable);
+        .push({"r", 0, "f"})
+        .op(op::CallFunction)
+        .op(op::SetVariable);
     ScriptHarness h(script_movie(a));
     ASSERT_EQ(h.frame(), "");
     EXPECT_EQ(h.var("r"), "3");

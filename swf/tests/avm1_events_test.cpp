@@ -18,12 +18,23 @@ TEST(Avm1Intervals, FireOnThePlayersClock) {
     ActionWriter add;
     add.push({Reg{1}, "k", Reg{1}, "k"}).op(op::GetMember).push({Reg{2}}).op(op::Add2).op(op::SetMember);
     ActionWriter a;
-    a.push({"n", 0}).op(op::SetVariable)
-        .push({"id", 1000}).define_function("", {}, count("n")).push({2, "setInterval"}).op(op::CallFunction)
+    a.push({"n", 0})
         .op(op::SetVariable)
-        .push({"o", "k", 0, "add"}).define_function2("", 3, kPreloadThis, {{2, "a"}}, add).push({2})
-        .op(op::InitObject).op(op::SetVariable)
-        .push({7, 500, "add", "o"}).op(op::GetVariable).push({4, "setInterval"}).op(op::CallFunction).op(op::Pop)
+        .push({"id", 1000})
+        .define_function("", {}, count("n"))
+        .push({2, "setInterval"})
+        .op(op::CallFunction)
+        .op(op::SetVariable)
+        .push({"o", "k", 0, "add"})
+        .define_function2("", 3, kPreloadThis, {{2, "a"}}, add)
+        .push({2})
+        .op(op::InitObject)
+        .op(op::SetVariable)
+        .push({7, 500, "add", "o"})
+        .op(op::GetVariable)
+        .push({4, "setInterval"})
+        .op(op::CallFunction)
+        .op(op::Pop)
         .op(op::Stop);
     ManualClock clock;
     ScriptHarness h(script_movie(a), clock.clock());
@@ -44,20 +55,48 @@ TEST(Avm1Intervals, ClearedZeroAndTooMany) {
     // slow = setInterval(function () { if (++s == 2) clearInterval(slow) }, 50);
     // for (i = 0; i < 3000; i++) last = setInterval(function () { h++ }, 1000);
     ActionWriter slow = count("s");
-    slow.push({"s"}).op(op::GetVariable).push({2}).op(op::Equals2).op(op::Not).if_true("on")
-        .push({"slow"}).op(op::GetVariable).push({1, "clearInterval"}).op(op::CallFunction).op(op::Pop)
+    slow.push({"s"})
+        .op(op::GetVariable)
+        .push({2})
+        .op(op::Equals2)
+        .op(op::Not)
+        .if_true("on")
+        .push({"slow"})
+        .op(op::GetVariable)
+        .push({1, "clearInterval"})
+        .op(op::CallFunction)
+        .op(op::Pop)
         .label("on");
     ActionWriter a;
-    a.push({"fast", 0}).define_function("", {}, count("z")).push({2, "setInterval"}).op(op::CallFunction)
+    a.push({"fast", 0})
+        .define_function("", {}, count("z"))
+        .push({2, "setInterval"})
+        .op(op::CallFunction)
         .op(op::SetVariable)
-        .push({"slow", 50}).define_function("", {}, slow).push({2, "setInterval"}).op(op::CallFunction)
+        .push({"slow", 50})
+        .define_function("", {}, slow)
+        .push({2, "setInterval"})
+        .op(op::CallFunction)
         .op(op::SetVariable)
-        .push({"z", 0, "s", 0, "h", 0}).op(op::SetVariable).op(op::SetVariable).op(op::SetVariable)
-        .push({3000}).store_register(1).op(op::Pop)
+        .push({"z", 0, "s", 0, "h", 0})
+        .op(op::SetVariable)
+        .op(op::SetVariable)
+        .op(op::SetVariable)
+        .push({3000})
+        .store_register(1)
+        .op(op::Pop)
         .label("more")
-        .push({"last", 1000}).define_function("", {}, count("h")).push({2, "setInterval"}).op(op::CallFunction)
+        .push({"last", 1000})
+        .define_function("", {}, count("h"))
+        .push({2, "setInterval"})
+        .op(op::CallFunction)
         .op(op::SetVariable)
-        .push({Reg{1}}).op(op::Decrement).store_register(1).push({0}).op(op::Greater).if_true("more")
+        .push({Reg{1}})
+        .op(op::Decrement)
+        .store_register(1)
+        .push({0})
+        .op(op::Greater)
+        .if_true("more")
         .op(op::Stop);
     ManualClock clock;
     ScriptHarness h(script_movie(a), clock.clock());
@@ -67,8 +106,8 @@ TEST(Avm1Intervals, ClearedZeroAndTooMany) {
         *clock.now += 1000;
         ASSERT_EQ(h.frame(), "");
     }
-    EXPECT_EQ(h.var("z"), "4");    // once a frame, though due every 10 ms
-    EXPECT_EQ(h.var("s"), "2");    // until cleared
+    EXPECT_EQ(h.var("z"), "4");     // once a frame, though due every 10 ms
+    EXPECT_EQ(h.var("s"), "2");     // until cleared
     EXPECT_EQ(h.var("h"), "3992");  // 998 accepted, four frames each
 }
 

@@ -20,11 +20,25 @@ ActionWriter set_r(std::initializer_list<PushValue> operands, ActionCode op) {
 ActionWriter sum_loop() {
     // r = 0; i = 10; while (i > 0) { r += i; i--; }
     ActionWriter a;
-    a.push({"r", 0}).op(op::SetVariable).push({10}).store_register(1).op(op::Pop)
+    a.push({"r", 0})
+        .op(op::SetVariable)
+        .push({10})
+        .store_register(1)
+        .op(op::Pop)
         .label("top")
-        .push({Reg{1}, 0}).op(op::Greater).op(op::Not).if_true("done")
-        .push({"r", "r"}).op(op::GetVariable).push({Reg{1}}).op(op::Add2).op(op::SetVariable)
-        .push({Reg{1}}).op(op::Decrement).store_register(1).op(op::Pop)
+        .push({Reg{1}, 0})
+        .op(op::Greater)
+        .op(op::Not)
+        .if_true("done")
+        .push({"r", "r"})
+        .op(op::GetVariable)
+        .push({Reg{1}})
+        .op(op::Add2)
+        .op(op::SetVariable)
+        .push({Reg{1}})
+        .op(op::Decrement)
+        .store_register(1)
+        .op(op::Pop)
         .jump("top")
         .label("done");
     return a;
@@ -34,21 +48,31 @@ ActionWriter function_call() {
     ActionWriter body;
     body.push({"a"}).op(op::GetVariable).push({"b"}).op(op::GetVariable).op(op::Add2).op(op::Return);
     ActionWriter a;
-    a.define_function("add", {"a", "b"}, body)
-        .push({"r", 3, 2, 2, "add"}).op(op::CallFunction).op(op::SetVariable);
+    a.define_function("add", {"a", "b"}, body).push({"r", 3, 2, 2, "add"}).op(op::CallFunction).op(op::SetVariable);
     return a;
 }
 
 ActionWriter factorial() {
     // function fact(n) { if (n <= 1) return 1; return n * fact(n - 1); } with n in register 1
     ActionWriter body;
-    body.push({Reg{1}, 1}).op(op::Greater).if_true("recurse").push({1}).op(op::Return)
+    body.push({Reg{1}, 1})
+        .op(op::Greater)
+        .if_true("recurse")
+        .push({1})
+        .op(op::Return)
         .label("recurse")
-        .push({Reg{1}}).op(op::Decrement).push({1, "fact"}).op(op::CallFunction)
-        .push({Reg{1}}).op(op::Multiply).op(op::Return);
+        .push({Reg{1}})
+        .op(op::Decrement)
+        .push({1, "fact"})
+        .op(op::CallFunction)
+        .push({Reg{1}})
+        .op(op::Multiply)
+        .op(op::Return);
     ActionWriter a;
     a.define_function2("fact", 2, kSuppressThis | kSuppressArguments | kSuppressSuper, {{1, "n"}}, body)
-        .push({"r", 5, 1, "fact"}).op(op::CallFunction).op(op::SetVariable);
+        .push({"r", 5, 1, "fact"})
+        .op(op::CallFunction)
+        .op(op::SetVariable);
     return a;
 }
 
@@ -57,10 +81,23 @@ ActionWriter method_on_object() {
     ActionWriter body;
     body.push({Reg{1}, "k"}).op(op::GetMember).push({Reg{1}, "k"}).op(op::GetMember).op(op::Multiply).op(op::Return);
     ActionWriter a;
-    a.push({"o", 0, "Object"}).op(op::NewObject).op(op::SetVariable)
-        .push({"o"}).op(op::GetVariable).push({"k", 4}).op(op::SetMember)
-        .push({"o"}).op(op::GetVariable).push({"sq"}).define_function2("", 2, kPreloadThis, {}, body).op(op::SetMember)
-        .push({"r", 0, "o"}).op(op::GetVariable).push({"sq"}).op(op::CallMethod).op(op::SetVariable);
+    a.push({"o", 0, "Object"})
+        .op(op::NewObject)
+        .op(op::SetVariable)
+        .push({"o"})
+        .op(op::GetVariable)
+        .push({"k", 4})
+        .op(op::SetMember)
+        .push({"o"})
+        .op(op::GetVariable)
+        .push({"sq"})
+        .define_function2("", 2, kPreloadThis, {}, body)
+        .op(op::SetMember)
+        .push({"r", 0, "o"})
+        .op(op::GetVariable)
+        .push({"sq"})
+        .op(op::CallMethod)
+        .op(op::SetVariable);
     return a;
 }
 
@@ -80,33 +117,53 @@ ActionWriter date_parts() {
 
 ActionWriter constants_and_stack() {
     ActionWriter a;
-    a.constant_pool({"r", "x"}).push({Const{0}, Const{1}}).op(op::PushDuplicate).op(op::Add2)
-        .push({1}).op(op::StackSwap).op(op::Add2).op(op::SetVariable);
+    a.constant_pool({"r", "x"})
+        .push({Const{0}, Const{1}})
+        .op(op::PushDuplicate)
+        .op(op::Add2)
+        .push({1})
+        .op(op::StackSwap)
+        .op(op::Add2)
+        .op(op::SetVariable);
     return a;
 }
 
 ActionWriter paths() {
     // _root.q = 9; /kid:v = 2; r = q + kid.v + "/" + _root.kid._x
     ActionWriter a;
-    a.push({"_root.q", 9}).op(op::SetVariable)
-        .push({"/kid:v", 2}).op(op::SetVariable)
-        .push({"r", "q"}).op(op::GetVariable).push({"kid.v"}).op(op::GetVariable).op(op::Add2)
-        .push({"/"}).op(op::Add2).push({"_root.kid._x"}).op(op::GetVariable).op(op::Add2).op(op::SetVariable);
+    a.push({"_root.q", 9})
+        .op(op::SetVariable)
+        .push({"/kid:v", 2})
+        .op(op::SetVariable)
+        .push({"r", "q"})
+        .op(op::GetVariable)
+        .push({"kid.v"})
+        .op(op::GetVariable)
+        .op(op::Add2)
+        .push({"/"})
+        .op(op::Add2)
+        .push({"_root.kid._x"})
+        .op(op::GetVariable)
+        .op(op::Add2)
+        .op(op::SetVariable);
     return a;
 }
 
 ActionWriter float_and_constant16() {
     // Push types the writer does not emit itself: 1 (float 2.5) and 9 (constant16).
     ActionWriter a;
-    a.constant_pool({"r", "half"}).raw(op::Push, {9, 1, 0, 1, 0x00, 0x00, 0x20, 0x40}).op(op::SetVariable)
-        .raw(op::Push, {9, 0, 0, 0, 'h', 'a', 'l', 'f', 0}).op(op::GetVariable).op(op::SetVariable);
+    a.constant_pool({"r", "half"})
+        .raw(op::Push, {9, 1, 0, 1, 0x00, 0x00, 0x20, 0x40})
+        .op(op::SetVariable)
+        .raw(op::Push, {9, 0, 0, 0, 'h', 'a', 'l', 'f', 0})
+        .op(op::GetVariable)
+        .op(op::SetVariable);
     return a;
 }
 
 ActionWriter get_property() {
     ActionWriter a;
-    a.push({"r", "kid", 0}).op(op::GetProperty).push({"kid", 13}).op(op::GetProperty).op(op::Add2)
-        .op(op::SetVariable);
+    a.push({"r", "kid", 0}).op(op::GetProperty).push({"kid", 13}).op(op::GetProperty).op(op::Add2).op(op::SetVariable);
     return a;
 }
 
@@ -172,8 +229,13 @@ TEST(Avm1, EnterFrameHandlerRunsEachFrameAfterTheFirst) {
     ActionWriter body;
     body.push({"n", "n"}).op(op::GetVariable).op(op::Increment).op(op::SetVariable);
     ActionWriter a;
-    a.push({"n", 0}).op(op::SetVariable)
-        .push({"this"}).op(op::GetVariable).push({"onEnterFrame"}).define_function("", {}, body).op(op::SetMember)
+    a.push({"n", 0})
+        .op(op::SetVariable)
+        .push({"this"})
+        .op(op::GetVariable)
+        .push({"onEnterFrame"})
+        .define_function("", {}, body)
+        .op(op::SetMember)
         .op(op::Stop);
     ScriptHarness h(script_movie(a));
     for (int i = 0; i < 4; ++i) ASSERT_EQ(h.frame(), "");
@@ -205,8 +267,15 @@ TEST(Avm1, TimelineControl) {
     };
     // if (trail == undefined) trail = "";
     ActionWriter init;
-    init.push({"trail"}).op(op::GetVariable).push({UndefinedV{}}).op(op::Equals2).op(op::Not).if_true("set")
-        .push({"trail", ""}).op(op::SetVariable).label("set");
+    init.push({"trail"})
+        .op(op::GetVariable)
+        .push({UndefinedV{}})
+        .op(op::Equals2)
+        .op(op::Not)
+        .if_true("set")
+        .push({"trail", ""})
+        .op(op::SetVariable)
+        .label("set");
     ActionWriter stop_at_first = init;
     stop_at_first.op(op::Stop);
     ActionWriter goto_third = init;
@@ -236,8 +305,12 @@ TEST(Avm1, ScriptSetPropertiesWinOverTheTimeline) {
     m.add(place(1, 2, translate(200, 0), "held"));
     m.add(place(2, 2, translate(200, 0), "free"));
     ActionWriter a;
-    a.push({"held"}).op(op::GetVariable).push({"_x", 50}).op(op::SetMember)
-        .push({"held", 10, 45}).op(op::SetProperty);  // _rotation
+    a.push({"held"})
+        .op(op::GetVariable)
+        .push({"_x", 50})
+        .op(op::SetMember)
+        .push({"held", 10, 45})
+        .op(op::SetProperty);  // _rotation
     m.add(do_action(a.bytes()));
     m.show_frame();
     for (int depth : {1, 2}) {

@@ -20,9 +20,10 @@ std::string load_error(std::vector<std::uint8_t> bytes, Limits limits = {}) {
 }
 
 std::vector<std::uint8_t> header_only(const char* sig, std::uint32_t declared) {
-    return {std::uint8_t(sig[0]), std::uint8_t(sig[1]), std::uint8_t(sig[2]), 7,
-            std::uint8_t(declared), std::uint8_t(declared >> 8), std::uint8_t(declared >> 16),
-            std::uint8_t(declared >> 24)};
+    return {std::uint8_t(sig[0]),         std::uint8_t(sig[1]),
+            std::uint8_t(sig[2]),         7,
+            std::uint8_t(declared),       std::uint8_t(declared >> 8),
+            std::uint8_t(declared >> 16), std::uint8_t(declared >> 24)};
 }
 
 // A CWS file that declares `declared` bytes and inflates to `real` zeros.
@@ -68,8 +69,14 @@ TEST(SwfBadInput, RefusedAtLoad) {
         {"too many tags", movie(10, 10, {show_frame(), show_frame(), show_frame()}), small_tags, "more than 3 tags"},
         {"too many shape records", movie(10, 10, {many.finish()}), small_records, "too many shape records"},
         {"declared size over the limit", zeros_bomb(0x7FFFFFFF, 100), small_file, "more than the limit"},
-        {"corrupt zlib stream", [] { auto f = header_only("CWS", 1000); f.insert(f.end(), 40, 0x55); return f; }(),
-         {}, "corrupt"},
+        {"corrupt zlib stream",
+         [] {
+             auto f = header_only("CWS", 1000);
+             f.insert(f.end(), 40, 0x55);
+             return f;
+         }(),
+         {},
+         "corrupt"},
     };
     for (auto& c : cases) {
         std::string err = load_error(c.bytes, c.limits);
@@ -123,9 +130,16 @@ ActionWriter deep_recursion() {
 
 ActionWriter string_doubling() {
     ActionWriter a;
-    a.push({"s", "ab"}).op(op::SetVariable)
-        .label("top").push({"s", "s"}).op(op::GetVariable).push({"s"}).op(op::GetVariable).op(op::Add2)
-        .op(op::SetVariable).jump("top");
+    a.push({"s", "ab"})
+        .op(op::SetVariable)
+        .label("top")
+        .push({"s", "s"})
+        .op(op::GetVariable)
+        .push({"s"})
+        .op(op::GetVariable)
+        .op(op::Add2)
+        .op(op::SetVariable)
+        .jump("top");
     return a;
 }
 

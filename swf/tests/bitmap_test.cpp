@@ -24,7 +24,9 @@ Picture quad(std::uint8_t alpha = 255) {
     return p;
 }
 
-Picture solid_picture(int w, int h, Rgba c) { return Picture{w, h, std::vector<Rgba>(static_cast<std::size_t>(w) * h, c)}; }
+Picture solid_picture(int w, int h, Rgba c) {
+    return Picture{w, h, std::vector<Rgba>(static_cast<std::size_t>(w) * h, c)};
+}
 
 Image draw(const std::vector<std::uint8_t>& bytes, int size = 100) { return draw_movie(bytes, size, size); }
 
@@ -46,7 +48,10 @@ TEST(SwfBitmap, LosslessFormatsDecode) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         Image img = draw(shown(c.tag));
-        auto with = [&](Rgba col) { col.a = c.alpha; return col; };
+        auto with = [&](Rgba col) {
+            col.a = c.alpha;
+            return col;
+        };
         // Placed bitmaps are smoothed: these pixels lie between a pixel's
         // centre and the bitmap's edge, where only that pixel counts.
         EXPECT_TRUE(pixel_is(img, 4, 4, with(kRed)));
@@ -62,7 +67,7 @@ TEST(SwfBitmap, FifteenBitLosslessDecodes) {
     BitWriter raw;
     raw.u8(0x7C);  // 0 11111 00 000 00000: red, big-endian
     raw.u8(0x00);
-    raw.u16(0);    // padding
+    raw.u16(0);  // padding
     std::vector<std::uint8_t> data = raw.take();
     uLongf len = compressBound(static_cast<uLong>(data.size()));
     std::vector<std::uint8_t> packed(len);
@@ -121,13 +126,13 @@ TEST(SwfBitmap, FillsRepeatOrClampTheirEdges) {
     };
     Image repeating = draw(box(true));
     EXPECT_TRUE(pixel_is(repeating, 2, 2, kRed));
-    EXPECT_TRUE(pixel_is(repeating, 12, 12, kRed));     // the next copy
+    EXPECT_TRUE(pixel_is(repeating, 12, 12, kRed));  // the next copy
     EXPECT_TRUE(pixel_is(repeating, 17, 12, kGreen));
     Image clamped = draw(box(false));
     EXPECT_TRUE(pixel_is(clamped, 2, 2, kRed));
-    EXPECT_TRUE(pixel_is(clamped, 17, 17, kYellow));    // the last pixel, stretched
+    EXPECT_TRUE(pixel_is(clamped, 17, 17, kYellow));  // the last pixel, stretched
     EXPECT_TRUE(pixel_is(clamped, 17, 2, kGreen));
-    EXPECT_TRUE(pixel_is(clamped, 30, 30, kClear));      // outside the shape
+    EXPECT_TRUE(pixel_is(clamped, 30, 30, kClear));  // outside the shape
 }
 
 TEST(SwfBitmap, ColourTransformAppliesToBitmaps) {
@@ -161,15 +166,24 @@ TEST(SwfBitmap, UndecodableBitmapsLeaveTheRestDrawn) {
         {"short zlib stream", cut},
         {"broken JPEG", tag(TagCode::DefineBitsJPEG2, jpeg_junk.take())},
         {"over the pixel limit", tag(TagCode::DefineBitsLossless, huge.take())},
-        {"unknown format", [] { BitWriter w; w.u16(1); w.u8(9); w.u16(2); w.u16(2); return tag(TagCode::DefineBitsLossless, w.take()); }()},
+        {"unknown format",
+         [] {
+             BitWriter w;
+             w.u16(1);
+             w.u8(9);
+             w.u16(2);
+             w.u16(2);
+             return tag(TagCode::DefineBitsLossless, w.take());
+         }()},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         ShapeWriter s(2, 3);
         s.styles(0, s.add_fill(bitmap_fill(1, Matrix{100, 0, 0, 100, 0, 0}, true, false)), 0);
         s.polygon({{0, 0}, {400, 0}, {400, 400}, {0, 400}});
-        Image img = draw(movie(100, 100, {c.tag, s.finish(), rect_shape(3, 50, 50, 60, 60, kBlue), place(1, 1),
-                                          place(2, 2), place(3, 3)}, 8));
+        Image img = draw(
+            movie(100, 100,
+                  {c.tag, s.finish(), rect_shape(3, 50, 50, 60, 60, kBlue), place(1, 1), place(2, 2), place(3, 3)}, 8));
         EXPECT_TRUE(pixel_is(img, 5, 5, kClear));
         EXPECT_TRUE(pixel_is(img, 15, 15, kClear));
         EXPECT_TRUE(pixel_is(img, 55, 55, kBlue));

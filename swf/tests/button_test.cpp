@@ -39,10 +39,10 @@ std::vector<std::uint8_t> button_movie() {
     field.text = "unbound";
     ActionWriter code;
     code.push({"caption", "bound"}).op(op::SetVariable);
-    return movie(100, 100, {rect_shape(1, 0, 0, 50, 50, kRed), rect_shape(2, 50, 0, 100, 50, {0, 0, 255, 255}),
-                            define_edit_text(field),
-                            define_button2(3, {{0x01, 1, 1}, {0x0E, 2, 2}, {0x01, 4, 3}}), place(1, 3),
-                            do_action(code.bytes())});
+    return movie(
+        100, 100,
+        {rect_shape(1, 0, 0, 50, 50, kRed), rect_shape(2, 50, 0, 100, 50, {0, 0, 255, 255}), define_edit_text(field),
+         define_button2(3, {{0x01, 1, 1}, {0x0E, 2, 2}, {0x01, 4, 3}}), place(1, 3), do_action(code.bytes())});
 }
 
 TEST(SwfButton, ShowsItsUpStateOnly) {

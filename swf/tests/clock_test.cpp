@@ -42,10 +42,10 @@ TEST(ClockMovie, HandsPointAtTheLocalTime) {
         Image img(kSize, kSize);
         img.draw(*p);
         SCOPED_TRACE(std::to_string(c.h) + ":" + std::to_string(c.m) + ":" + std::to_string(c.s));
-        EXPECT_TRUE(is(along(img, c.minute_deg, 110), kHandGreen));      // minute hand is long
-        EXPECT_TRUE(is(along(img, c.hour_deg, 70), kHandGreen));         // hour hand
-        EXPECT_FALSE(is(along(img, c.hour_deg, 125), kHandGreen));       // ...and short
-        EXPECT_TRUE(is(along(img, c.second_deg, 160), kSecondGreen));    // second hand tip
+        EXPECT_TRUE(is(along(img, c.minute_deg, 110), kHandGreen));    // minute hand is long
+        EXPECT_TRUE(is(along(img, c.hour_deg, 70), kHandGreen));       // hour hand
+        EXPECT_FALSE(is(along(img, c.hour_deg, 125), kHandGreen));     // ...and short
+        EXPECT_TRUE(is(along(img, c.second_deg, 160), kSecondGreen));  // second hand tip
         EXPECT_FALSE(is(along(img, c.second_deg + 12, 160), kSecondGreen));
     }
 }

@@ -31,23 +31,28 @@ TEST(SwfBlend, ModesMixWithWhatIsUnder) {
         int mode;
         Rgba expected;
     } cases[] = {
-        {0, kGrey}, {1, kGrey}, {2, kGrey},         // normal, normal, layer
-        {3, {128, 0, 0, 255}},                       // multiply
-        {4, {255, 128, 128, 255}},                   // screen
-        {5, {255, 128, 128, 255}},                   // lighten
-        {6, {128, 0, 0, 255}},                       // darken
-        {7, {127, 128, 128, 255}},                   // difference
-        {8, {255, 128, 128, 255}},                   // add
-        {9, {127, 0, 0, 255}},                       // subtract
-        {10, {0, 255, 255, 255}},                    // invert
-        {11, kRed}, {12, kRed},                      // alpha, erase: no layer to work on, not drawn
-        {13, {255, 0, 0, 255}},                      // overlay: the red under decides
-        {14, {255, 1, 1, 255}},                      // hard light: the grey on top decides
-        {15, kGrey}, {255, kGrey},                   // out of range: normal
+        {0, kGrey},
+        {1, kGrey},
+        {2, kGrey},                 // normal, normal, layer
+        {3, {128, 0, 0, 255}},      // multiply
+        {4, {255, 128, 128, 255}},  // screen
+        {5, {255, 128, 128, 255}},  // lighten
+        {6, {128, 0, 0, 255}},      // darken
+        {7, {127, 128, 128, 255}},  // difference
+        {8, {255, 128, 128, 255}},  // add
+        {9, {127, 0, 0, 255}},      // subtract
+        {10, {0, 255, 255, 255}},   // invert
+        {11, kRed},
+        {12, kRed},              // alpha, erase: no layer to work on, not drawn
+        {13, {255, 0, 0, 255}},  // overlay: the red under decides
+        {14, {255, 1, 1, 255}},  // hard light: the grey on top decides
+        {15, kGrey},
+        {255, kGrey},  // out of range: normal
     };
     for (const auto& c : cases) {
-        Image img = draw(movie(100, 100, {rect_shape(1, 0, 0, 100, 100, kRed), rect_shape(2, 20, 20, 60, 60, kGrey),
-                                          placed(1, 1, std::nullopt), placed(2, 2, static_cast<std::uint8_t>(c.mode))},
+        Image img = draw(movie(100, 100,
+                               {rect_shape(1, 0, 0, 100, 100, kRed), rect_shape(2, 20, 20, 60, 60, kGrey),
+                                placed(1, 1, std::nullopt), placed(2, 2, static_cast<std::uint8_t>(c.mode))},
                                8));
         EXPECT_TRUE(pixel_is(img, 40, 40, c.expected, 3)) << "mode " << c.mode;
         EXPECT_TRUE(pixel_is(img, 80, 80, kRed, 3)) << "mode " << c.mode;
@@ -62,8 +67,9 @@ TEST(SwfBlend, AlphaAndEraseCutTheirLayer) {
         clip.add(placed(1, 1, std::nullopt));
         clip.add(placed(2, 2, static_cast<std::uint8_t>(mode)));
         clip.show_frame();
-        Image img = draw(movie(100, 100, {rect_shape(1, 0, 0, 60, 100, kRed), rect_shape(2, 20, 20, 40, 40, kBlue),
-                                          define_sprite(3, clip), placed(1, 3, std::uint8_t{2})},
+        Image img = draw(movie(100, 100,
+                               {rect_shape(1, 0, 0, 60, 100, kRed), rect_shape(2, 20, 20, 40, 40, kBlue),
+                                define_sprite(3, clip), placed(1, 3, std::uint8_t{2})},
                                8));
         EXPECT_TRUE(pixel_is(img, 30, 30, mode == 11 ? kRed : kClear)) << mode;
         EXPECT_TRUE(pixel_is(img, 10, 80, kRed)) << mode;
@@ -119,7 +125,8 @@ TEST(SwfFilter, EachKindDrawsItsEffect) {
         EXPECT_TRUE(pixel_is(img, 28, 45, c.outside_edge, 40)) << c.what;
     }
     // The knockout shadow and the hidden object's shadow lie 10 px to the right.
-    Image img = draw(movie(100, 100, {rect_shape(1, 30, 30, 60, 60, kBlue), placed(1, 1, std::nullopt, {knockout})}, 8));
+    Image img =
+        draw(movie(100, 100, {rect_shape(1, 30, 30, 60, 60, kBlue), placed(1, 1, std::nullopt, {knockout})}, 8));
     EXPECT_TRUE(pixel_is(img, 65, 45, {0, 0, 0, 255}));
 }
 
@@ -155,8 +162,12 @@ struct ScriptCase {
 // Pushes `new flash.<pkg>.<cls>(args...)`.
 ActionWriter& make_new(ActionWriter& a, const char* pkg, const char* cls, std::vector<PushValue> args) {
     for (auto it = args.rbegin(); it != args.rend(); ++it) a.push({*it});
-    return a.push({static_cast<int>(args.size()), "flash"}).op(op::GetVariable).push({pkg}).op(op::GetMember)
-        .push({cls}).op(op::NewMethod);
+    return a.push({static_cast<int>(args.size()), "flash"})
+        .op(op::GetVariable)
+        .push({pkg})
+        .op(op::GetMember)
+        .push({cls})
+        .op(op::NewMethod);
 }
 
 // mc.<prop> = value on the stack top (pushed by `value`), then r = mc.<read>...
@@ -176,8 +187,9 @@ void run_script_cases(std::vector<ScriptCase>& cases) {
         TimelineWriter clip;
         clip.add(place(1, 1));
         clip.show_frame();
-        ScriptHarness h(movie(100, 100, {rect_shape(1, 0, 0, 10, 10, kRed), define_sprite(2, clip),
-                                         place(1, 2, {}, "mc"), do_action(c.code.bytes())}));
+        ScriptHarness h(movie(100, 100,
+                              {rect_shape(1, 0, 0, 10, 10, kRed), define_sprite(2, clip), place(1, 2, {}, "mc"),
+                               do_action(c.code.bytes())}));
         EXPECT_EQ(h.frame(), "") << c.what;
         EXPECT_EQ(h.var("r"), c.expected) << c.what;
     }
@@ -206,17 +218,23 @@ TEST(Avm1Display, FiltersAndScrollRectProperties) {
     };
     std::vector<ScriptCase> cases = {
         {"blur kept", set_then_read("filters", filters("BlurFilter", {10, 20, 3}), {"filters", "0", "blurY"}), "20"},
-        {"blur held at its limits", set_then_read("filters", filters("BlurFilter", {300, -1, 99}), {"filters", "0", "quality"}),
-         "15"},
+        {"blur held at its limits",
+         set_then_read("filters", filters("BlurFilter", {300, -1, 99}), {"filters", "0", "quality"}), "15"},
         {"defaults", set_then_read("filters", filters("GlowFilter", {}), {"filters", "0", "strength"}), "2"},
-        {"shadow angle in degrees", set_then_read("filters", filters("DropShadowFilter", {4, 90}), {"filters", "0", "angle"}),
-         "90"},
-        {"bevel type", set_then_read("filters", filters("BevelFilter", {4, 45, 0xFFFFFF, 1, 0, 1, 4, 4, 1, 1, "full"}),
-                                     {"filters", "0", "type"}),
+        {"shadow angle in degrees",
+         set_then_read("filters", filters("DropShadowFilter", {4, 90}), {"filters", "0", "angle"}), "90"},
+        {"bevel type",
+         set_then_read("filters", filters("BevelFilter", {4, 45, 0xFFFFFF, 1, 0, 1, 4, 4, 1, 1, "full"}),
+                       {"filters", "0", "type"}),
          "full"},
-        {"colour matrix", set_then_read("filters", filters("ColorMatrixFilter", {}), {"filters", "0", "matrix", "6"}), "1"},
-        {"not a filter", set_then_read("filters", [](ActionWriter& a) { a.push({1, 1}).op(op::InitArray); },
-                                       {"filters", "length"}),
+        {"colour matrix", set_then_read("filters", filters("ColorMatrixFilter", {}), {"filters", "0", "matrix", "6"}),
+         "1"},
+        {"not a filter",
+         set_then_read("filters",
+                       [](ActionWriter& a) {
+                           a.push({1, 1}).op(op::InitArray);
+                       },
+                       {"filters", "length"}),
          "0"},
         {"scrollRect", set_then_read("scrollRect", rect({1, 2, 30, 40}), {"scrollRect", "width"}), "30"},
         {"scrollRect of no size", set_then_read("scrollRect", rect({1, 2, 0, 40}), {"scrollRect"}), "undefined"},
@@ -237,11 +255,12 @@ TEST(Avm1Display, SetMaskAndScrollRectDraw) {
     make_new(scroll, "geom", "Rectangle", {50, 0, 20, 20});
     scroll.op(op::SetMember);
     for (bool masked : {true, false}) {
-        Image img = draw(movie(100, 100, {rect_shape(1, 0, 0, 100, 100, kRed), rect_shape(2, 60, 60, 80, 80, kBlue),
-                                          define_sprite(3, clip), place(1, 3, {}, "mc"), place(2, 2, {}, "m"),
-                                          do_action(masked ? mask.bytes() : scroll.bytes())}));
+        Image img = draw(
+            movie(100, 100,
+                  {rect_shape(1, 0, 0, 100, 100, kRed), rect_shape(2, 60, 60, 80, 80, kBlue), define_sprite(3, clip),
+                   place(1, 3, {}, "mc"), place(2, 2, {}, "m"), do_action(masked ? mask.bytes() : scroll.bytes())}));
         if (masked) {
-            EXPECT_TRUE(pixel_is(img, 70, 70, kRed));   // the mask's place, the clip's colour
+            EXPECT_TRUE(pixel_is(img, 70, 70, kRed));  // the mask's place, the clip's colour
             EXPECT_TRUE(pixel_is(img, 30, 30, kClear));
         } else {
             EXPECT_TRUE(pixel_is(img, 10, 10, kRed));

@@ -82,7 +82,9 @@ TEST(SwfDrawing, ScriptedPathsAreDrawnInOrderUnderTheChildren) {
         ActionWriter a;  // the clip's children lie over its drawing
         call(a, "this", "beginFill", {0xFF0000});
         square(a, "this", 0, 0, 50, 50);
-        cases.push_back({"under children", a, {{10, 10, kRed}, {30, 30, kBlue}},
+        cases.push_back({"under children",
+                         a,
+                         {{10, 10, kRed}, {30, 30, kBlue}},
                          {rect_shape(1, 20, 20, 40, 40, kBlue), place(1, 1)}});
     }
     {
@@ -258,7 +260,12 @@ TEST(SwfScriptClips, CreatedAttachedDuplicatedAndRemoved) {
         ActionWriter ctor;
         ctor.push({"this"}).op(op::GetVariable).push({"made", true}).op(op::SetMember);
         a.define_function("Cls", {}, ctor);
-        a.push({"Cls"}).op(op::GetVariable).push({"prototype"}).op(op::GetMember).push({"kind", "cls"}).op(op::SetMember);
+        a.push({"Cls"})
+            .op(op::GetVariable)
+            .push({"prototype"})
+            .op(op::GetMember)
+            .push({"kind", "cls"})
+            .op(op::SetMember);
         a.push({"Cls"}).op(op::GetVariable).push({"Box", 2, "Object"}).op(op::GetVariable);
         a.push({"registerClass"}).op(op::CallMethod).op(op::Pop);
         call(a, "this", "attachMovie", {"Box", "k", 1});

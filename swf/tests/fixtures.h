@@ -35,8 +35,7 @@ struct ManualClock final {
     }
 };
 
-inline std::unique_ptr<Player> load(std::vector<std::uint8_t> bytes, Clock clock = fixed_clock(0),
-                                    Limits limits = {}) {
+inline std::unique_ptr<Player> load(std::vector<std::uint8_t> bytes, Clock clock = fixed_clock(0), Limits limits = {}) {
     auto p = Player::load_bytes(std::move(bytes), std::move(clock), limits);
     EXPECT_TRUE(p.ok()) << (p.ok() ? "" : p.error().message);
     return p.ok() ? std::move(p.value()) : nullptr;

@@ -68,10 +68,23 @@ ActionWriter move_box_and_stop() {
 // Counts to `n` (about eight actions a turn), then moves the box and stops.
 ActionWriter count_then_move_box(int n) {
     ActionWriter a;
-    a.push({"i", 0}).op(op::SetVariable)
-        .label("top").push({"i", "i"}).op(op::GetVariable).op(op::Increment).op(op::SetVariable)
-        .push({"i"}).op(op::GetVariable).push({n}).op(op::Less2).if_true("top")
-        .push({"box"}).op(op::GetVariable).push({"_x", 50}).op(op::SetMember).op(op::Stop);
+    a.push({"i", 0})
+        .op(op::SetVariable)
+        .label("top")
+        .push({"i", "i"})
+        .op(op::GetVariable)
+        .op(op::Increment)
+        .op(op::SetVariable)
+        .push({"i"})
+        .op(op::GetVariable)
+        .push({n})
+        .op(op::Less2)
+        .if_true("top")
+        .push({"box"})
+        .op(op::GetVariable)
+        .push({"_x", 50})
+        .op(op::SetMember)
+        .op(op::Stop);
     return a;
 }
 

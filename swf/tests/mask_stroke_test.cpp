@@ -65,9 +65,10 @@ TEST(SwfMask, MovingMaskRepaintsLikeAFullRender) {
     move.push({"m", 0, "m", 0}).op(op::GetProperty).push({10}).op(op::Add2).op(op::SetProperty);
     ActionWriter install;
     install.push({"this"}).op(op::GetVariable).push({"onEnterFrame"}).define_function("", {}, move).op(op::SetMember);
-    auto bytes = movie(100, 100, {rect_shape(1, 0, 0, 20, 100, {}), rect_shape(2, 0, 40, 100, 60, kRed),
-                                  rect_shape(3, 80, 0, 100, 10, kBlue), define_sprite(4, clip),
-                                  mask_at(1, 4, 2, {}, "m"), place(2, 2), place(3, 3), do_action(install.bytes())});
+    auto bytes = movie(
+        100, 100,
+        {rect_shape(1, 0, 0, 20, 100, {}), rect_shape(2, 0, 40, 100, 60, kRed), rect_shape(3, 80, 0, 100, 10, kBlue),
+         define_sprite(4, clip), mask_at(1, 4, 2, {}, "m"), place(2, 2), place(3, 3), do_action(install.bytes())});
     Limits plain;
     plain.max_render_cache_bytes = 0;
     auto kept = load(bytes);
@@ -84,7 +85,12 @@ TEST(SwfMask, MovingMaskRepaintsLikeAFullRender) {
         EXPECT_TRUE(pixel_is(a, left + 30, 50, kClear)) << "frame " << frame;
         EXPECT_TRUE(pixel_is(a, 90, 5, kBlue)) << "frame " << frame;
         for (int y = 0; y < 100; ++y)
-            for (int x = 0; x < 100; ++x) ASSERT_TRUE(near(a.at(x, y), {std::uint8_t(b.at(x, y).r), std::uint8_t(b.at(x, y).g), std::uint8_t(b.at(x, y).b), std::uint8_t(b.at(x, y).a)}, 0)) << x << "," << y;
+            for (int x = 0; x < 100; ++x)
+                ASSERT_TRUE(near(a.at(x, y),
+                                 {std::uint8_t(b.at(x, y).r), std::uint8_t(b.at(x, y).g), std::uint8_t(b.at(x, y).b),
+                                  std::uint8_t(b.at(x, y).a)},
+                                 0))
+                    << x << "," << y;
     }
 }
 
@@ -98,7 +104,8 @@ LineStyle line(double px, Cap cap, std::uint8_t join, double limit = 3) {
     return l;
 }
 
-std::vector<std::uint8_t> stroked(const LineStyle& l, const std::vector<std::pair<double, double>>& pts_px, bool close) {
+std::vector<std::uint8_t> stroked(const LineStyle& l, const std::vector<std::pair<double, double>>& pts_px,
+                                  bool close) {
     ShapeWriter s(1, 4);
     s.styles(0, 0, s.add_line(l));
     s.move_to(pts_px[0].first * 20, pts_px[0].second * 20);
@@ -109,7 +116,7 @@ std::vector<std::uint8_t> stroked(const LineStyle& l, const std::vector<std::pai
 
 TEST(SwfStroke, SquareCapsReachHalfTheWidthPastTheEnds) {
     Image square = draw(stroked(line(10, Cap::square, 0), {{20, 50}, {80, 50}}, false));
-    EXPECT_TRUE(pixel_is(square, 15, 45, kBlack));   // the cap's corner
+    EXPECT_TRUE(pixel_is(square, 15, 45, kBlack));  // the cap's corner
     EXPECT_TRUE(pixel_is(square, 13, 50, kClear));
     Image round = draw(stroked(line(10, Cap::round, 0), {{20, 50}, {80, 50}}, false));
     EXPECT_TRUE(pixel_is(round, 15, 45, kClear));
@@ -119,7 +126,8 @@ TEST(SwfStroke, SquareCapsReachHalfTheWidthPastTheEnds) {
 // downwards; the miter's tip points up the y axis.
 std::vector<std::pair<double, double>> apex(double degrees) {
     double h = degrees / 2 * std::numbers::pi / 180;
-    return {{50.5 - 60 * std::sin(h), 20 + 60 * std::cos(h)}, {50.5, 20}, {50.5 + 60 * std::sin(h), 20 + 60 * std::cos(h)}};
+    return {
+        {50.5 - 60 * std::sin(h), 20 + 60 * std::cos(h)}, {50.5, 20}, {50.5 + 60 * std::sin(h), 20 + 60 * std::cos(h)}};
 }
 
 TEST(SwfStroke, MiterLimitCountsFromTheCornerAndCutsOffLongerTips) {
@@ -146,7 +154,8 @@ TEST(SwfStroke, ClosedOutlineIsJoinedWhereItStarts) {
 TEST(SwfGradient, LinearLightInterpolation) {
     for (bool linear : {false, true}) {
         ShapeWriter s(1, 4);
-        auto g = linear_gradient(gradient_box(50 * 20, 50 * 20, 100 * 20, 100 * 20), {{0, kRed}, {255, {0, 255, 0, 255}}});
+        auto g =
+            linear_gradient(gradient_box(50 * 20, 50 * 20, 100 * 20, 100 * 20), {{0, kRed}, {255, {0, 255, 0, 255}}});
         g.linear_rgb = linear;
         s.styles(0, s.add_fill(g), 0);
         s.polygon({{0, 0}, {2000, 0}, {2000, 2000}, {0, 2000}});
@@ -164,8 +173,10 @@ TEST(SwfGradient, StopsOutOfOrderOrAtOnePlace) {
     for (std::uint8_t green_at : {64, 128}) {
         SCOPED_TRACE(int(green_at));
         ShapeWriter s(1, 3);
-        s.styles(0, s.add_fill(linear_gradient(gradient_box(50 * 20, 50 * 20, 100 * 20, 100 * 20),
-                                               {{0, kRed}, {128, kBlue}, {green_at, kGreen}})), 0);
+        s.styles(0,
+                 s.add_fill(linear_gradient(gradient_box(50 * 20, 50 * 20, 100 * 20, 100 * 20),
+                                            {{0, kRed}, {128, kBlue}, {green_at, kGreen}})),
+                 0);
         s.polygon({{0, 0}, {2000, 0}, {2000, 2000}, {0, 2000}});
         Image img = draw(movie(100, 100, {s.finish(), place(1, 1)}));
         EXPECT_TRUE(pixel_is(img, 25, 50, {128, 0, 127, 255}, 10));  // still red to blue

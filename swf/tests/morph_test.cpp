@@ -26,7 +26,8 @@ std::vector<std::uint8_t> morph_movie(const std::vector<std::uint16_t>& ratios) 
         Place p;
         p.depth = 1;
         p.ratio = ratios[i];
-        if (i == 0) p.character = 1; else p.move = true;
+        if (i == 0) p.character = 1;
+        else p.move = true;
         m.add(place_object(p));
         m.show_frame();
     }
@@ -36,9 +37,9 @@ std::vector<std::uint8_t> morph_movie(const std::vector<std::uint16_t>& ratios) 
 TEST(SwfMorph, DrawnAtTheRatioTheTimelineGivesIt) {
     struct Case {
         int frame;
-        int x, y;     // a pixel inside the morph at that ratio
+        int x, y;  // a pixel inside the morph at that ratio
         Rgba color;
-        int ox, oy;   // a pixel outside it
+        int ox, oy;  // a pixel outside it
     };
     // Ratios 0, 65535/2 and 65535: the middle one lies halfway in place, size and colour.
     const Case cases[] = {
@@ -91,7 +92,8 @@ TEST(SwfMorph, ABrokenMorphFailsTheLoadWithItsName) {
     for (std::size_t i = 15; i < 19; ++i) end_past[i] = 0xFF;
     std::vector<std::uint8_t> cut(body.begin(), body.begin() + 20);
     for (const auto& broken : {end_past, cut}) {
-        auto p = Player::load_bytes(movie(100, 100, {tag(TagCode::DefineMorphShape, broken), place(1, 1)}, 8), fixed_clock(0), {});
+        auto p = Player::load_bytes(movie(100, 100, {tag(TagCode::DefineMorphShape, broken), place(1, 1)}, 8),
+                                    fixed_clock(0), {});
         ASSERT_FALSE(p.ok());
         EXPECT_NE(p.error().message.find("DefineMorphShape 1"), std::string::npos) << p.error().message;
     }

@@ -74,16 +74,18 @@ TEST(SwfParser, ShapesOfEveryVersionWithGradientsAndStyleChanges) {
         ShapeWriter s(5, version);
         s.add_fill(solid({10, 20, 30, 255}));
         s.add_fill(linear_gradient(gradient_box(0, 0, 100, 100), {{0, {255, 0, 0, 255}}, {255, {0, 0, 255, 255}}}));
-        s.add_fill(radial_gradient(gradient_box(0, 0, 100, 100), {{0, {1, 1, 1, 255}}, {128, {2, 2, 2, 255}}, {255, {3, 3, 3, 255}}}, version == 4 ? -0.5 : 0));
+        s.add_fill(radial_gradient(gradient_box(0, 0, 100, 100),
+                                   {{0, {1, 1, 1, 255}}, {128, {2, 2, 2, 255}}, {255, {3, 3, 3, 255}}},
+                                   version == 4 ? -0.5 : 0));
         LineStyle l;
         l.width = 40;
         l.color = {9, 9, 9, 255};
         s.add_line(l);
         s.styles(1, 2, 1);
         s.move_to(0, 0);
-        s.line_to(100, 0);   // horizontal
-        s.line_to(100, 100); // vertical
-        s.line_to(0, 50);    // general
+        s.line_to(100, 0);    // horizontal
+        s.line_to(100, 100);  // vertical
+        s.line_to(0, 50);     // general
         s.curve_to(-50, 25, 0, 0);
         if (version >= 2) {
             s.new_styles();
@@ -134,8 +136,9 @@ TEST(SwfParser, PlacementsSpritesLabelsAndUnknownTags) {
     p.ratio = 7;
     p.name = "clip";
     p.visible = false;  // written as PlaceObject3
-    Movie m = parse_ok(movie(10, 10, {rect_shape(1, 0, 0, 1, 1, {}), tag(777, {1, 2, 3, 4, 5}),
-                                      define_sprite(2, sprite), frame_label("start"), place_object(p)}));
+    Movie m = parse_ok(movie(10, 10,
+                             {rect_shape(1, 0, 0, 1, 1, {}), tag(777, {1, 2, 3, 4, 5}), define_sprite(2, sprite),
+                              frame_label("start"), place_object(p)}));
     const Sprite& s = *std::get<std::shared_ptr<const Sprite>>(m.dictionary.at(2));
     EXPECT_EQ(s.timeline.frames.size(), 2u);
     EXPECT_TRUE(std::holds_alternative<RemoveObject>(s.timeline.frames[1].tags.at(0)));

@@ -35,8 +35,8 @@ struct Size {
         if (a[i] != b[i] && differ++ == 0) first = i;
     if (differ == 0) return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure() << differ << " pixels differ at " << s.w << "x" << s.h << ", first at ("
-                                         << first % s.stride << "," << first / s.stride << "): " << std::hex
-                                         << a[first] << " instead of " << b[first];
+                                         << first % s.stride << "," << first / s.stride << "): " << std::hex << a[first]
+                                         << " instead of " << b[first];
 }
 
 // Two players of the same movie on the same clock, one keeping its picture
@@ -91,8 +91,9 @@ TEST(SwfRenderCache, ClockFramesMatchFullRendersAcrossSizesAndBudgets) {
 // low in the list comes after a render that kept the picture up to the top.
 std::vector<std::uint8_t> busy_movie() {
     ShapeWriter backdrop(1, 3);
-    backdrop.styles(0, backdrop.add_fill(radial_gradient(gradient_box(1000, 1000, 2400, 2400),
-                                                         {{0, {250, 240, 200, 255}}, {255, {20, 60, 90, 255}}})),
+    backdrop.styles(0,
+                    backdrop.add_fill(radial_gradient(gradient_box(1000, 1000, 2400, 2400),
+                                                      {{0, {250, 240, 200, 255}}, {255, {20, 60, 90, 255}}})),
                     0);
     backdrop.polygon({{0, 0}, {2000, 0}, {2000, 2000}, {0, 2000}});
     ShapeWriter circle(4, 3);
@@ -125,9 +126,13 @@ std::vector<std::uint8_t> busy_movie() {
     shift.matrix = translate(-100, 50);
     // What every third frame of the root changes, low in the list.
     const std::vector<std::vector<std::uint8_t>> changes = {
-        place_object(shift), do_action(set("low", "_x", 30).bytes()), remove_object(1),
-        do_action(set("low", "_visible", 0).bytes()), do_action(set("low", "_visible", 1).bytes()),
-        place(1, 4, translate(400, 1500)), do_action(set("low", "_alpha", 40).bytes()),
+        place_object(shift),
+        do_action(set("low", "_x", 30).bytes()),
+        remove_object(1),
+        do_action(set("low", "_visible", 0).bytes()),
+        do_action(set("low", "_visible", 1).bytes()),
+        place(1, 4, translate(400, 1500)),
+        do_action(set("low", "_alpha", 40).bytes()),
         do_action(set("low", "_xscale", 150).bytes()),
     };
 
@@ -160,7 +165,6 @@ TEST(SwfRenderCache, ChangesLowInTheListMatchFullRenders) {
         ASSERT_TRUE(same_pixels(*p.cached, *p.plain, sizes[frame / 30]));
     }
 }
-
 
 // A square whose shadow a later frame changes in place (a PlaceObject3
 // move with other filters): the kept picture must not stand for it.

@@ -61,12 +61,15 @@ TEST(SwfRender, CurvesAreFollowedAndEdgesAntiAliased) {
 
 TEST(SwfRender, LinearAndRadialGradients) {
     ShapeWriter lin(1, 3);
-    lin.styles(0, lin.add_fill(linear_gradient(gradient_box(50 * 20, 25 * 20, 100 * 20, 50 * 20),
-                                               {{0, kRed}, {255, kBlue}})), 0);
+    lin.styles(
+        0, lin.add_fill(linear_gradient(gradient_box(50 * 20, 25 * 20, 100 * 20, 50 * 20), {{0, kRed}, {255, kBlue}})),
+        0);
     lin.polygon({{0, 0}, {2000, 0}, {2000, 1000}, {0, 1000}});
     ShapeWriter rad(2, 3);
-    rad.styles(0, rad.add_fill(radial_gradient(gradient_box(50 * 20, 75 * 20, 50 * 20, 50 * 20),
-                                               {{0, {255, 255, 255, 255}}, {255, {0, 0, 0, 255}}})), 0);
+    rad.styles(0,
+               rad.add_fill(radial_gradient(gradient_box(50 * 20, 75 * 20, 50 * 20, 50 * 20),
+                                            {{0, {255, 255, 255, 255}}, {255, {0, 0, 0, 255}}})),
+               0);
     rad.polygon({{0, 1000}, {2000, 1000}, {2000, 2000}, {0, 2000}});
     Image img = draw(movie(100, 100, {lin.finish(), rad.finish(), place(1, 1), place(2, 2)}), 100, 100);
     EXPECT_TRUE(pixel_is(img, 1, 25, kRed, 10));
@@ -107,8 +110,8 @@ TEST(SwfRender, ColourTransformsAndNestedClipMatrices) {
     m.ty = 20 * 20;
     p.matrix = m;
     p.color = ColorTransform{1, 1, 1, 0.5, 0, 255, 0, 0};
-    Image img = draw(movie(100, 100, {rect_shape(1, 0, 0, 10, 10, kRed), define_sprite(2, inner),
-                                      place_object(p)}), 100, 100);
+    Image img =
+        draw(movie(100, 100, {rect_shape(1, 0, 0, 10, 10, kRed), define_sprite(2, inner), place_object(p)}), 100, 100);
     // Square spans x 20 + 2*10 .. 20 + 2*20 = 40..60, y 20..40.
     EXPECT_TRUE(pixel_is(img, 50, 30, {255, 255, 0, 128}, 4));
     EXPECT_TRUE(pixel_is(img, 35, 30, kClear));
@@ -120,12 +123,13 @@ TEST(SwfRender, CoversTheBoxKeepingProportionsWithoutBackground) {
     // into 100x100 it is scaled to 200x100 and cropped to its middle half.
     BitWriter bg;
     bg.rgb({0, 255, 0, 255});
-    auto bytes = movie(200, 100, {tag(TagCode::SetBackgroundColor, bg.take()), rect_shape(1, 0, 0, 60, 100, kRed),
-                                  rect_shape(2, 140, 0, 200, 100, kBlue), place(1, 1), place(2, 2)});
+    auto bytes = movie(200, 100,
+                       {tag(TagCode::SetBackgroundColor, bg.take()), rect_shape(1, 0, 0, 60, 100, kRed),
+                        rect_shape(2, 140, 0, 200, 100, kBlue), place(1, 1), place(2, 2)});
     Image img = draw(bytes, 100, 100);
-    EXPECT_TRUE(pixel_is(img, 5, 50, kRed));    // movie x = 55
-    EXPECT_TRUE(pixel_is(img, 50, 50, kClear)); // movie x = 100: background not drawn
-    EXPECT_TRUE(pixel_is(img, 95, 50, kBlue));  // movie x = 145
+    EXPECT_TRUE(pixel_is(img, 5, 50, kRed));     // movie x = 55
+    EXPECT_TRUE(pixel_is(img, 50, 50, kClear));  // movie x = 100: background not drawn
+    EXPECT_TRUE(pixel_is(img, 95, 50, kBlue));   // movie x = 145
     // Into 100x25 it is scaled to 100x50 and cropped at the top and bottom.
     Image wide = draw(bytes, 100, 25);
     EXPECT_TRUE(pixel_is(wide, 2, 12, kRed));

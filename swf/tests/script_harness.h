@@ -13,8 +13,8 @@ namespace tavrin::swf::testing {
 class ScriptHarness final {
 public:
     ScriptHarness(const std::vector<std::uint8_t>& bytes, Clock clock = fixed_clock(0), Limits limits = {})
-        : limits_(limits), clock_(std::move(clock)), movie_(parse(bytes, limits_)), stage_(movie_, limits_, clock_.cpu_us, clock_.steady_us),
-          vm_(stage_, clock_, limits_) {}
+        : limits_(limits), clock_(std::move(clock)), movie_(parse(bytes, limits_)),
+          stage_(movie_, limits_, clock_.cpu_us, clock_.steady_us), vm_(stage_, clock_, limits_) {}
 
     // One frame as the player runs it; returns the error text, empty if none.
     std::string frame() {

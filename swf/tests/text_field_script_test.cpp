@@ -89,7 +89,7 @@ TEST(SwfScriptTextFields, BackgroundAndBorderInTheirColours) {
         set(a, "f", "borderColor", 0xFF0000);
     });
     Image img = draw_movie(movie(100, 100, {do_action(code.bytes())}, 8), 100, 100);
-    EXPECT_TRUE(pixel_is(img, 25, 40, {0, 255, 0, 255}));    // inside the box at (10,20) 30x40
+    EXPECT_TRUE(pixel_is(img, 25, 40, {0, 255, 0, 255}));      // inside the box at (10,20) 30x40
     EXPECT_TRUE(pixel_is(img, 40, 40, {255, 0, 0, 255}, 60));  // its right edge
     EXPECT_TRUE(pixel_is(img, 5, 5, {0, 0, 0, 0}));
 }

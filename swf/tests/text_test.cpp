@@ -37,8 +37,8 @@ TEST(SwfText, StaticTextPlacesGlyphs) {
         r.y = 80 * 20;
         r.height = 1024;  // 51.2 px: the EM square in pixels is 51.2
         r.glyphs = {{1, 600}, {1, 600}};
-        auto bytes = movie(200, 100, {segment_font(10, version), define_text(20, {0, 4000, 0, 2000}, {}, {r}),
-                                      place(1, 20)}, 8);
+        auto bytes =
+            movie(200, 100, {segment_font(10, version), define_text(20, {0, 4000, 0, 2000}, {}, {r}), place(1, 20)}, 8);
         auto p = load(bytes);
         ASSERT_TRUE(p);
         ASSERT_TRUE(p->advance_frame().ok());
@@ -154,9 +154,9 @@ TEST(SwfText, BorderedFieldsHaveAWhiteBoxAndABlackHairline) {
     ASSERT_TRUE(p->advance_frame().ok());
     Image img(200, 100);
     img.draw(*p);
-    EXPECT_TRUE(pixel_is(img, 10, 50, {0, 0, 0, 255}));     // left edge
-    EXPECT_TRUE(pixel_is(img, 150, 50, {0, 0, 0, 255}));    // right edge, the pixel past the box
-    EXPECT_TRUE(pixel_is(img, 80, 10, {0, 0, 0, 255}));     // top edge
+    EXPECT_TRUE(pixel_is(img, 10, 50, {0, 0, 0, 255}));   // left edge
+    EXPECT_TRUE(pixel_is(img, 150, 50, {0, 0, 0, 255}));  // right edge, the pixel past the box
+    EXPECT_TRUE(pixel_is(img, 80, 10, {0, 0, 0, 255}));   // top edge
     EXPECT_TRUE(pixel_is(img, 80, 85, {255, 255, 255, 255}));
     EXPECT_TRUE(pixel_is(img, 9, 50, kClear));
     EXPECT_TRUE(pixel_is(img, 151, 50, kClear));
@@ -238,7 +238,8 @@ TEST(SwfText, DeviceTextJustifiesWrappedLines) {
         img.draw(*p);
         int last = -1;
         for (int y = 0; y < 24; ++y) last = std::max(last, ink_span(img, y).second);
-        if (align == Align::justify) EXPECT_GT(last, 185); else EXPECT_LT(last, 160);
+        if (align == Align::justify) EXPECT_GT(last, 185);
+        else EXPECT_LT(last, 160);
         EXPECT_LT(last, 198);
     }
 }

@@ -28,26 +28,44 @@ ActionWriter& ActionWriter::push(std::initializer_list<PushValue> values) {
     BitWriter w;
     auto kind = [&w](PushType t) { w.u8(to_underlying(t)); };
     for (const auto& v : values) {
-        std::visit([&w, &kind](const auto& x) {
-            using T = std::decay_t<decltype(x)>;
-            if constexpr (std::is_same_v<T, std::string>) { kind(PushType::String); w.cstring(x); }
-            else if constexpr (std::is_same_v<T, const char*>) { kind(PushType::String); w.cstring(x); }
-            else if constexpr (std::is_same_v<T, double>) {
-                auto bits = std::bit_cast<std::uint64_t>(x);
-                kind(PushType::Double);
-                w.u32(static_cast<std::uint32_t>(bits >> 32));
-                w.u32(static_cast<std::uint32_t>(bits));
-            }
-            else if constexpr (std::is_same_v<T, int>) { kind(PushType::Integer); w.u32(static_cast<std::uint32_t>(x)); }
-            else if constexpr (std::is_same_v<T, bool>) { kind(PushType::Boolean); w.u8(x ? 1 : 0); }
-            else if constexpr (std::is_same_v<T, NullV>) { kind(PushType::Null); }
-            else if constexpr (std::is_same_v<T, UndefinedV>) { kind(PushType::Undefined); }
-            else if constexpr (std::is_same_v<T, Reg>) { kind(PushType::Register); w.u8(x.n); }
-            else if constexpr (std::is_same_v<T, Const>) {
-                if (x.n < 256) { kind(PushType::Constant8); w.u8(static_cast<std::uint8_t>(x.n)); }
-                else { kind(PushType::Constant16); w.u16(x.n); }
-            }
-        }, v);
+        std::visit(
+            [&w, &kind](const auto& x) {
+                using T = std::decay_t<decltype(x)>;
+                if constexpr (std::is_same_v<T, std::string>) {
+                    kind(PushType::String);
+                    w.cstring(x);
+                } else if constexpr (std::is_same_v<T, const char*>) {
+                    kind(PushType::String);
+                    w.cstring(x);
+                } else if constexpr (std::is_same_v<T, double>) {
+                    auto bits = std::bit_cast<std::uint64_t>(x);
+                    kind(PushType::Double);
+                    w.u32(static_cast<std::uint32_t>(bits >> 32));
+                    w.u32(static_cast<std::uint32_t>(bits));
+                } else if constexpr (std::is_same_v<T, int>) {
+                    kind(PushType::Integer);
+                    w.u32(static_cast<std::uint32_t>(x));
+                } else if constexpr (std::is_same_v<T, bool>) {
+                    kind(PushType::Boolean);
+                    w.u8(x ? 1 : 0);
+                } else if constexpr (std::is_same_v<T, NullV>) {
+                    kind(PushType::Null);
+                } else if constexpr (std::is_same_v<T, UndefinedV>) {
+                    kind(PushType::Undefined);
+                } else if constexpr (std::is_same_v<T, Reg>) {
+                    kind(PushType::Register);
+                    w.u8(x.n);
+                } else if constexpr (std::is_same_v<T, Const>) {
+                    if (x.n < 256) {
+                        kind(PushType::Constant8);
+                        w.u8(static_cast<std::uint8_t>(x.n));
+                    } else {
+                        kind(PushType::Constant16);
+                        w.u16(x.n);
+                    }
+                }
+            },
+            v);
     }
     with_operand(ActionCode::Push, w.take());
     return *this;
@@ -153,7 +171,8 @@ std::vector<std::uint8_t> ActionWriter::body() const {
     for (const auto& [at, name] : fixups_) {
         auto it = labels_.find(name);
         if (it == labels_.end()) throw std::logic_error("undefined label " + name);
-        auto off = static_cast<std::int16_t>(static_cast<std::ptrdiff_t>(it->second) - static_cast<std::ptrdiff_t>(at + 2));
+        auto off =
+            static_cast<std::int16_t>(static_cast<std::ptrdiff_t>(it->second) - static_cast<std::ptrdiff_t>(at + 2));
         out[at] = static_cast<std::uint8_t>(off & 0xFF);
         out[at + 1] = static_cast<std::uint8_t>((off >> 8) & 0xFF);
     }

@@ -12,8 +12,12 @@
 
 namespace tavrin::swf::writer {
 
-struct Reg final { std::uint8_t n; };
-struct Const final { std::uint16_t n; };
+struct Reg final {
+    std::uint8_t n;
+};
+struct Const final {
+    std::uint16_t n;
+};
 struct NullV final {};
 struct UndefinedV final {};
 using PushValue = std::variant<std::string, const char*, double, int, bool, NullV, UndefinedV, Reg, Const>;

@@ -21,8 +21,16 @@ constexpr double kPx = 20;  // twips per pixel
 constexpr double kCentre = kClockStagePx / 2 * kPx;
 
 enum : std::uint16_t {
-    kDial = 1, kTicks = 2, kHourShape = 3, kMinuteShape = 4, kSecondShape = 5, kCap = 6, kGlass = 7,
-    kHourClip = 11, kMinuteClip = 12, kSecondClip = 13,
+    kDial = 1,
+    kTicks = 2,
+    kHourShape = 3,
+    kMinuteShape = 4,
+    kSecondShape = 5,
+    kCap = 6,
+    kGlass = 7,
+    kHourClip = 11,
+    kMinuteClip = 12,
+    kSecondClip = 13,
 };
 
 LineStyle line(double px, Rgba c) {
@@ -104,8 +112,8 @@ std::vector<std::uint8_t> second_hand() {
 
 std::vector<std::uint8_t> cap() {
     ShapeWriter s(kCap, 3);
-    int f = s.add_fill(radial_gradient(gradient_box(-3 * kPx, -3 * kPx, 22 * kPx, 22 * kPx),
-                                       {{0, kLightGreen}, {255, kDarkGreen}}));
+    int f = s.add_fill(
+        radial_gradient(gradient_box(-3 * kPx, -3 * kPx, 22 * kPx, 22 * kPx), {{0, kLightGreen}, {255, kDarkGreen}}));
     int dot = s.add_fill(solid(kBackground));
     s.styles(0, f, 0);
     s.circle(0, 0, 9 * kPx);
@@ -139,26 +147,59 @@ std::vector<std::uint8_t> clip_of(std::uint16_t clip_id, std::uint16_t shape_id)
 // leave the picture as it was.
 std::vector<std::uint8_t> clock_script() {
     ActionWriter tick;
-    tick.push({0, Const{1}}).op(op::NewObject).store_register(2).op(op::Pop)
-        .push({0, Reg{2}, Const{4}}).op(op::CallMethod).store_register(3).op(op::Pop)
-        .push({0, Reg{2}, Const{3}}).op(op::CallMethod).store_register(4).op(op::Pop)
-        .push({Reg{1}, Const{7}}).op(op::GetMember)
-        .push({Const{8}, Reg{3}, 6}).op(op::Multiply).op(op::SetMember)
-        .push({Reg{1}, Const{6}}).op(op::GetMember)
-        .push({Const{8}, Reg{4}, 6}).op(op::Multiply).push({Reg{3}, 0.1}).op(op::Multiply).op(op::Add2)
+    tick.push({0, Const{1}})
+        .op(op::NewObject)
+        .store_register(2)
+        .op(op::Pop)
+        .push({0, Reg{2}, Const{4}})
+        .op(op::CallMethod)
+        .store_register(3)
+        .op(op::Pop)
+        .push({0, Reg{2}, Const{3}})
+        .op(op::CallMethod)
+        .store_register(4)
+        .op(op::Pop)
+        .push({Reg{1}, Const{7}})
+        .op(op::GetMember)
+        .push({Const{8}, Reg{3}, 6})
+        .op(op::Multiply)
         .op(op::SetMember)
-        .push({Reg{1}, Const{5}}).op(op::GetMember)
-        .push({Const{8}, 0, Reg{2}, Const{2}}).op(op::CallMethod).push({12}).op(op::Modulo)
-        .push({30}).op(op::Multiply).push({Reg{4}, 0.5}).op(op::Multiply).op(op::Add2)
+        .push({Reg{1}, Const{6}})
+        .op(op::GetMember)
+        .push({Const{8}, Reg{4}, 6})
+        .op(op::Multiply)
+        .push({Reg{3}, 0.1})
+        .op(op::Multiply)
+        .op(op::Add2)
+        .op(op::SetMember)
+        .push({Reg{1}, Const{5}})
+        .op(op::GetMember)
+        .push({Const{8}, 0, Reg{2}, Const{2}})
+        .op(op::CallMethod)
+        .push({12})
+        .op(op::Modulo)
+        .push({30})
+        .op(op::Multiply)
+        .push({Reg{4}, 0.5})
+        .op(op::Multiply)
+        .op(op::Add2)
         .op(op::SetMember);
 
     ActionWriter frame;
-    frame.constant_pool({"tick", "Date", "getHours", "getMinutes", "getSeconds", "hourHand", "minuteHand",
-                         "secondHand", "_rotation", "onEnterFrame", "this"})
+    frame
+        .constant_pool({"tick", "Date", "getHours", "getMinutes", "getSeconds", "hourHand", "minuteHand", "secondHand",
+                        "_rotation", "onEnterFrame", "this"})
         .define_function2("tick", 5, kPreloadThis | kSuppressArguments | kSuppressSuper, {}, tick)
-        .push({Const{10}}).op(op::GetVariable)
-        .push({Const{9}, Const{0}}).op(op::GetVariable).op(op::SetMember)
-        .push({0, Const{10}}).op(op::GetVariable).push({Const{9}}).op(op::CallMethod).op(op::Pop)
+        .push({Const{10}})
+        .op(op::GetVariable)
+        .push({Const{9}, Const{0}})
+        .op(op::GetVariable)
+        .op(op::SetMember)
+        .push({0, Const{10}})
+        .op(op::GetVariable)
+        .push({Const{9}})
+        .op(op::CallMethod)
+        .op(op::Pop)
         .op(op::Stop);
     return frame.bytes();
 }

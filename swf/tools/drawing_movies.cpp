@@ -30,7 +30,7 @@ NamedMovie drawn_dial() {
     a.push({"beginGradientFill"}).op(op::CallMethod).op(op::Pop);
     // Eight quadratic arcs round (200, 200), radius 140.
     const double c = 200, r = 140, k = 0.4142135623730951;  // tan(22.5 degrees)
-    const double pts[8][2] = {{1, 0}, {0.7071, 0.7071}, {0, 1}, {-0.7071, 0.7071},
+    const double pts[8][2] = {{1, 0},  {0.7071, 0.7071},   {0, 1},  {-0.7071, 0.7071},
                               {-1, 0}, {-0.7071, -0.7071}, {0, -1}, {0.7071, -0.7071}};
     call(a, "this", "moveTo", {c + r, c});
     for (int i = 0; i < 8; ++i) {

@@ -137,9 +137,18 @@ std::vector<std::uint8_t> mask_movie(bool moving) {
     if (moving) {
         // The mask follows the clock's seconds: a frozen clock gives one picture.
         ActionWriter a;
-        a.push({"d", 0, "Date"}).op(op::NewObject).op(op::SetVariable)
-            .push({"m", 0, 0, "d"}).op(op::GetVariable).push({"getSeconds"}).op(op::CallMethod)
-            .push({2}).op(op::Multiply).push({110}).op(op::Add2).op(op::SetProperty);
+        a.push({"d", 0, "Date"})
+            .op(op::NewObject)
+            .op(op::SetVariable)
+            .push({"m", 0, 0, "d"})
+            .op(op::GetVariable)
+            .push({"getSeconds"})
+            .op(op::CallMethod)
+            .push({2})
+            .op(op::Multiply)
+            .push({110})
+            .op(op::Add2)
+            .op(op::SetProperty);
         m.add(do_action(a.bytes()));
     }
     return finish(m);
@@ -171,8 +180,8 @@ std::vector<std::uint8_t> strokes() {
     s.line_to(160 * kPx, 60 * kPx);
     s.line_to(160 * kPx, 140 * kPx);
     s.styles(0, 0, s.add_line(line2(14, {30, 90, 200, 255}, Cap::none, 2, 2.4)));
-    apex(s, 260, 40, 25, 110);   // mitred in full: its tip is 2.31 widths out
-    apex(s, 340, 40, 15, 110);   // past the limit: cut off 2.4 widths out
+    apex(s, 260, 40, 25, 110);  // mitred in full: its tip is 2.31 widths out
+    apex(s, 340, 40, 15, 110);  // past the limit: cut off 2.4 widths out
     s.styles(0, 0, s.add_line(line2(16, {20, 140, 60, 255}, Cap::none, 2, 3)));
     s.polygon({{60 * kPx, 220 * kPx}, {180 * kPx, 360 * kPx}, {30 * kPx, 340 * kPx}});
     s.styles(0, 0, s.add_line(line2(16, {120, 60, 160, 255}, Cap::round, 1)));
@@ -199,7 +208,8 @@ std::vector<std::uint8_t> filters() {
     m.add(rect(1, 0, 0, 400, 400, solid({230, 230, 210, 255})));
     ShapeWriter hand(2, 3);
     hand.styles(0, hand.add_fill(solid({40, 40, 60, 255})), 0);
-    hand.polygon({{-8 * kPx, 20 * kPx}, {-4 * kPx, -130 * kPx}, {0, -150 * kPx}, {4 * kPx, -130 * kPx}, {8 * kPx, 20 * kPx}});
+    hand.polygon(
+        {{-8 * kPx, 20 * kPx}, {-4 * kPx, -130 * kPx}, {0, -150 * kPx}, {4 * kPx, -130 * kPx}, {8 * kPx, 20 * kPx}});
     m.add(hand.finish());
     m.add(place_at(1, 1));
     Filter shadow;
@@ -234,13 +244,15 @@ std::vector<std::uint8_t> morph() {
     MovieWriter m(8, kSize, kSize, 12);
     auto px = [](double v) { return static_cast<std::int32_t>(v * kPx); };
     MorphQuad start{{{{px(60), px(60)}, {px(160), px(60)}, {px(160), px(160)}, {px(60), px(160)}}}, {220, 40, 40, 255}};
-    MorphQuad end{{{{px(180), px(200)}, {px(360), px(240)}, {px(340), px(360)}, {px(200), px(340)}}}, {40, 60, 220, 200}};
+    MorphQuad end{{{{px(180), px(200)}, {px(360), px(240)}, {px(340), px(360)}, {px(200), px(340)}}},
+                  {40, 60, 220, 200}};
     m.add(define_morph_quad(1, start, end));
     for (int i = 0; i < 5; ++i) {
         Place p;
         p.depth = 1;
         p.ratio = static_cast<std::uint16_t>(65535 * i / 4);
-        if (i == 0) p.character = 1; else p.move = true;
+        if (i == 0) p.character = 1;
+        else p.move = true;
         m.add(place_object(p));
         m.show_frame();
     }
@@ -251,13 +263,12 @@ std::vector<std::uint8_t> morph() {
 
 std::vector<NamedMovie> feature_movies() {
     std::vector<NamedMovie> out{
-        {"bitmap-fills", bitmap_fills()},   {"mask", mask_movie(false)},
-        {"mask-moving", mask_movie(true)},  {"strokes", strokes()},
-        {"gradient-linear-rgb", linear_rgb()}, {"filters", filters()},
-        {"text-static", text_static_movie()}, {"text-edit", text_edit_movie()},
-        {"text-device", text_device_movie()}, {"text-box", text_box_movie()},
-        {"text-kerning", text_kerning_movie()},
-        {"morph", morph(), 5},
+        {"bitmap-fills", bitmap_fills()},       {"mask", mask_movie(false)},
+        {"mask-moving", mask_movie(true)},      {"strokes", strokes()},
+        {"gradient-linear-rgb", linear_rgb()},  {"filters", filters()},
+        {"text-static", text_static_movie()},   {"text-edit", text_edit_movie()},
+        {"text-device", text_device_movie()},   {"text-box", text_box_movie()},
+        {"text-kerning", text_kerning_movie()}, {"morph", morph(), 5},
     };
     if (!encode_jpeg(soft(8, 8), 90).empty()) out.push_back({"bitmap-jpeg", bitmap_jpeg()});
     return out;

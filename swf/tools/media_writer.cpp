@@ -77,7 +77,8 @@ SplitJpeg split_jpeg(const std::vector<std::uint8_t>& jpeg) {
         std::size_t len = static_cast<std::size_t>(jpeg[i + 2] << 8 | jpeg[i + 3]) + 2;
         if (marker == 0xDA || i + len > jpeg.size()) break;
         auto& to = (marker == 0xDB || marker == 0xC4) ? out.tables : out.image;
-        to.insert(to.end(), jpeg.begin() + static_cast<std::ptrdiff_t>(i), jpeg.begin() + static_cast<std::ptrdiff_t>(i + len));
+        to.insert(to.end(), jpeg.begin() + static_cast<std::ptrdiff_t>(i),
+                  jpeg.begin() + static_cast<std::ptrdiff_t>(i + len));
         i += len;
     }
     out.image.insert(out.image.end(), jpeg.begin() + static_cast<std::ptrdiff_t>(i), jpeg.end());
@@ -85,7 +86,9 @@ SplitJpeg split_jpeg(const std::vector<std::uint8_t>& jpeg) {
     return out;
 }
 
-std::vector<std::uint8_t> jpeg_tables(const std::vector<std::uint8_t>& tables) { return tag(TagCode::JPEGTables, tables); }
+std::vector<std::uint8_t> jpeg_tables(const std::vector<std::uint8_t>& tables) {
+    return tag(TagCode::JPEGTables, tables);
+}
 
 std::vector<std::uint8_t> define_bits(std::uint16_t id, const std::vector<std::uint8_t>& image) {
     BitWriter w;

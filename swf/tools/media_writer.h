@@ -53,7 +53,10 @@ public:
     FontWriter(std::uint16_t id, std::string name) : id_(id), name_(std::move(name)) {}
     void add(std::uint16_t code, const ShapeWriter& outline, double advance);
     void add_code(std::uint16_t code, double advance);  // no outline
-    void metrics(double ascent, double descent) { ascent_ = ascent; descent_ = descent; }
+    void metrics(double ascent, double descent) {
+        ascent_ = ascent;
+        descent_ = descent;
+    }
     // A kerning pair: `adjust` EM units added between `left` and `right`.
     void kern(std::uint16_t left, std::uint16_t right, double adjust) { kerning_.push_back({left, right, adjust}); }
     std::vector<std::uint8_t> define_font2(int version = 2) const;

@@ -25,10 +25,10 @@ std::vector<std::uint8_t> outline(const std::array<std::pair<std::int32_t, std::
         const auto& to = pts[i % pts.size()];
         std::int32_t dx = to.first - from.first, dy = to.second - from.second;
         unsigned bits = std::max({signed_bits(dx), signed_bits(dy), 2u});
-        w.ubits(1, 1);         // edge
-        w.ubits(1, 1);         // straight
+        w.ubits(1, 1);  // edge
+        w.ubits(1, 1);  // straight
         w.ubits(bits - 2, 4);
-        w.ubits(1, 1);         // general line
+        w.ubits(1, 1);  // general line
         w.sbits(dx, bits);
         w.sbits(dy, bits);
     }

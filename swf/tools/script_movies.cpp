@@ -70,8 +70,15 @@ NamedMovie clip_events() {
     ActionWriter load;
     load.push({"", 2, 60}).op(op::SetProperty);  // _xscale = 60 (index 2, "" = this clip)
     ActionWriter enter;
-    enter.push({"", 10, 0, "Date"}).op(op::NewObject).push({0}).op(op::StackSwap).push({"getSeconds"})
-        .op(op::CallMethod).push({6}).op(op::Multiply).op(op::SetProperty);
+    enter.push({"", 10, 0, "Date"})
+        .op(op::NewObject)
+        .push({0})
+        .op(op::StackSwap)
+        .push({"getSeconds"})
+        .op(op::CallMethod)
+        .push({6})
+        .op(op::Multiply)
+        .op(op::SetProperty);
     MovieWriter m = dial_movie({});
     Place p;
     p.depth = 2;
@@ -87,16 +94,35 @@ NamedMovie clip_events() {
 // cleared interval never touches.
 NamedMovie intervals() {
     ActionWriter tick;
-    tick.push({"hand", 10, 0, "Date"}).op(op::NewObject).push({0}).op(op::StackSwap).push({"getMinutes"})
-        .op(op::CallMethod).push({6}).op(op::Multiply).op(op::SetProperty);
+    tick.push({"hand", 10, 0, "Date"})
+        .op(op::NewObject)
+        .push({0})
+        .op(op::StackSwap)
+        .push({"getMinutes"})
+        .op(op::CallMethod)
+        .push({6})
+        .op(op::Multiply)
+        .op(op::SetProperty);
     ActionWriter never;
     never.push({"other", 10, 180}).op(op::SetProperty);
     ActionWriter a;
-    a.push({"other", 10, 90}).op(op::SetProperty)
-        .push({100}).define_function("", {}, tick).push({2, "setInterval"}).op(op::CallFunction).op(op::Pop)
-        .push({"id", 50}).define_function("", {}, never).push({2, "setInterval"}).op(op::CallFunction)
+    a.push({"other", 10, 90})
+        .op(op::SetProperty)
+        .push({100})
+        .define_function("", {}, tick)
+        .push({2, "setInterval"})
+        .op(op::CallFunction)
+        .op(op::Pop)
+        .push({"id", 50})
+        .define_function("", {}, never)
+        .push({2, "setInterval"})
+        .op(op::CallFunction)
         .op(op::SetVariable)
-        .push({"id"}).op(op::GetVariable).push({1, "clearInterval"}).op(op::CallFunction).op(op::Pop)
+        .push({"id"})
+        .op(op::GetVariable)
+        .push({1, "clearInterval"})
+        .op(op::CallFunction)
+        .op(op::Pop)
         .op(op::Stop);
     return {"script-intervals", finish(dial_movie({"hand", "other"}), a)};
 }
@@ -107,17 +133,41 @@ NamedMovie strings() {
     // h1._rotation = parseInt("0x1E") * 3                       -> 90
     a.push({"h1", 10, "0x1E", 1, "parseInt"}).op(op::CallFunction).push({3}).op(op::Multiply).op(op::SetProperty);
     // h2._rotation = Number("12:34:56".split(":")[1]) * 6       -> 204
-    a.push({"h2", 10, ":", 1, "12:34:56", "split"}).op(op::CallMethod).push({"1"}).op(op::GetMember)
-        .push({1, "Number"}).op(op::CallFunction).push({6}).op(op::Multiply).op(op::SetProperty);
+    a.push({"h2", 10, ":", 1, "12:34:56", "split"})
+        .op(op::CallMethod)
+        .push({"1"})
+        .op(op::GetMember)
+        .push({1, "Number"})
+        .op(op::CallFunction)
+        .push({6})
+        .op(op::Multiply)
+        .op(op::SetProperty);
     // h3._rotation = ("hello".indexOf("l") + "hello".lastIndexOf("l")) * 20 + "ab".length   -> 102
-    a.push({"h3", 10, "l", 1, "hello", "indexOf"}).op(op::CallMethod)
-        .push({"l", 1, "hello", "lastIndexOf"}).op(op::CallMethod).op(op::Add2).push({20}).op(op::Multiply)
-        .push({"ab", "length"}).op(op::GetMember).op(op::Add2).op(op::SetProperty);
+    a.push({"h3", 10, "l", 1, "hello", "indexOf"})
+        .op(op::CallMethod)
+        .push({"l", 1, "hello", "lastIndexOf"})
+        .op(op::CallMethod)
+        .op(op::Add2)
+        .push({20})
+        .op(op::Multiply)
+        .push({"ab", "length"})
+        .op(op::GetMember)
+        .op(op::Add2)
+        .op(op::SetProperty);
     // h4._rotation = "clock".toUpperCase().charCodeAt(2) + parseFloat(" 1.5e2x") + Number("x05y".substr(1, 2))
     //              = 79 + 150 + 5                            -> 234
-    a.push({"h4", 10, 2, 1, 0, "clock", "toUpperCase"}).op(op::CallMethod).push({"charCodeAt"}).op(op::CallMethod)
-        .push({" 1.5e2x", 1, "parseFloat"}).op(op::CallFunction).op(op::Add2)
-        .push({2, 1, 2, "x05y", "substr"}).op(op::CallMethod).push({1, "Number"}).op(op::CallFunction).op(op::Add2)
+    a.push({"h4", 10, 2, 1, 0, "clock", "toUpperCase"})
+        .op(op::CallMethod)
+        .push({"charCodeAt"})
+        .op(op::CallMethod)
+        .push({" 1.5e2x", 1, "parseFloat"})
+        .op(op::CallFunction)
+        .op(op::Add2)
+        .push({2, 1, 2, "x05y", "substr"})
+        .op(op::CallMethod)
+        .push({1, "Number"})
+        .op(op::CallFunction)
+        .op(op::Add2)
         .op(op::SetProperty);
     a.op(op::Stop);
     return {"script-strings", finish(dial_movie({"h1", "h2", "h3", "h4"}), a)};

@@ -103,9 +103,15 @@ void ShapeWriter::polygon(const std::vector<std::pair<double, double>>& pts) {
 }
 
 void ShapeWriter::write_fill(BitWriter& w, const FillStyle& f) const {
-    auto color = [&](Rgba c) { if (version_ >= 3) w.rgba(c); else w.rgb(c); };
+    auto color = [&](Rgba c) {
+        if (version_ >= 3) w.rgba(c);
+        else w.rgb(c);
+    };
     switch (f.kind) {
-        case FillKind::solid: w.u8(0x00); color(f.color); return;
+        case FillKind::solid:
+            w.u8(0x00);
+            color(f.color);
+            return;
         case FillKind::linear: w.u8(0x10); break;
         case FillKind::radial: w.u8(0x12); break;
         case FillKind::focal: w.u8(0x13); break;
@@ -123,13 +129,17 @@ void ShapeWriter::write_fill(BitWriter& w, const FillStyle& f) const {
         w.u8(s.ratio);
         color(s.color);
     }
-    if (f.kind == FillKind::focal) w.u16(static_cast<std::uint16_t>(static_cast<std::int16_t>(std::lround(f.focal * 256))));
+    if (f.kind == FillKind::focal)
+        w.u16(static_cast<std::uint16_t>(static_cast<std::int16_t>(std::lround(f.focal * 256))));
 }
 
 void ShapeWriter::write_styles(BitWriter& w, const StyleSet& s) const {
     auto count = [&](std::size_t n) {
         if (n < 0xFF) w.u8(static_cast<std::uint8_t>(n));
-        else { w.u8(0xFF); w.u16(static_cast<std::uint16_t>(n)); }
+        else {
+            w.u8(0xFF);
+            w.u16(static_cast<std::uint16_t>(n));
+        }
     };
     count(s.fills.size());
     for (const auto& f : s.fills) write_fill(w, f);
@@ -164,8 +174,10 @@ std::vector<std::uint8_t> ShapeWriter::finish() const {
     }
     write_styles(w, sets_[0]);
     write_records(w, index_bits(sets_[0].fills.size()), index_bits(sets_[0].lines.size()));
-    TagCode code = version_ == 1 ? TagCode::DefineShape : version_ == 2 ? TagCode::DefineShape2
-                 : version_ == 3 ? TagCode::DefineShape3 : TagCode::DefineShape4;
+    TagCode code = version_ == 1   ? TagCode::DefineShape
+                   : version_ == 2 ? TagCode::DefineShape2
+                   : version_ == 3 ? TagCode::DefineShape3
+                                   : TagCode::DefineShape4;
     return tag(code, w.take());
 }
 

@@ -81,8 +81,8 @@ int longest_frame(const char* path, int frames) {
         longest = std::max(longest, time_ms([&] { r = p.value()->advance_frame(); }));
         if (!r) stopped = r.error().message;
     }
-    std::printf("advance_frame longest: %.3f ms over %d frames%s%s\n", longest, ran,
-                stopped.empty() ? "" : "; ", stopped.c_str());
+    std::printf("advance_frame longest: %.3f ms over %d frames%s%s\n", longest, ran, stopped.empty() ? "" : "; ",
+                stopped.c_str());
     return 0;
 }
 
@@ -113,10 +113,10 @@ int main(int argc, char** argv) {
         auto cached = b.load();
         char label[32];
         std::snprintf(label, sizeof label, "render %dx%d", size, size);
-        std::printf("%-18s full:                   median %.3f ms over %d runs\n", label,
-                    b.repaint_ms(*full, size), b.runs);
-        std::printf("%-18s repaint after a second: median %.3f ms over %d runs\n", label,
-                    b.repaint_ms(*cached, size), b.runs);
+        std::printf("%-18s full:                   median %.3f ms over %d runs\n", label, b.repaint_ms(*full, size),
+                    b.runs);
+        std::printf("%-18s repaint after a second: median %.3f ms over %d runs\n", label, b.repaint_ms(*cached, size),
+                    b.runs);
     }
     return 0;
 }

@@ -26,17 +26,36 @@ void BitWriter::align() {
     used_ = 0;
 }
 
-void BitWriter::u8(std::uint8_t v) { align(); out_.push_back(v); }
-void BitWriter::u16(std::uint16_t v) { u8(v & 0xFF); u8(v >> 8); }
-void BitWriter::u32(std::uint32_t v) { u16(v & 0xFFFF); u16(v >> 16); }
+void BitWriter::u8(std::uint8_t v) {
+    align();
+    out_.push_back(v);
+}
+void BitWriter::u16(std::uint16_t v) {
+    u8(v & 0xFF);
+    u8(v >> 8);
+}
+void BitWriter::u32(std::uint32_t v) {
+    u16(v & 0xFFFF);
+    u16(v >> 16);
+}
 void BitWriter::cstring(const std::string& s) {
     align();
     out_.insert(out_.end(), s.begin(), s.end());
     out_.push_back(0);
 }
-void BitWriter::bytes(const std::vector<std::uint8_t>& b) { align(); out_.insert(out_.end(), b.begin(), b.end()); }
-void BitWriter::rgb(Rgba c) { u8(c.r); u8(c.g); u8(c.b); }
-void BitWriter::rgba(Rgba c) { rgb(c); u8(c.a); }
+void BitWriter::bytes(const std::vector<std::uint8_t>& b) {
+    align();
+    out_.insert(out_.end(), b.begin(), b.end());
+}
+void BitWriter::rgb(Rgba c) {
+    u8(c.r);
+    u8(c.g);
+    u8(c.b);
+}
+void BitWriter::rgba(Rgba c) {
+    rgb(c);
+    u8(c.a);
+}
 
 std::vector<std::uint8_t> BitWriter::take() {
     align();
@@ -108,8 +127,10 @@ void BitWriter::cxform(const ColorTransform& c, bool alpha) {
     ubits(has_add, 1);
     ubits(has_mult, 1);
     ubits(n, 4);
-    if (has_mult) for (auto v : mult) sbits(v, n);
-    if (has_add) for (auto v : add) sbits(v, n);
+    if (has_mult)
+        for (auto v : mult) sbits(v, n);
+    if (has_add)
+        for (auto v : add) sbits(v, n);
     align();
 }
 
@@ -130,7 +151,9 @@ std::vector<std::uint8_t> tag(std::uint16_t code, const std::vector<std::uint8_t
 }
 
 namespace {
-void fixed16(BitWriter& w, double v) { w.u32(static_cast<std::uint32_t>(static_cast<std::int32_t>(std::lround(v * 65536)))); }
+void fixed16(BitWriter& w, double v) {
+    w.u32(static_cast<std::uint32_t>(static_cast<std::int32_t>(std::lround(v * 65536))));
+}
 
 std::uint8_t filter_code(Filter::Kind k) {
     switch (k) {
@@ -170,18 +193,16 @@ void write_filter(BitWriter& w, const Filter& f) {
     }
     w.u16(static_cast<std::uint16_t>(std::lround(f.strength * 256)));
     const int flags = (f.inner ? 0x80 : 0) | (f.knockout ? 0x40 : 0) | (f.hide_object ? 0 : 0x20);
-    if (bevel)
-        w.u8(static_cast<std::uint8_t>(flags | (f.on_top ? 0x10 : 0) | (f.passes & 0x0F)));
-    else
-        w.u8(static_cast<std::uint8_t>(flags | (f.passes & 0x1F)));
+    if (bevel) w.u8(static_cast<std::uint8_t>(flags | (f.on_top ? 0x10 : 0) | (f.passes & 0x0F)));
+    else w.u8(static_cast<std::uint8_t>(flags | (f.passes & 0x1F)));
 }
 }  // namespace
 
 std::vector<std::uint8_t> place_object(const Place& p) {
     BitWriter w;
     bool v3 = p.visible || !p.filters.empty() || p.blend;
-    std::uint8_t f = (p.move ? 0x01 : 0) | (p.character ? 0x02 : 0) | (p.matrix ? 0x04 : 0) |
-                     (p.color ? 0x08 : 0) | (p.ratio ? 0x10 : 0) | (p.name ? 0x20 : 0) | (p.clip_depth ? 0x40 : 0) |
+    std::uint8_t f = (p.move ? 0x01 : 0) | (p.character ? 0x02 : 0) | (p.matrix ? 0x04 : 0) | (p.color ? 0x08 : 0) |
+                     (p.ratio ? 0x10 : 0) | (p.name ? 0x20 : 0) | (p.clip_depth ? 0x40 : 0) |
                      (p.clip_events.empty() ? 0 : 0x80);
     w.u8(f);
     if (v3)
@@ -268,10 +289,14 @@ std::vector<std::uint8_t> MovieWriter::finish(bool compress) const {
     body.insert(body.end(), end.begin(), end.end());
 
     std::uint32_t total = static_cast<std::uint32_t>(body.size() + 8);
-    std::vector<std::uint8_t> file{static_cast<std::uint8_t>(compress ? 'C' : 'F'), 'W', 'S',
+    std::vector<std::uint8_t> file{static_cast<std::uint8_t>(compress ? 'C' : 'F'),
+                                   'W',
+                                   'S',
                                    static_cast<std::uint8_t>(version_),
-                                   static_cast<std::uint8_t>(total), static_cast<std::uint8_t>(total >> 8),
-                                   static_cast<std::uint8_t>(total >> 16), static_cast<std::uint8_t>(total >> 24)};
+                                   static_cast<std::uint8_t>(total),
+                                   static_cast<std::uint8_t>(total >> 8),
+                                   static_cast<std::uint8_t>(total >> 16),
+                                   static_cast<std::uint8_t>(total >> 24)};
     if (!compress) {
         file.insert(file.end(), body.begin(), body.end());
         return file;

@@ -19,7 +19,7 @@ struct Box final {
 
 // Segments a..g of a seven-segment digit, edge to edge without overlaps.
 constexpr Box kSegments[] = {
-    {100, -800, 400, -700}, {400, -800, 500, -400}, {400, -400, 500, 0}, {100, -100, 400, 0},
+    {100, -800, 400, -700}, {400, -800, 500, -400}, {400, -400, 500, 0},    {100, -100, 400, 0},
     {0, -400, 100, 0},      {0, -800, 100, -400},   {100, -450, 400, -350},
 };
 constexpr unsigned kDigits[] = {0x3F, 0x06, 0x5B, 0x4F, 0x66, 0x6D, 0x7D, 0x07, 0x7F, 0x6F};
@@ -87,7 +87,9 @@ EditText field(std::uint16_t id, double y_px, Align align, Rgba color, const std
 
 }  // namespace
 
-std::vector<std::uint8_t> segment_font(std::uint16_t id, int version) { return segments(id, version).define_font2(version); }
+std::vector<std::uint8_t> segment_font(std::uint16_t id, int version) {
+    return segments(id, version).define_font2(version);
+}
 
 std::vector<std::uint8_t> text_static_movie() {
     MovieWriter m(8, 400, 400, 12);
@@ -97,8 +99,9 @@ std::vector<std::uint8_t> text_static_movie() {
     Rect bounds{0, 400 * 20, 0, 400 * 20};
     m.add(define_text(20, bounds, {}, {record(10, {200, 30, 30, 255}, 30, 120, 80, "12:34")}));
     m.add(define_text(21, bounds, {1, 0, 0, 1, 0, 100 * kPx}, {record(11, {30, 60, 200, 255}, 30, 120, 60, "56:78")}));
-    m.add(define_text(22, bounds, {}, {record(12, {20, 140, 60, 255}, 60, 340, 70, "90"),
-                                       record(10, {120, 60, 160, 255}, 220, 340, 40, "0:1")}, 1));
+    m.add(define_text(
+        22, bounds, {},
+        {record(12, {20, 140, 60, 255}, 60, 340, 70, "90"), record(10, {120, 60, 160, 255}, 220, 340, 40, "0:1")}, 1));
     m.add(placed(1, 20));
     m.add(placed(2, 21));
     m.add(placed(3, 22));

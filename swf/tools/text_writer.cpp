@@ -88,7 +88,8 @@ std::vector<std::uint8_t> define_text(std::uint16_t id, const Rect& bounds, cons
     for (const auto& r : records) {
         w.u8(0x80 | 0x08 | 0x04 | 0x02 | 0x01);
         w.u16(r.font_id);
-        if (version >= 2) w.rgba(r.color); else w.rgb(r.color);
+        if (version >= 2) w.rgba(r.color);
+        else w.rgb(r.color);
         w.u16(static_cast<std::uint16_t>(static_cast<std::int16_t>(std::lround(r.x))));
         w.u16(static_cast<std::uint16_t>(static_cast<std::int16_t>(std::lround(r.y))));
         w.u16(static_cast<std::uint16_t>(std::lround(r.height)));

@@ -186,9 +186,13 @@ TEST_F(FormsRuntime, MousePositionsAreTwipsFromTheControlThatRaisedThem) {
     form.bottom_image.on_mouse_move = [&](int, int, float, float) { who = "image"; };
     form.box.on_mouse_move = [&](int, int, float x, float y) { who = "box", got_x = x, got_y = y; };
 
-    struct Case { int x, y; const char* who; float tx, ty; };
+    struct Case {
+        int x, y;
+        const char* who;
+        float tx, ty;
+    };
     const Case cases[] = {
-        {5, 7, "label", 75, 105},     // the label lies above the image it overlaps
+        {5, 7, "label", 75, 105},  // the label lies above the image it overlaps
         {150, 200, "form", 2250, 3000},
         {230, 50, "box", 3450 - 3000, 750},  // a window of its own, from its own corner
     };

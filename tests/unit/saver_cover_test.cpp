@@ -16,10 +16,12 @@ using platform::EventType;
 class Cover : public SaverTest {};
 
 TEST_F(Cover, TheVerseSizeFollowsTheScreenHeight) {
-    struct Case { int height_px; int size; };
+    struct Case {
+        int height_px;
+        int size;
+    };
     // 799 pixels are 11985 twips: 39.95 is truncated to 39.
-    const Case cases[] = {{600, 30}, {768, 38}, {800, 40}, {1024, 51}, {1080, 54},
-                          {1440, 72}, {2160, 108}, {799, 39}};
+    const Case cases[] = {{600, 30}, {768, 38}, {800, 40}, {1024, 51}, {1080, 54}, {1440, 72}, {2160, 108}, {799, 39}};
     for (const auto& c : cases) {
         saver::release_forms();
         fake.screen = {1920, c.height_px};
@@ -61,10 +63,13 @@ TEST_F(Cover, LoadingPointsThePlayersAtTheirFilesAndRegistersTheFont) {
 }
 
 TEST_F(Cover, TheFontIsLookedForInTheProgramFolderWhenTheCurrentDirectoryHasNone) {
-    struct Case { int faces_per_file; std::vector<std::string> tried; };
+    struct Case {
+        int faces_per_file;
+        std::vector<std::string> tried;
+    };
     const Case cases[] = {
-        {1, {"Scr11.inf"}},                              // found where the process runs
-        {0, {"Scr11.inf", "/opt/tavrin/Scr11.inf"}},     // then beside the program
+        {1, {"Scr11.inf"}},                           // found where the process runs
+        {0, {"Scr11.inf", "/opt/tavrin/Scr11.inf"}},  // then beside the program
     };
     for (const auto& c : cases) {
         saver::release_forms();
@@ -79,8 +84,8 @@ TEST_F(Cover, TheFontIsLookedForInTheProgramFolderWhenTheCurrentDirectoryHasNone
 
 TEST_F(Cover, TheClockMovieRunsOnByItselfAtItsOwnFrameRate) {
     // Two empty frames on a 100-pixel stage at 10 frames a second.
-    const std::uint8_t movie[] = {'F',  'W', 'S', 6, 25, 0,    0, 0,    0x60, 0x00, 0x3e, 0x80, 0x00,
-                                  0x3e, 0x80, 0,  10, 2, 0, 0x40, 0, 0x40, 0,    0,    0};
+    const std::uint8_t movie[] = {'F',  'W',  'S', 6,  25, 0, 0,    0, 0x60, 0x00, 0x3e, 0x80, 0x00,
+                                  0x3e, 0x80, 0,   10, 2,  0, 0x40, 0, 0x40, 0,    0,    0};
     auto dir = std::filesystem::temp_directory_path() /
                ("tavrin-clock-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
     std::filesystem::create_directories(dir);
@@ -136,7 +141,10 @@ TEST_F(Cover, TheLayoutAt1024By768) {
 }
 
 TEST_F(Cover, APortraitScreenGivesTheVerseBlockNoWidthAndNothingFails) {
-    struct Case { int w, h; float width; };
+    struct Case {
+        int w, h;
+        float width;
+    };
     const Case cases[] = {{768, 1024, 2244.375f}, {1080, 1920, 0.0f}};
     for (const auto& c : cases) {
         saver::release_forms();
@@ -183,8 +191,11 @@ TEST_F(ExitOnInput, ClicksButtonsEnterEscAndSpaceEndAndThePointerShowsAgain) {
         return [code, ch](ExitOnInput& t) { t.press_key(t.cover_window(), code, ch); };
     };
     const std::pair<const char*, Act> actions[] = {
-        {"left button", button(1)}, {"right button", button(2)}, {"middle button", button(4)},
-        {"Enter", keyed(platform::vk::Return, 13)}, {"Esc", keyed(platform::vk::Escape, 27)},
+        {"left button", button(1)},
+        {"right button", button(2)},
+        {"middle button", button(4)},
+        {"Enter", keyed(platform::vk::Return, 13)},
+        {"Esc", keyed(platform::vk::Escape, 27)},
         {"Space", keyed(platform::vk::Space, ' ')},
     };
     for (const auto& [name, act] : actions) {
@@ -206,7 +217,8 @@ TEST_F(ExitOnInput, EachActionEndsTheScreenSaverOnce) {
 }
 
 TEST_F(ExitOnInput, OtherKeysEndNothing) {
-    for (int k : {int('A'), int('Z'), platform::vk::F1, platform::vk::Left}) press_key(cover_window(), k, k == 'A' ? 'a' : 0);
+    for (int k : {int('A'), int('Z'), platform::vk::F1, platform::vk::Left})
+        press_key(cover_window(), k, k == 'A' ? 'a' : 0);
     EXPECT_TRUE(app.any_form_loaded());
 }
 
@@ -222,13 +234,17 @@ TEST_F(ExitOnInput, TheMovementRule) {
 }
 
 TEST_F(ExitOnInput, MovementRuleOnStoredPositions) {
-    struct Case { std::int32_t lx, ly; float x, y; bool ends; };
+    struct Case {
+        std::int32_t lx, ly;
+        float x, y;
+        bool ends;
+    };
     const Case cases[] = {
-        {0, 0, 9000, 9000, false},     // nothing stored yet
+        {0, 0, 9000, 9000, false},  // nothing stored yet
         {100, 100, 104.9f, 95.1f, false},
-        {100, 100, 105, 100, true},    // exactly 5 twips
+        {100, 100, 105, 100, true},  // exactly 5 twips
         {100, 100, 100, 95, true},
-        {40000, 10, 40000, 10, false}, // right of 2184 pixels: stored and compared in 32 bits
+        {40000, 10, 40000, 10, false},  // right of 2184 pixels: stored and compared in 32 bits
         {40000, 10, 40015, 10, true},
     };
     for (const auto& c : cases) {

@@ -33,7 +33,12 @@ std::string Tags(int rows, double step = 1.0, double first = 0.0) {
 }
 
 TEST(Lrc, ReadsTimeTagsAndRefusesWhatIsNotATimingFile) {
-    struct Case { const char* name; std::string text; bool ok; double row1; };
+    struct Case {
+        const char* name;
+        std::string text;
+        bool ok;
+        double row1;
+    };
     std::string minutes = "[00:00.00]\n";
     for (int i = 1; i < 55; ++i) minutes += "[" + std::to_string(10 + i) + ":00.5]\n";
     const Case cases[] = {
@@ -109,8 +114,9 @@ TEST(ScriptUnits, EveryRowGetsACueThatNeverGoesBack) {
 class CueSearch : public ::testing::Test {
 protected:
     CueSearch() {
-        dir = fs::temp_directory_path() / ("tavrin-cues-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-                                           "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        dir = fs::temp_directory_path() /
+              ("tavrin-cues-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(dir);
         fs::create_directories(dir);
         search.recording = (dir / "s14.mp3").string();
@@ -124,8 +130,9 @@ protected:
         published.clear();
         return find_with(answers, [this](const saver::CueSet& s) { published.push_back(s); });
     }
-    saver::CueSet find_with(std::shared_ptr<ScriptedAnalyser::Answers> a,
-                            std::function<void(const saver::CueSet&)> publish = [](const saver::CueSet&) {}) {
+    saver::CueSet find_with(
+        std::shared_ptr<ScriptedAnalyser::Answers> a,
+        std::function<void(const saver::CueSet&)> publish = [](const saver::CueSet&) {}) {
         ScriptedAnalyser analyser(std::move(a));
         std::atomic<bool> cancel{false};
         return saver::FindCues(search, analyser, cancel, publish);
@@ -251,11 +258,16 @@ TEST_F(CueSearch, TwoWritersAtOnceLeaveOneWholeFile) {
     std::atomic<bool> done{false};
     std::thread reader([&] {
         while (!done) {
-            if (fs::exists(dir / "cache" / key->file_name()) && !saver::ReadCachedCues(search.cache_folder, *key, 55)) ++torn;
+            if (fs::exists(dir / "cache" / key->file_name()) && !saver::ReadCachedCues(search.cache_folder, *key, 55))
+                ++torn;
         }
     });
-    std::thread wa([&] { for (int i = 0; i < 200; ++i) saver::WriteCachedCues(search.cache_folder, *key, a); });
-    std::thread wb([&] { for (int i = 0; i < 200; ++i) saver::WriteCachedCues(search.cache_folder, *key, b); });
+    std::thread wa([&] {
+        for (int i = 0; i < 200; ++i) saver::WriteCachedCues(search.cache_folder, *key, a);
+    });
+    std::thread wb([&] {
+        for (int i = 0; i < 200; ++i) saver::WriteCachedCues(search.cache_folder, *key, b);
+    });
     wa.join();
     wb.join();
     done = true;

@@ -49,8 +49,8 @@ private:
 class SaverTest : public FakeApp {
 public:
     SaverTest() {
-        saver::set_cue_search_setup({[a = answers] { return std::make_unique<ScriptedAnalyser>(a); },
-                                     [] { return std::string(); }});
+        saver::set_cue_search_setup(
+            {[a = answers] { return std::make_unique<ScriptedAnalyser>(a); }, [] { return std::string(); }});
     }
     ~SaverTest() override { saver::release_forms(); }
 

@@ -26,7 +26,7 @@ TEST(HostedCommandLine, HostSwitchesAndTheVariableAskForAHostedStart) {
         {"-window-id 0x2a", nullptr, "0x2a"},
         {"--window-id 42", "77", "42"},  // the switch names it: the variable yields
         {"--window-id", nullptr, ""},
-        {"/s", "77", std::nullopt},      // a switch of the table keeps its meaning
+        {"/s", "77", std::nullopt},  // a switch of the table keeps its meaning
         {"/p 42", "77", std::nullopt},
         {"/c", nullptr, std::nullopt},
         {"", nullptr, std::nullopt},
@@ -43,12 +43,26 @@ TEST(HostedCommandLine, HostSwitchesAndTheVariableAskForAHostedStart) {
 }
 
 TEST(HostedCommandLine, WindowNumbersAreDecimalOrHexadecimal) {
-    struct Case { const char* text; std::optional<platform::WindowHandle> n; };
+    struct Case {
+        const char* text;
+        std::optional<platform::WindowHandle> n;
+    };
     const Case cases[] = {
-        {"328", 328},  {"0x1a", 26},  {"0X1A", 26},  {"4294967295", 4294967295ll},
-        {"0xffffffff", 4294967295ll}, {"4294967296", std::nullopt}, {"0x100000000", std::nullopt},
-        {"0", std::nullopt}, {"0x0", std::nullopt}, {"", std::nullopt}, {"0x", std::nullopt},
-        {"-5", std::nullopt}, {"12a", std::nullopt}, {"0x1g", std::nullopt}, {"abc", std::nullopt},
+        {"328", 328},
+        {"0x1a", 26},
+        {"0X1A", 26},
+        {"4294967295", 4294967295ll},
+        {"0xffffffff", 4294967295ll},
+        {"4294967296", std::nullopt},
+        {"0x100000000", std::nullopt},
+        {"0", std::nullopt},
+        {"0x0", std::nullopt},
+        {"", std::nullopt},
+        {"0x", std::nullopt},
+        {"-5", std::nullopt},
+        {"12a", std::nullopt},
+        {"0x1g", std::nullopt},
+        {"abc", std::nullopt},
         {"00000000000000000001", std::nullopt},
     };
     for (const auto& c : cases) EXPECT_EQ(saver::HostWindowNumber(c.text), c.n) << c.text;

@@ -14,9 +14,18 @@ const std::string kTitle = saver::kChapterTitle;
 const std::string kNoAudio = "لا يوجد الصوت";
 
 TEST(Cue, TheLeadingNumberWithADotWhateverTheLocale) {
-    struct Case { const char* text; double value; };
-    const Case cases[] = {{"17.1751837", 17.1751837}, {"110.243762", 110.243762}, {"", 0},
-                          {"abc", 0},  {"12abc", 12}, {" 3.5", 3.5}, {"3,5", 3}, {".5", 0.5}};
+    struct Case {
+        const char* text;
+        double value;
+    };
+    const Case cases[] = {{"17.1751837", 17.1751837},
+                          {"110.243762", 110.243762},
+                          {"", 0},
+                          {"abc", 0},
+                          {"12abc", 12},
+                          {" 3.5", 3.5},
+                          {"3,5", 3},
+                          {".5", 0.5}};
     for (const auto& c : cases) EXPECT_DOUBLE_EQ(saver::CueSeconds(c.text), c.value) << c.text;
 }
 
@@ -37,9 +46,7 @@ protected:
         advance(300);
     }
     std::string shown() { return cover().Label2.Caption; }
-    std::string verse(const std::string& text, bool tatweel) {
-        return kTitle + "\r\n" + text + (tatweel ? "ـ" : "");
-    }
+    std::string verse(const std::string& text, bool tatweel) { return kTitle + "\r\n" + text + (tatweel ? "ـ" : ""); }
 };
 
 TEST_F(Synchronizer, TheFirstTickStartsPlaybackOnceAfterTwoSeconds) {
@@ -95,7 +102,10 @@ TEST_F(Synchronizer, EveryCaptionShownWasReadiedAheadInTheVerseFont) {
 }
 
 TEST_F(Synchronizer, EdgeCasesOfFollowing) {
-    struct Step { double position; int list1_row; };
+    struct Step {
+        double position;
+        int list1_row;
+    };
     struct Case {
         const char* name;
         std::vector<std::string> cues;
@@ -106,14 +116,32 @@ TEST_F(Synchronizer, EdgeCasesOfFollowing) {
     const std::vector<std::string> three = {"a", "b", "c"};
     const Case cases[] = {
         {"a cue equal to P is reached", {"1", "18", "30"}, three, {{0.6, 0}, {17.6, 1}, {17.6, 1}}, false},
-        {"a jump past several cues is caught up at the next tick", {"1", "2", "3", "60"}, {"a", "b", "c", "d"},
-         {{0, -1}, {50, 2}, {50, 2}, {60, 3}}, true},
-        {"a first tick well into the audio shows its verse at once", {"1", "2", "3", "60"}, {"a", "b", "c", "d"},
-         {{50, 2}, {50, 2}, {60, 3}}, true},
-        {"two cues reached at once still move a row a tick", {"1", "2", "30"}, three, {{0, -1}, {2, 0}, {2, 1}, {29, 1}}, false},
-        {"a position that goes back changes nothing", {"1", "10", "20"}, three, {{11, 0}, {11, 1}, {0, 1}, {5, 1}, {20, 2}}, true},
+        {"a jump past several cues is caught up at the next tick",
+         {"1", "2", "3", "60"},
+         {"a", "b", "c", "d"},
+         {{0, -1}, {50, 2}, {50, 2}, {60, 3}},
+         true},
+        {"a first tick well into the audio shows its verse at once",
+         {"1", "2", "3", "60"},
+         {"a", "b", "c", "d"},
+         {{50, 2}, {50, 2}, {60, 3}},
+         true},
+        {"two cues reached at once still move a row a tick",
+         {"1", "2", "30"},
+         three,
+         {{0, -1}, {2, 0}, {2, 1}, {29, 1}},
+         false},
+        {"a position that goes back changes nothing",
+         {"1", "10", "20"},
+         three,
+         {{11, 0}, {11, 1}, {0, 1}, {5, 1}, {20, 2}},
+         true},
         {"a cue that is not a number is passed", {"1", "x", "99"}, three, {{1, 0}, {1, 1}, {1, 1}}, false},
-        {"a shorter verse list stops on its last row", {"1", "2", "3", "4"}, {"a", "b"}, {{0, -1}, {1, 0}, {2, 1}, {3, 1}, {4, 1}}, true},
+        {"a shorter verse list stops on its last row",
+         {"1", "2", "3", "4"},
+         {"a", "b"},
+         {{0, -1}, {1, 0}, {2, 1}, {3, 1}, {4, 1}},
+         true},
         {"an empty cue list moves the verses every tick", {}, three, {{0, 0}, {0, 1}, {0, 2}}, true},
     };
     for (const auto& c : cases) {
@@ -146,7 +174,11 @@ TEST_F(Synchronizer, TheEndOfTheScriptStopsTheTickerAndKeepsTheLastVerse) {
 }
 
 TEST_F(Synchronizer, AFailureShowsTheFallbackAndStopsOnlyTheSynchronizer) {
-    struct Case { const char* name; bool run_fails; int fail_after_ticks; };
+    struct Case {
+        const char* name;
+        bool run_fails;
+        int fail_after_ticks;
+    };
     const Case cases[] = {{"missing audio", true, 0}, {"position fails later", false, 3}};
     for (const auto& c : cases) {
         saver::release_forms();
@@ -230,7 +262,7 @@ TEST_F(Ticker, ColourCountersWrapAtTheirLimits) {
         seen.push_back(c.Label1.ForeColor);
     }
     EXPECT_EQ(seen, (std::vector<platform::Rgb>{platform::rgb(254, 252, 252), platform::rgb(255, 254, 255),
-                                                 platform::rgb(0, 0, 0)}));
+                                                platform::rgb(0, 0, 0)}));
 }
 
 TEST_F(Ticker, ALabelWiderThanTheScreenStaysAtItsRestartPlace) {

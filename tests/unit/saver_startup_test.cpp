@@ -13,14 +13,17 @@ using saver::RunModeFullScreen;
 using saver::RunModePreview;
 
 TEST(CommandLine, EverySwitchGetsARunMode) {
-    struct Case { const char* args; std::int32_t mode; };
+    struct Case {
+        const char* args;
+        std::int32_t mode;
+    };
     const Case cases[] = {
-        {"", RunModeFullScreen},      {"   ", RunModeFullScreen},  {"/s", RunModeFullScreen},
-        {"/S", RunModeFullScreen},    {"/S 0", RunModeFullScreen}, {"/Sfoo", RunModeFullScreen},
-        {"-s", RunModeFullScreen},    {"x", RunModeFullScreen},    {"/", RunModeFullScreen},
-        {"\t/c", RunModeFullScreen},  {"/c", RunModeConfigure},    {"/C:328", RunModeConfigure},
-        {"/cx", RunModeConfigure},    {"  /c  ", RunModeConfigure}, {"/p 655", RunModePreview},
-        {"  /p   655  ", RunModePreview}, {"/t 42", RunModePreview}, {"/A 42", RunModePreview},
+        {"", RunModeFullScreen},          {"   ", RunModeFullScreen},   {"/s", RunModeFullScreen},
+        {"/S", RunModeFullScreen},        {"/S 0", RunModeFullScreen},  {"/Sfoo", RunModeFullScreen},
+        {"-s", RunModeFullScreen},        {"x", RunModeFullScreen},     {"/", RunModeFullScreen},
+        {"\t/c", RunModeFullScreen},      {"/c", RunModeConfigure},     {"/C:328", RunModeConfigure},
+        {"/cx", RunModeConfigure},        {"  /c  ", RunModeConfigure}, {"/p 655", RunModePreview},
+        {"  /p   655  ", RunModePreview}, {"/t 42", RunModePreview},    {"/A 42", RunModePreview},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(saver::RunModeFor(saver::NormalizedCommandLine(c.args)), c.mode) << '"' << c.args << '"';
@@ -28,11 +31,22 @@ TEST(CommandLine, EverySwitchGetsARunMode) {
 }
 
 TEST(CommandLine, TheTrailingNumberIsTheHostWindow) {
-    struct Case { const char* text; std::optional<std::int32_t> n; };
+    struct Case {
+        const char* text;
+        std::optional<std::int32_t> n;
+    };
     const Case cases[] = {
-        {"/P 328", 328},        {"/P:328", 328},         {"/P328", 328},   {"/P 0328", 328},
-        {"/P 12 34", 34},       {" /P 7 ", 7},           {"/P", std::nullopt}, {"/P X", std::nullopt},
-        {"/P 2147483647", 2147483647}, {"/P 2147483648", std::nullopt}, {"/P 99999999999", std::nullopt},
+        {"/P 328", 328},
+        {"/P:328", 328},
+        {"/P328", 328},
+        {"/P 0328", 328},
+        {"/P 12 34", 34},
+        {" /P 7 ", 7},
+        {"/P", std::nullopt},
+        {"/P X", std::nullopt},
+        {"/P 2147483647", 2147483647},
+        {"/P 2147483648", std::nullopt},
+        {"/P 99999999999", std::nullopt},
         {"/P 0", 0},
     };
     for (const auto& c : cases) EXPECT_EQ(saver::GetTrailingNumber(c.text), c.n) << c.text;
@@ -75,9 +89,16 @@ TEST_F(Startup, AnInstanceThatFindsTheTitleEndsWithoutAWindowOrHidingThePointer)
 TEST_F(Startup, InputBetweenTheStartAndTheCoverShowingEndsTheFullScreenCover) {
     // The platform tells, as the cover is shown, that the user touched the
     // machine since the start; only the full-screen cover acts on it.
-    struct Case { const char* args; bool input; bool ends; };
+    struct Case {
+        const char* args;
+        bool input;
+        bool ends;
+    };
     const Case cases[] = {
-        {"/s", true, true}, {"/s", false, false}, {"/p %d", true, false}, {"--window-id %d", true, false},
+        {"/s", true, true},
+        {"/s", false, false},
+        {"/p %d", true, false},
+        {"--window-id %d", true, false},
     };
     const auto host = fake.add_foreign_window("host", {0, 0, 320, 240});
     for (const auto& c : cases) {
@@ -143,8 +164,8 @@ TEST_F(Preview, TheCoverBecomesAChildOfTheHostFillingIt) {
 
 TEST_F(Preview, ASwitchWithoutAUsableHostEndsWithStatusTwoBeforeAnyWindow) {
     const std::string long_text = "/p " + std::string(10000, 'x');
-    for (const std::string& args : {std::string("/p"), std::string("/p x"), std::string("/p 99999999999"),
-                                    std::string("/p 12345"), long_text}) {
+    for (const std::string& args :
+         {std::string("/p"), std::string("/p x"), std::string("/p 99999999999"), std::string("/p 12345"), long_text}) {
         saver::release_forms();
         ::testing::internal::CaptureStderr();
         start(args);

@@ -11,8 +11,8 @@ namespace tavrin::fit {
 
 struct InkReach {
     int units_per_em = 0;
-    int ascent = 0, descent = 0;   // the font's line box (hhea), descent positive
-    int highest = 0, lowest = 0;   // ink extremes over all lines, lowest positive below
+    int ascent = 0, descent = 0;        // the font's line box (hhea), descent positive
+    int highest = 0, lowest = 0;        // ink extremes over all lines, lowest positive below
     std::string highest_in, lowest_in;  // names of the texts that reach them
 };
 

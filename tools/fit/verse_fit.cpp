@@ -23,7 +23,8 @@ namespace {
 
 using namespace tavrin;
 
-constexpr std::pair<int, int> kScreens[] = {{800, 600}, {1024, 768}, {1366, 768}, {1920, 1080}, {2560, 1440}, {3840, 2160}};
+constexpr std::pair<int, int> kScreens[] = {{800, 600},   {1024, 768},  {1366, 768},
+                                            {1920, 1080}, {2560, 1440}, {3840, 2160}};
 
 struct Options {
     std::string font, label;
@@ -67,11 +68,10 @@ std::vector<fit::NamedLine> caption_lines(const std::vector<fit::Caption>& capti
 void print_font(const Options& o, const fit::InkReach& ink, fit::FitMeasure& m) {
     const double em = ink.units_per_em;
     std::printf("### %s\n\n", o.label.c_str());
-    std::printf("- line box (hhea): ascent %d, descent %d of %d units per em: %.2f em\n", ink.ascent,
-                ink.descent, ink.units_per_em, (ink.ascent + ink.descent) / em);
-    std::printf("- ink of every caption line (HarfBuzz): highest +%d (%s), lowest -%d (%s): %.2f em\n",
-                ink.highest, ink.highest_in.c_str(), ink.lowest, ink.lowest_in.c_str(),
-                (ink.highest + ink.lowest) / em);
+    std::printf("- line box (hhea): ascent %d, descent %d of %d units per em: %.2f em\n", ink.ascent, ink.descent,
+                ink.units_per_em, (ink.ascent + ink.descent) / em);
+    std::printf("- ink of every caption line (HarfBuzz): highest +%d (%s), lowest -%d (%s): %.2f em\n", ink.highest,
+                ink.highest_in.c_str(), ink.lowest, ink.lowest_in.c_str(), (ink.highest + ink.lowest) / em);
     std::printf("- line height / type size as pango lays it out: %.3f (at 54 pt), %.3f (at 108 pt)\n\n",
                 m.line_height_ratio(54), m.line_height_ratio(108));
 }
@@ -95,8 +95,9 @@ std::string ink_cut(const fit::CaptionFit& w, const fit::ScreenFit& s, const fit
 }
 
 void print_summary(const std::vector<fit::ScreenFit>& fits, const fit::InkReach& ink) {
-    std::printf("| screen | type | verse block (px) | line height (px) | lines in block | captions that fit | "
-                "worst caption | its lines | overflow | ink cut off |\n");
+    std::printf(
+        "| screen | type | verse block (px) | line height (px) | lines in block | captions that fit | "
+        "worst caption | its lines | overflow | ink cut off |\n");
     std::printf("|---|---|---|---|---|---|---|---|---|---|\n");
     for (const fit::ScreenFit& s : fits) {
         const fit::CaptionFit* w = s.worst();
@@ -118,12 +119,12 @@ void print_summary(const std::vector<fit::ScreenFit>& fits, const fit::InkReach&
 void print_detail(const fit::ScreenFit& s) {
     std::printf("Per caption at %dx%d (%d pt, block %d x %d px, %d lines):\n\n", s.box.screen_w, s.box.screen_h,
                 s.box.size_pt, s.box.rect.w, s.box.rect.h, s.lines_in_block);
-    std::printf("| caption | text (characters) | lines | height (px) | fits | overflow (lines) |\n"
-                "|---|---|---|---|---|---|\n");
+    std::printf(
+        "| caption | text (characters) | lines | height (px) | fits | overflow (lines) |\n"
+        "|---|---|---|---|---|---|\n");
     for (const fit::CaptionFit& c : s.captions) {
-        std::printf("| %s | %d | %d | %d | %s | %s |\n", c.caption->name.c_str(), c.caption->text_chars,
-                    c.lines, c.height_px, c.fits ? "yes" : "no",
-                    c.fits ? "" : std::to_string(c.overflow_lines).c_str());
+        std::printf("| %s | %d | %d | %d | %s | %s |\n", c.caption->name.c_str(), c.caption->text_chars, c.lines,
+                    c.height_px, c.fits ? "yes" : "no", c.fits ? "" : std::to_string(c.overflow_lines).c_str());
     }
     std::printf("\n");
 }

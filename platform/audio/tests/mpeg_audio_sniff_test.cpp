@@ -33,7 +33,13 @@ Bytes join(std::initializer_list<Bytes> parts) {
 
 Bytes id3_tag(std::uint32_t body) {
     Bytes tag(10 + body, 0);
-    const std::uint8_t header[10] = {'I', 'D', '3', 4, 0, 0, static_cast<std::uint8_t>((body >> 21) & 0x7F),
+    const std::uint8_t header[10] = {'I',
+                                     'D',
+                                     '3',
+                                     4,
+                                     0,
+                                     0,
+                                     static_cast<std::uint8_t>((body >> 21) & 0x7F),
                                      static_cast<std::uint8_t>((body >> 14) & 0x7F),
                                      static_cast<std::uint8_t>((body >> 7) & 0x7F),
                                      static_cast<std::uint8_t>(body & 0x7F)};
@@ -110,9 +116,7 @@ ReadAt padded_reader(const Bytes& head, std::uint64_t zeros, const Bytes& tail, 
         const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(into.size(), size - offset));
         for (std::size_t i = 0; i < n; ++i) {
             const std::uint64_t at = offset + i;
-            into[i] = at < head.size() ? head[at]
-                      : at >= head.size() + zeros ? tail[at - head.size() - zeros]
-                                                  : 0;
+            into[i] = at < head.size() ? head[at] : at >= head.size() + zeros ? tail[at - head.size() - zeros] : 0;
         }
         return n;
     };
@@ -137,17 +141,22 @@ TEST(LengthCounter, CountsOnItsOwnThreadAndStopsWhenDestroyedOrPastItsBound) {
     // A count that only ends when told: destroying the counter tells it.
     std::thread::id counted_on;
     {
-        LengthCounter endless([&](const std::function<bool()>& go_on) {
-            counted_on = std::this_thread::get_id();
-            while (go_on()) std::this_thread::yield();
-            return AudioLength{1.0, false};
-        }, std::chrono::hours(1));
+        LengthCounter endless(
+            [&](const std::function<bool()>& go_on) {
+                counted_on = std::this_thread::get_id();
+                while (go_on()) std::this_thread::yield();
+                return AudioLength{1.0, false};
+            },
+            std::chrono::hours(1));
         EXPECT_FALSE(endless.result().has_value());
     }
     EXPECT_NE(counted_on, std::this_thread::get_id());
     // A bound already passed: the count is told to stop at its first question.
-    LengthCounter bounded([](const std::function<bool()>& go_on) { return AudioLength{0.0, go_on()}; },
-                          std::chrono::milliseconds(0));
+    LengthCounter bounded(
+        [](const std::function<bool()>& go_on) {
+            return AudioLength{0.0, go_on()};
+        },
+        std::chrono::milliseconds(0));
     const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     while (!bounded.result() && std::chrono::steady_clock::now() < give_up) std::this_thread::yield();
     ASSERT_TRUE(bounded.result().has_value());

@@ -42,9 +42,9 @@ TEST(PaintFrame, DrawsAndReadiesOnlyWhereTheDirtyRectangleMeetsTheBuffer) {
         {{-5, -8, 20, 20}, {0, 0, 15, 12}},    // over the top left corner
         {{90, 40, 50, 50}, {90, 40, 10, 10}},  // over the bottom right corner
         {{-10, -10, 200, 200}, {0, 0, 100, 50}},
-        {{100, 0, 10, 10}, {}},                // beside it
-        {{0, 50, 10, 10}, {}},                 // below it
-        {{5, 5, 0, 10}, {}},                   // no width
+        {{100, 0, 10, 10}, {}},  // beside it
+        {{0, 50, 10, 10}, {}},   // below it
+        {{5, 5, 0, 10}, {}},     // no width
     };
     ImageCache images;
     NoText text;

@@ -8,10 +8,12 @@ namespace tavrin::platform::win32 {
 namespace {
 
 constexpr unsigned kWmMouseMove = 0x200, kWmLButtonDown = 0x201, kWmLButtonUp = 0x202, kWmRButtonDown = 0x204,
-                   kWmMButtonUp = 0x208, kWmKeyDown = 0x100, kWmKeyUp = 0x101, kWmChar = 0x102,
-                   kWmSysKeyDown = 0x104, kWmSysChar = 0x106, kWmPaint = 0x0F;
+                   kWmMButtonUp = 0x208, kWmKeyDown = 0x100, kWmKeyUp = 0x101, kWmChar = 0x102, kWmSysKeyDown = 0x104,
+                   kWmSysChar = 0x106, kWmPaint = 0x0F;
 
-std::int64_t point(int x, int y) { return static_cast<std::int64_t>((static_cast<std::uint32_t>(y & 0xFFFF) << 16) | (x & 0xFFFF)); }
+std::int64_t point(int x, int y) {
+    return static_cast<std::int64_t>((static_cast<std::uint32_t>(y & 0xFFFF) << 16) | (x & 0xFFFF));
+}
 
 TEST(MessageMap, MouseMessagesCarryPositionButtonAndShift) {
     struct Case {
@@ -19,8 +21,8 @@ TEST(MessageMap, MouseMessagesCarryPositionButtonAndShift) {
         EventType type;
         int button;
     } cases[] = {
-        {kWmMouseMove, EventType::MouseMove, 0},   {kWmLButtonDown, EventType::MouseDown, 1},
-        {kWmLButtonUp, EventType::MouseUp, 1},     {kWmRButtonDown, EventType::MouseDown, 2},
+        {kWmMouseMove, EventType::MouseMove, 0}, {kWmLButtonDown, EventType::MouseDown, 1},
+        {kWmLButtonUp, EventType::MouseUp, 1},   {kWmRButtonDown, EventType::MouseDown, 2},
         {kWmMButtonUp, EventType::MouseUp, 4},
     };
     char16_t pending = 0;

@@ -22,17 +22,17 @@ namespace {
 
 const char* type_name(EventType t) {
     switch (t) {
-    case EventType::Resized: return "Resized";
-    case EventType::MouseMove: return "MouseMove";
-    case EventType::MouseDown: return "MouseDown";
-    case EventType::MouseUp: return "MouseUp";
-    case EventType::KeyDown: return "KeyDown";
-    case EventType::KeyUp: return "KeyUp";
-    case EventType::Char: return "Char";
-    case EventType::CloseRequest: return "CloseRequest";
-    case EventType::Destroyed: return "Destroyed";
-    case EventType::MissedInput: return "MissedInput";
-    default: return "None";
+        case EventType::Resized: return "Resized";
+        case EventType::MouseMove: return "MouseMove";
+        case EventType::MouseDown: return "MouseDown";
+        case EventType::MouseUp: return "MouseUp";
+        case EventType::KeyDown: return "KeyDown";
+        case EventType::KeyUp: return "KeyUp";
+        case EventType::Char: return "Char";
+        case EventType::CloseRequest: return "CloseRequest";
+        case EventType::Destroyed: return "Destroyed";
+        case EventType::MissedInput: return "MissedInput";
+        default: return "None";
     }
 }
 

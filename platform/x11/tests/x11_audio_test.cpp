@@ -25,8 +25,8 @@ protected:
         fs::create_directories(dir_);
         const std::string wav = (dir_ / "tone.wav").string(), mp3 = (dir_ / "tone.mp3").string();
         const std::string cmd = "sox -q -n -r 44100 -c 1 '" + wav + "' synth 2 sine 440 && lame --quiet '" + wav +
-                                "' '" + mp3 + "' && lame --quiet --add-id3v2 --tt Tagged --pad-id3v2-size 12000 '" + wav + "' '" +
-                                (dir_ / "tagged.mp3").string() + "'";
+                                "' '" + mp3 + "' && lame --quiet --add-id3v2 --tt Tagged --pad-id3v2-size 12000 '" +
+                                wav + "' '" + (dir_ / "tagged.mp3").string() + "'";
         made_ = std::system(cmd.c_str()) == 0;
         std::ofstream(dir_ / "words.mp3") << "This is text, not audio.\n";
     }
@@ -98,7 +98,8 @@ TEST_F(AudioTest, RunFailsAtOnceForFilesThatCannotPlay) {
     struct Case {
         fs::path file;
         const char* what;
-    } cases[] = {{dir_ / "absent.mp3", "missing"}, {dir_ / "words.mp3", "text"}, {dir_, "folder"}, {unreadable, "unreadable"}};
+    } cases[] = {
+        {dir_ / "absent.mp3", "missing"}, {dir_ / "words.mp3", "text"}, {dir_, "folder"}, {unreadable, "unreadable"}};
     for (const auto& c : cases) {
         if (c.file == unreadable && root_reads_anyway) continue;
         GstAudioPlayer player;

@@ -31,12 +31,31 @@ TEST(Keymap, VirtualKeysAndCharacters) {
         int vk;
         char32_t ch;
     } cases[] = {
-        {XK_Return, 13, 13}, {XK_KP_Enter, 13, 13}, {XK_Escape, 27, 27},  {XK_BackSpace, 8, 8},
-        {XK_Tab, 9, 9},      {XK_space, 32, 32},    {XK_a, 'A', 'a'},     {XK_Z, 'Z', 'Z'},
-        {XK_0, '0', '0'},    {XK_9, '9', '9'},      {XK_F1, 112, 0},      {XK_F12, 123, 0},
-        {XK_Left, 37, 0},    {XK_Up, 38, 0},        {XK_Right, 39, 0},    {XK_Down, 40, 0},
-        {XK_Shift_L, 16, 0}, {XK_Control_R, 17, 0}, {XK_Alt_L, 18, 0},    {XK_KP_5, 101, '5'},
-        {XK_comma, 188, ','}, {XK_eacute, 0, U'\u00e9'}, {0x1000628, 0, U'\u0628'}, {0x5e7, 0, U'\u0647'}, {0x5ac, 0, U'\u060c'},
+        {XK_Return, 13, 13},
+        {XK_KP_Enter, 13, 13},
+        {XK_Escape, 27, 27},
+        {XK_BackSpace, 8, 8},
+        {XK_Tab, 9, 9},
+        {XK_space, 32, 32},
+        {XK_a, 'A', 'a'},
+        {XK_Z, 'Z', 'Z'},
+        {XK_0, '0', '0'},
+        {XK_9, '9', '9'},
+        {XK_F1, 112, 0},
+        {XK_F12, 123, 0},
+        {XK_Left, 37, 0},
+        {XK_Up, 38, 0},
+        {XK_Right, 39, 0},
+        {XK_Down, 40, 0},
+        {XK_Shift_L, 16, 0},
+        {XK_Control_R, 17, 0},
+        {XK_Alt_L, 18, 0},
+        {XK_KP_5, 101, '5'},
+        {XK_comma, 188, ','},
+        {XK_eacute, 0, U'\u00e9'},
+        {0x1000628, 0, U'\u0628'},
+        {0x5e7, 0, U'\u0647'},
+        {0x5ac, 0, U'\u060c'},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(virtual_key(c.sym), c.vk) << std::hex << c.sym;

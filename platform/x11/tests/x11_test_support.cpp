@@ -34,8 +34,8 @@ std::vector<Rgb8> Observer::pixels(Window w, int x, int y, int width, int height
     for (int j = 0; j < height; ++j) {
         for (int i = 0; i < width; ++i) {
             unsigned long v = XGetPixel(img, i, j);
-            out.push_back({static_cast<int>((v >> 16) & 255), static_cast<int>((v >> 8) & 255),
-                           static_cast<int>(v & 255)});
+            out.push_back(
+                {static_cast<int>((v >> 16) & 255), static_cast<int>((v >> 8) & 255), static_cast<int>(v & 255)});
         }
     }
     XDestroyImage(img);

@@ -60,11 +60,12 @@ TEST_F(TextTest, FontFileRegisteredAfterTheFirstTextIsUsed) {
     const fs::path dir = fs::temp_directory_path() / ("tavrin-font-" + std::to_string(getpid()));
     fs::create_directories(dir);
     const std::string amiri = run_output("fc-match -f '%{file}' Amiri:style=Regular");
-    const std::string made = run_output("/usr/bin/python3 -c \"import sys; from fontTools.ttLib import TTFont; "
-                                        "f = TTFont(sys.argv[1]); n = f['name']; "
-                                        "[r.__setattr__('string', sys.argv[3]) for r in n.names if r.nameID in (1, 4, 16)]; "
-                                        "f.save(sys.argv[2]); print('ok')\" '" +
-                                        amiri + "' '" + (dir / "probe.inf").string() + "' '" + kProbeFace + "'");
+    const std::string made = run_output(
+        "/usr/bin/python3 -c \"import sys; from fontTools.ttLib import TTFont; "
+        "f = TTFont(sys.argv[1]); n = f['name']; "
+        "[r.__setattr__('string', sys.argv[3]) for r in n.names if r.nameID in (1, 4, 16)]; "
+        "f.save(sys.argv[2]); print('ok')\" '" +
+        amiri + "' '" + (dir / "probe.inf").string() + "' '" + kProbeFace + "'");
     ASSERT_EQ(made, "ok") << "could not make the test font from " << amiri;
     ASSERT_EQ(run_output("fc-scan --format '%{family[0]}' '" + (dir / "probe.inf").string() + "'"), kProbeFace);
 

@@ -118,9 +118,8 @@ TEST_F(WindowTest, HostedWindowFollowsItsHostAndReportsItsDestruction) {
     EXPECT_TRUE(p().set_parent(w, static_cast<WindowHandle>(host)));
     p().set_owner(w, static_cast<WindowHandle>(host));
     p().set_window_pos(w, *host_rect, true);
-    ASSERT_TRUE(pump_until([&] {
-        return observer_.viewable(static_cast<Window>(w)) && count(EventType::Resized, w) >= 1;
-    }));
+    ASSERT_TRUE(
+        pump_until([&] { return observer_.viewable(static_cast<Window>(w)) && count(EventType::Resized, w) >= 1; }));
     settle();
 
     EXPECT_EQ(observer_.parent(static_cast<Window>(w)), host);

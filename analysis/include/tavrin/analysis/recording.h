@@ -24,8 +24,8 @@ struct Envelope {
 // between words or verses.
 struct Pause {
     double start_seconds = 0.0;
-    double end_seconds = 0.0;   // where the speech after it begins
-    float depth_db = 0.0f;      // how far below the speech around it it lies
+    double end_seconds = 0.0;  // where the speech after it begins
+    float depth_db = 0.0f;     // how far below the speech around it it lies
     // Where its quieter half lies between the noise floor (0) and the
     // speech level (1): a pause proper sits on the floor, while a soft
     // sound inside a word (a nasal, a held consonant) stays above it.
@@ -41,13 +41,13 @@ struct Unit {
 };
 
 struct UnitTime {
-    bool present = false;       // false: an optional unit the recording leaves out
-    double start_seconds = 0.0; // where its speech begins (0 when absent)
-    double confidence = 0.0;    // 0..1: how sure the boundary before it is
+    bool present = false;        // false: an optional unit the recording leaves out
+    double start_seconds = 0.0;  // where its speech begins (0 when absent)
+    double confidence = 0.0;     // 0..1: how sure the boundary before it is
 };
 
 struct Alignment {
-    std::vector<UnitTime> units;      // one per Unit, in order
+    std::vector<UnitTime> units;  // one per Unit, in order
     double speech_start_seconds = 0.0;
     double speech_end_seconds = 0.0;  // where the last unit's speech ends
     double seconds_per_letter = 0.0;  // the tempo found in the recording

@@ -77,10 +77,9 @@ public:
     void invalidate();
 
     // Events. X and Y are twips from the control's own top-left corner.
-    std::function<void(int button, int shift, float x, float y)> on_mouse_down, on_mouse_up,
-        on_mouse_move;
+    std::function<void(int button, int shift, float x, float y)> on_mouse_down, on_mouse_up, on_mouse_move;
     std::function<void()> on_click, on_dbl_click;
-    std::function<void(int& key_code, int shift)> on_key_down, on_key_up;
+    std::function<void(int&key_code, int shift)> on_key_down, on_key_up;
     std::function<void(int& key_ascii)> on_key_press;
 
 protected:

@@ -31,7 +31,7 @@ public:
     FormBorder BorderStyle = FormBorder::Sizable;
     bool ControlBox = true;
     bool ShowInTaskbar = true;
-    float design_left = 0, design_top = 0;           // twips on the screen
+    float design_left = 0, design_top = 0;                    // twips on the screen
     float design_client_width = 0, design_client_height = 0;  // twips
     bool center_on_screen = false;
     void set_design_place(float left, float top, float client_width, float client_height) {
@@ -64,10 +64,9 @@ public:
     // Events.
     std::function<void()> on_load, on_resize, on_click, on_dbl_click;
     std::function<void(int& cancel)> on_unload;
-    std::function<void(int& key_code, int shift)> on_key_down, on_key_up;
+    std::function<void(int&key_code, int shift)> on_key_down, on_key_up;
     std::function<void(int& key_ascii)> on_key_press;
-    std::function<void(int button, int shift, float x, float y)> on_mouse_down, on_mouse_up,
-        on_mouse_move;
+    std::function<void(int button, int shift, float x, float y)> on_mouse_down, on_mouse_up, on_mouse_move;
     // The user pressed a key or a button or moved the pointer after the
     // program started and before this window (a full-screen cover) could
     // receive it: that input went elsewhere and will not come here.

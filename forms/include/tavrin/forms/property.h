@@ -10,7 +10,7 @@ namespace tavrin::forms {
 template <class T>
 class Property final {
 public:
-    using Check = std::function<void(const T& value)>;      // throws to refuse
+    using Check = std::function<void(const T& value)>;  // throws to refuse
     using Changed = std::function<void(const T& old_value)>;
 
     explicit Property(T initial = T{}, Changed changed = {}, Check check = {})

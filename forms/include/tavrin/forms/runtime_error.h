@@ -9,8 +9,7 @@ namespace tavrin::forms {
 
 class RuntimeError final : public std::runtime_error {
 public:
-    RuntimeError(int number, const std::string& description)
-        : std::runtime_error(description), number_(number) {}
+    RuntimeError(int number, const std::string& description) : std::runtime_error(description), number_(number) {}
     int number() const { return number_; }
 
 private:

@@ -25,9 +25,7 @@ constexpr WindowHandle kScreenWindow = -1;
 // Colours as the program stores them: red in the low byte, then green, then
 // blue (red + 256 * green + 65536 * blue).
 using Rgb = std::uint32_t;
-constexpr Rgb rgb(int r, int g, int b) {
-    return static_cast<Rgb>((r & 255) | ((g & 255) << 8) | ((b & 255) << 16));
-}
+constexpr Rgb rgb(int r, int g, int b) { return static_cast<Rgb>((r & 255) | ((g & 255) << 8) | ((b & 255) << 16)); }
 constexpr int red_of(Rgb c) { return c & 255; }
 constexpr int green_of(Rgb c) { return (c >> 8) & 255; }
 constexpr int blue_of(Rgb c) { return (c >> 16) & 255; }
@@ -104,16 +102,16 @@ public:
 
 enum class EventType {
     None,
-    Resized,      // width, height: new client size
-    MouseMove,    // x, y in client pixels; shift
-    MouseDown,    // x, y, button, shift
-    MouseUp,      // x, y, button, shift
-    KeyDown,      // key (virtual key code), shift
-    KeyUp,        // key, shift
-    Char,         // ch: the character a key produced
-    CloseRequest, // the user or window manager asked the window to close
-    Destroyed,    // the window is gone (its parent was destroyed, say)
-    MissedInput,  // keys or the pointer were used after the start, before a full-screen cover had them
+    Resized,       // width, height: new client size
+    MouseMove,     // x, y in client pixels; shift
+    MouseDown,     // x, y, button, shift
+    MouseUp,       // x, y, button, shift
+    KeyDown,       // key (virtual key code), shift
+    KeyUp,         // key, shift
+    Char,          // ch: the character a key produced
+    CloseRequest,  // the user or window manager asked the window to close
+    Destroyed,     // the window is gone (its parent was destroyed, say)
+    MissedInput,   // keys or the pointer were used after the start, before a full-screen cover had them
 };
 
 // Mouse buttons and shift states use the program's values: buttons 1 left,
@@ -131,25 +129,25 @@ struct Event {
 
 // Virtual key codes the program relies on.
 namespace vk {
-constexpr int Back = 8, Tab = 9, Return = 13, Shift = 16, Control = 17, Menu = 18, Escape = 27,
-              Space = 32, Left = 37, Up = 38, Right = 39, Down = 40, F1 = 112;
+constexpr int Back = 8, Tab = 9, Return = 13, Shift = 16, Control = 17, Menu = 18, Escape = 27, Space = 32, Left = 37,
+              Up = 38, Right = 39, Down = 40, F1 = 112;
 }
 
 struct WindowSpec {
     std::string title;
-    PixelRect rect;               // outer place on the screen, size of the client area
-    bool centered = false;        // the outer window centred on the screen, whatever rect's place
-    bool has_border = false;      // false: no frame, no title bar
-    bool dialog_frame = false;    // a fixed, thin dialog frame (no title bar if title empty)
+    PixelRect rect;             // outer place on the screen, size of the client area
+    bool centered = false;      // the outer window centred on the screen, whatever rect's place
+    bool has_border = false;    // false: no frame, no title bar
+    bool dialog_frame = false;  // a fixed, thin dialog frame (no title bar if title empty)
     bool show_in_taskbar = false;
     Rgb background = 0;
     std::vector<const Image*> icons;  // the window's icon, largest first
 };
 
 enum class ShowState {
-    Normal,     // shown and activated
-    Maximized,  // a borderless maximized window covers the whole screen, above all others
-    NoActivate, // shown without taking the focus
+    Normal,      // shown and activated
+    Maximized,   // a borderless maximized window covers the whole screen, above all others
+    NoActivate,  // shown without taking the focus
 };
 
 // Window styles the program reads and writes as numbers.
@@ -232,8 +230,7 @@ public:
 
     // Drawing. `draw` paints the dirty rectangle of the window's back
     // buffer, which is then put on the screen.
-    virtual void paint(WindowHandle w, const PixelRect& dirty,
-                       const std::function<void(Painter&)>& draw) = 0;
+    virtual void paint(WindowHandle w, const PixelRect& dirty, const std::function<void(Painter&)>& draw) = 0;
     virtual PixelSize measure_text(const TextBlock& text, int wrap_width) = 0;
     // Shapes the text and readies its glyphs before it is first drawn, so
     // that drawing it later is quick and takes no new memory. Only a hint.

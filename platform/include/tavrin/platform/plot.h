@@ -10,15 +10,15 @@
 namespace tavrin::platform {
 
 struct CurvePlot {
-    double step_seconds = 0.01;      // time between two values of the curve
-    std::vector<float> level_db;     // the curve, in dB
+    double step_seconds = 0.01;   // time between two values of the curve
+    std::vector<float> level_db;  // the curve, in dB
     struct Span {
-        double start = 0, end = 0;   // seconds
+        double start = 0, end = 0;  // seconds
     };
-    std::vector<Span> shaded;        // quiet stretches
+    std::vector<Span> shaded;  // quiet stretches
     struct Mark {
-        double at = 0;               // seconds
-        std::string label;           // short, ASCII
+        double at = 0;      // seconds
+        std::string label;  // short, ASCII
     };
     std::vector<Mark> marks;
 };

@@ -16,8 +16,8 @@ namespace tavrin::swf {
 
 // The wall clock is injected so that tests can run at a fixed virtual time.
 struct Clock final {
-    std::function<std::int64_t()> wall_ms;              // ms since 1970-01-01 UTC
-    std::function<int(std::int64_t)> local_offset_s;    // local zone offset at that instant
+    std::function<std::int64_t()> wall_ms;            // ms since 1970-01-01 UTC
+    std::function<int(std::int64_t)> local_offset_s;  // local zone offset at that instant
     // A monotonic clock in microseconds, for intervals; empty means the
     // machine's steady clock.
     std::function<std::int64_t()> steady_us = {};
@@ -35,14 +35,14 @@ class Player final {
 public:
     static tavrin::Expected<std::unique_ptr<Player>> load_file(const std::string& path, Clock clock,
                                                                Limits limits = {});
-    static tavrin::Expected<std::unique_ptr<Player>> load_bytes(std::vector<std::uint8_t> bytes,
-                                                                Clock clock, Limits limits = {});
+    static tavrin::Expected<std::unique_ptr<Player>> load_bytes(std::vector<std::uint8_t> bytes, Clock clock,
+                                                                Limits limits = {});
     ~Player();
     Player(const Player&) = delete;
     Player& operator=(const Player&) = delete;
 
-    double frame_rate() const;       // frames per second from the header
-    int frame_width_px() const;      // stage size from the header
+    double frame_rate() const;   // frames per second from the header
+    int frame_width_px() const;  // stage size from the header
     int frame_height_px() const;
     int swf_version() const;
     // The movie's background colour as opaque 0xAARRGGBB, white when it sets

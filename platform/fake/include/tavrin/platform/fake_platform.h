@@ -83,13 +83,13 @@ public:
     std::vector<WindowHandle> watched;
     // Called with each window the program creates, once it exists.
     std::function<void(WindowHandle)> on_create;
-    std::vector<DrawOp> ops;           // every drawing operation, in order
-    std::vector<PixelRect> paints;     // every painted dirty rectangle
+    std::vector<DrawOp> ops;        // every drawing operation, in order
+    std::vector<PixelRect> paints;  // every painted dirty rectangle
     struct Prepared {
         TextBlock text;
         int wrap_width;
     };
-    std::vector<Prepared> prepared;    // every text readied ahead of drawing
+    std::vector<Prepared> prepared;  // every text readied ahead of drawing
     std::shared_ptr<FakeAudio> audio = std::make_shared<FakeAudio>();
 
     FakeWindow* window(WindowHandle w);
