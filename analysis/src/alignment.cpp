@@ -19,6 +19,9 @@ namespace {
 // Later passes know each unit's tempo from its neighbours, so expect a
 // closer fit, and weigh pause lengths by what the earlier pass learned.
 constexpr double kRefinedSigma = 0.27;
+// With syllables counted, the length in seconds adds little: the tempo
+// varies far more from verse to verse than the syllables per vowel.
+constexpr double kSigmaBesideSyllables = 0.8;
 constexpr double kLearnedPauseWeight = 1.5;
 // Leaving an optional unit out must cost less than a boundary at a pause
 // that looks like a breath (the learned cost tops out just under the dip
@@ -52,6 +55,23 @@ double reference_pause(const Timeline& timeline, std::size_t boundaries) {
     return lengths[k];
 }
 
+// Syllable nuclei counted per vowel written, over the units given (the
+// required ones, or those a pass found present).
+double nuclei_rate(const Timeline& timeline, std::span<const Unit> units, const LatticePath* path) {
+    double weight = 0.0;
+    for (std::size_t i = 0; i < units.size(); ++i) {
+        const bool counted = path ? path->start[i] >= 0 : !units[i].optional;
+        if (counted) weight += units[i].syllable_weight();
+    }
+    return weight > 0.0 ? timeline.nuclei_total / weight : 0.0;
+}
+
+void expect_nuclei(LatticeProblem& p, double rate) {
+    p.expected_nuclei.clear();
+    if (rate <= 0.0) return;
+    for (const Unit& u : p.units) p.expected_nuclei.push_back(rate * u.syllable_weight());
+}
+
 LatticeProblem first_problem(const Timeline& timeline, std::span<const Unit> units, double tempo) {
     LatticeProblem p;
     p.timeline = &timeline;
@@ -65,6 +85,8 @@ LatticeProblem first_problem(const Timeline& timeline, std::span<const Unit> uni
         before_all += u.letters * tempo;
         if (!u.optional) before_required += u.letters * tempo;
     }
+    expect_nuclei(p, nuclei_rate(timeline, units, nullptr));
+    if (!p.expected_nuclei.empty()) p.model.sigma = kSigmaBesideSyllables;
     return p;
 }
 
@@ -125,6 +147,8 @@ LatticeProblem refine(const LatticeProblem& first, const LatticePath& path, cons
     p.model.sigma = kRefinedSigma;
     p.model.skip_cost = kRefinedSkipCost;
     learn_pauses(*first.timeline, path, p.model);
+    expect_nuclei(p, nuclei_rate(*first.timeline, first.units, &path));
+    if (!p.expected_nuclei.empty()) p.model.sigma = kSigmaBesideSyllables;
     if (p.model.learned_pauses) p.model.pause_weight = kLearnedPauseWeight;
     const std::vector<Candidate>& c = first.timeline->candidates;
     double last = 0.0;

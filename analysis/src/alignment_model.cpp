@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "nuclei.h"
 #include "pauses.h"
 
 namespace tavrin::analysis {
@@ -29,6 +30,8 @@ constexpr double kLongerFavour = 1.0;
 // soft sound.
 constexpr float kOnFloor = 0.08f;
 constexpr float kOffFloor = 0.2f;
+// Nuclei a count may be off by whatever the unit's length.
+constexpr double kSyllableSlack = 1.5;
 
 // The dips kept: the longest within each stretch of kDipSpacing seconds, so
 // that a recording with a gap between every two words does not flood the
@@ -51,14 +54,13 @@ void add_spaced(std::vector<Pause> dips, std::vector<Candidate>& out) {
     }
 }
 
-void add_dips(const Envelope& envelope, const Timeline& timeline, std::span<const Pause> pauses,
-              std::vector<Candidate>& out) {
+void add_dips(const Envelope& envelope, const LevelScale& scale, const Timeline& timeline,
+              std::span<const Pause> pauses, std::vector<Candidate>& out) {
     const auto usable = [&](const Pause& dip) {
         return dip.depth_db >= kMinDipDepthDb && dip.end_seconds > timeline.speech_start &&
                dip.end_seconds < timeline.speech_end;
     };
     std::vector<Pause> dips;
-    const LevelScale scale = level_scale(envelope);
     for (const Pause& dip : quiet_stretches(envelope, scale, kMinDipSeconds)) {
         if (dip.end_seconds - dip.start_seconds < kMinPauseSeconds && usable(dip)) dips.push_back(dip);
     }
@@ -92,7 +94,8 @@ Timeline build_timeline(const Envelope& envelope, std::span<const Pause> pauses)
         all.push_back({p.end_seconds, 0.0, p.end_seconds - p.start_seconds, p.depth_db, true, p.above_floor});
         ++timeline.usable_pauses;
     }
-    add_dips(envelope, timeline, pauses, all);
+    const LevelScale scale = level_scale(envelope);
+    add_dips(envelope, scale, timeline, pauses, all);
     std::sort(all.begin(), all.end(),
               [](const Candidate& a, const Candidate& b) { return a.onset_seconds < b.onset_seconds; });
     // Speech time before each onset: elapsed time less the pauses proper.
@@ -114,6 +117,10 @@ Timeline build_timeline(const Envelope& envelope, std::span<const Pause> pauses)
         if (hi > lo) all_quiet += hi - lo;
     }
     timeline.speech_total = std::max(0.0, timeline.speech_end - timeline.speech_start - all_quiet);
+    const std::vector<double> nuclei = syllable_nuclei(envelope, scale);
+    const double before_start = nuclei_before(nuclei, timeline.speech_start);
+    for (Candidate& c : all) c.nuclei_before = nuclei_before(nuclei, c.onset_seconds) - before_start;
+    timeline.nuclei_total = nuclei_before(nuclei, timeline.speech_end) - before_start;
     timeline.candidates = std::move(all);
     return timeline;
 }
@@ -122,6 +129,15 @@ double CostModel::duration(double speech_seconds, double expected_seconds) const
     if (speech_seconds <= 0.0 || expected_seconds <= 0.0) return std::numeric_limits<double>::infinity();
     const double r = std::log(speech_seconds / expected_seconds);
     return r * r / (2.0 * sigma * sigma);
+}
+
+double CostModel::syllables(double counted, double expected) const {
+    if (expected <= 0.0) return 0.0;
+    // A share of the count, and a syllable or two however short the unit:
+    // an unwritten long vowel, a final vowel dropped at a pause, a split peak.
+    const double r = std::log((counted + 1.0) / (expected + 1.0));
+    const double absolute = kSyllableSlack / (expected + 1.0);
+    return r * r / (2.0 * (syllable_sigma * syllable_sigma + absolute * absolute));
 }
 
 double CostModel::boundary(const Candidate& candidate) const {

@@ -22,6 +22,7 @@ struct Candidate {
     // A dip as long as a pause: a short pause that reverberation filled.
     // It costs what a dip costs, but the next word starts where it ends.
     bool filled = false;
+    double nuclei_before = 0.0;  // syllable nuclei from the first onset to here
     bool marks_start() const { return real_pause || filled; }
 };
 
@@ -31,6 +32,7 @@ struct Timeline {
     double speech_end = 0.0;
     double speech_total = 0.0;      // speech time from speech_start to speech_end
     std::size_t usable_pauses = 0;  // pauses proper between speech_start and speech_end
+    double nuclei_total = 0.0;      // syllable nuclei from speech_start to speech_end
 };
 
 // The candidates: every pause's end, and the short dips inside speech that
@@ -54,8 +56,12 @@ struct CostModel {
     double skip_cost = 4.0;           // an optional unit left out
     double edge_cost = 3.0;           // speech before the first or after the last unit
     double edge_per_second = 0.3;     // ... and per second of that speech
+    // Spread of ln(nuclei counted / nuclei expected) per unit. Wider than
+    // what clean speech shows, for ornaments a counter splits or merges.
+    double syllable_sigma = 0.08;
 
     double duration(double speech_seconds, double expected_seconds) const;
+    double syllables(double counted, double expected) const;  // 0 when nothing is expected
     double boundary(const Candidate& candidate) const;
     double pause_cost(const Candidate& candidate) const;  // by its length alone
     double edge(double stray_speech_seconds) const;

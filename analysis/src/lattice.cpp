@@ -12,6 +12,9 @@ namespace {
 constexpr double kInf = std::numeric_limits<double>::infinity();
 // A different boundary is one at least this far from the chosen one.
 constexpr double kDifferentSeconds = 0.5;
+// No unit is looked for at more than this many times, or this share of,
+// its expected length in speech time.
+constexpr double kMaxLengthRatio = 5.0;
 
 class Lattice final {
 public:
@@ -39,9 +42,15 @@ private:
     bool in_band(std::size_t i, std::size_t j) const { return s(j) >= p_.band_lo[i] && s(j) <= p_.band_hi[i]; }
     double& fwd(std::size_t i, std::size_t j) { return fwd_[i * m_ + j]; }
     double& bwd(std::size_t i, std::size_t j) { return bwd_[i * m_ + j]; }
-    double dur(std::size_t i, double speech) const { return p_.model.duration(speech, p_.expected[i]); }
-    double lo_ratio() const { return std::exp(-4.0 * p_.model.sigma); }
-    double hi_ratio() const { return std::exp(4.0 * p_.model.sigma); }
+    double n(std::size_t j) const { return c_[j].nuclei_before; }
+    // Unit i from candidate k to candidate j: its length in speech time and in syllables.
+    double dur(std::size_t i, std::size_t k, std::size_t j) const { return span_cost(i, s(j) - s(k), n(j) - n(k)); }
+    double span_cost(std::size_t i, double speech, double nuclei) const {
+        const double syllables = p_.expected_nuclei.empty() ? 0.0 : p_.model.syllables(nuclei, p_.expected_nuclei[i]);
+        return p_.model.duration(speech, p_.expected[i]) + syllables;
+    }
+    double lo_ratio() const { return 1.0 / kMaxLengthRatio; }
+    double hi_ratio() const { return kMaxLengthRatio; }
 
     // Candidates whose speech time lies in [a, b], as an index range.
     std::pair<std::size_t, std::size_t> range(double a, double b) const {
@@ -55,10 +64,10 @@ private:
     // The cost of unit i's end when it is the last one present, starting at j.
     double end_cost(std::size_t i, std::size_t j) const {
         const double total = p_.timeline->speech_total;
-        double best = dur(i, total - s(j));
+        double best = span_cost(i, total - s(j), p_.timeline->nuclei_total - n(j));
         const auto [a, b] = range(s(j) + p_.expected[i] * lo_ratio(), s(j) + p_.expected[i] * hi_ratio());
         for (std::size_t k = std::max(a, j + 1); k < b; ++k) {
-            best = std::min(best, dur(i, s(k) - s(j)) + p_.model.edge(total - s(k)));
+            best = std::min(best, dur(i, j, k) + p_.model.edge(total - s(k)));
         }
         return best;
     }
@@ -74,7 +83,7 @@ private:
                     const double gap = skip(q + 1, i) + bnd;
                     const auto [a, b] = range(s(j) - p_.expected[q] * hi_ratio(), s(j) - p_.expected[q] * lo_ratio());
                     for (std::size_t k = a; k < std::min(b, j); ++k) {
-                        const double v = fwd(q, k) + dur(q, s(j) - s(k)) + gap;
+                        const double v = fwd(q, k) + dur(q, k, j) + gap;
                         if (v < best) best = v, best_from = static_cast<int>(k), best_unit = static_cast<int>(q);
                     }
                     if (!p_.units[q].optional) break;
@@ -95,7 +104,7 @@ private:
                 for (std::size_t q = i + 1; q < n_; ++q) {  // q: the unit present after i
                     const double gap = skip(i + 1, q);
                     for (std::size_t k = std::max(a, j + 1); k < b; ++k) {
-                        const double v = dur(i, s(k) - s(j)) + gap + p_.model.boundary(c_[k]) + bwd(q, k);
+                        const double v = dur(i, j, k) + gap + p_.model.boundary(c_[k]) + bwd(q, k);
                         best = std::min(best, v);
                     }
                     if (!p_.units[q].optional) break;

@@ -12,9 +12,10 @@ namespace tavrin::analysis {
 struct LatticeProblem {
     const Timeline* timeline = nullptr;
     std::span<const Unit> units;
-    std::vector<double> expected;  // expected speech seconds of each unit
-    std::vector<double> band_lo;   // each unit's start lies in this range
-    std::vector<double> band_hi;   //   of speech time (a bound on the search)
+    std::vector<double> expected;         // expected speech seconds of each unit
+    std::vector<double> expected_nuclei;  // expected syllable nuclei of each unit (empty: not counted)
+    std::vector<double> band_lo;          // each unit's start lies in this range
+    std::vector<double> band_hi;          //   of speech time (a bound on the search)
     CostModel model;
     bool margins = true;  // false: the best path and its cost only (half the work)
 };

@@ -14,14 +14,32 @@ double Dice::uniform(double lo, double hi) {
 
 void EnvelopeBuilder::hop(float db) { levels_.push_back(db); }
 
-void EnvelopeBuilder::speech(double seconds, float level_db) {
-    const double end = now() + seconds;
-    while (now() < end - 0.005) {
-        const double word_end = std::min(end, now() + dice_.uniform(0.25, 0.7));
+void EnvelopeBuilder::speech(double seconds, float level_db, int syllables) {
+    if (syllables <= 0) syllables = std::max(1, static_cast<int>(std::lround(seconds / kSyllableSeconds)));
+    const double start = now(), each = seconds / syllables;
+    // Syllables rise from their valleys by up to 12 dB, less where speech
+    // stands only a little above the floor, so valleys stay clear of it.
+    const double depth = std::min(12.0, 0.4 * static_cast<double>(level_db - floor_db_));
+    for (int done = 0; done < syllables;) {
+        const int word = std::min(syllables - done, 2 + static_cast<int>(dice_.uniform(0.0, 3.0)));
         const float word_db = level_db + static_cast<float>(dice_.uniform(-3.0, 3.0));
-        while (now() < word_end - 0.005) hop(word_db + static_cast<float>(dice_.uniform(-2.0, 2.0)));
-        // A gap between words: near the floor, but far too short for a pause.
-        for (int i = 0; i < 8 && now() < end - 0.005; ++i) hop(floor_db_ + 4.0f);
+        const double word_end = start + (done + word) * each;
+        // A gap after each word but the last, as its last syllable falls:
+        // near the floor, but far too short for a pause.
+        const double gap_from = done + word < syllables ? word_end - std::min(0.08, 0.3 * each) : word_end;
+        while (now() < word_end - 0.005) {
+            if (now() >= gap_from - 0.005) {
+                hop(floor_db_ + 4.0f);
+                continue;
+            }
+            // Each syllable rises from the valley to its vowel and falls back;
+            // speech after a pause starts with the rise under way, as a
+            // consonant's onset does.
+            const double phase = std::fmod((now() - start) / each + 0.2, 1.0);
+            const double shape = depth * (1.0 - std::sin(3.14159265358979 * phase));
+            hop(word_db - static_cast<float>(shape + dice_.uniform(-2.0, 2.0)));
+        }
+        done += word;
     }
     last_speech_db_ = level_db;
 }
@@ -73,18 +91,23 @@ Recitation recite(const RecitationPlan& plan) {
             plan.units[i].letters * plan.seconds_per_letter * dice.uniform(1.0 - plan.spread, 1.0 + plan.spread);
         const bool long_pause = std::find(plan.long_pause_inside.begin(), plan.long_pause_inside.end(),
                                           static_cast<int>(i)) != plan.long_pause_inside.end();
+        // The unit's syllables shared among the pieces its pauses cut it into.
+        int syllables = plan.units[i].syllable_weight();
+        const auto piece_of = [&](double piece) {
+            const int share = std::min(syllables, static_cast<int>(std::lround(syllables * piece / speech)));
+            b.speech(piece, -18.0f, std::max(1, share));
+            syllables -= share;
+            speech -= piece;
+        };
         if (long_pause) {
-            b.speech(speech / 2.0);
+            piece_of(speech / 2.0);
             b.silence(20.0);
-            speech /= 2.0;
         }
         while (plan.breath_every_seconds > 0.0 && speech > plan.breath_every_seconds * 1.5) {
-            const double piece = plan.breath_every_seconds * dice.uniform(0.7, 1.3);
-            b.speech(piece);
+            piece_of(plan.breath_every_seconds * dice.uniform(0.7, 1.3));
             b.silence(plan.breath_seconds * dice.uniform(0.6, 1.4));
-            speech -= piece;
         }
-        b.speech(speech);
+        b.speech(speech, -18.0f, std::max(1, syllables));
     }
     b.silence(2.0);
     r.envelope = b.take();
@@ -92,13 +115,15 @@ Recitation recite(const RecitationPlan& plan) {
 }
 
 std::vector<Unit> sura_like_units() {
-    std::vector<Unit> units{{24, true}, {19, true}};
+    // About three vowels to every five letters, as in the sura's text.
+    const auto unit = [](int letters, bool optional) { return Unit{letters, optional, (letters * 3 + 2) / 5}; };
+    std::vector<Unit> units{unit(24, true), unit(19, true)};
     Dice dice(42);
     for (int verse = 0; verse < 52; ++verse) {
         const double u = dice.uniform(0.0, 1.0);
-        units.push_back({static_cast<int>(20 + 280 * u * u), false});
+        units.push_back(unit(static_cast<int>(20 + 280 * u * u), false));
     }
-    units.push_back({13, true});
+    units.push_back(unit(13, true));
     return units;
 }
 

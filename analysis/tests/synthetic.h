@@ -1,6 +1,6 @@
 #pragma once
 // Envelopes of made-up recitations for the analysis tests: speech as
-// words (loud stretches with short dips between them), pauses at a noise
+// words of syllables (loud stretches with short dips between them), pauses at a noise
 // floor, optional reverberation tails, and the true start of every unit.
 #include <cstdint>
 #include <vector>
@@ -19,13 +19,16 @@ private:
     std::uint32_t state_;
 };
 
+inline constexpr double kSyllableSeconds = 0.25;
+
 // Builds an envelope stretch by stretch.
 class EnvelopeBuilder final {
 public:
     EnvelopeBuilder(float floor_db, std::uint32_t seed) : floor_db_(floor_db), dice_(seed), last_speech_db_(floor_db) {}
-    void speech(double seconds, float level_db = -18.0f);  // words, with dips between them
-    void note(double seconds, float level_db);             // a held note: steady loudness
-    void silence(double seconds);                          // at the floor (with a tail, if set)
+    // Words of syllables, with dips between them; `syllables` 0: one each kSyllableSeconds.
+    void speech(double seconds, float level_db = -18.0f, int syllables = 0);
+    void note(double seconds, float level_db);  // a held note: steady loudness
+    void silence(double seconds);               // at the floor (with a tail, if set)
     void reverb_decay_db_per_second(double rate) { decay_ = rate; }
     double now() const { return static_cast<double>(levels_.size()) * 0.01; }
     Envelope take();
@@ -65,7 +68,8 @@ struct RecitationPlan {
 
 Recitation recite(const RecitationPlan& plan);
 
-// Letter counts of 54 made-up units between 20 and 300, with formulas.
+// Letter counts of 54 made-up units between 20 and 300, with formulas, and
+// their vowels.
 std::vector<Unit> sura_like_units();
 
 }  // namespace tavrin::analysis::testing

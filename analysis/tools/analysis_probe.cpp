@@ -2,9 +2,10 @@
 // A developer's look at the recording analysis: each unit's start, whether
 // it was found and how sure the boundary is, the whole recording's
 // confidence and what each stage cost. UNITS_FILE has one line per unit,
-// "letters optional01". TRUTH_FILE, when given, has one start time in
+// "letters optional01 [vowels]". TRUTH_FILE, when given, has one start time in
 // seconds per unit (or "-" for a unit the recording leaves out), and the
-// errors are printed next to the starts.
+// errors are printed next to the starts. PROBE_LEVELS=FROM:TO in the
+// environment prints the envelope (dB, one line per hop) between two times.
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -32,6 +33,7 @@ std::vector<Unit> read_units(const char* path) {
         int optional = 0;
         if (fields >> u.letters >> optional) {
             u.optional = optional != 0;
+            fields >> u.vowels;  // a third column, when there is one
             units.push_back(u);
         }
     }
@@ -94,6 +96,15 @@ int main(int argc, char** argv) {
     const auto alignment = tavrin::analysis::align_units(*envelope, pauses, units);
     const double align_ms = aligning.cpu_ms();
 
+    if (const char* window = std::getenv("PROBE_LEVELS")) {
+        double from = 0, to = 0;
+        std::sscanf(window, "%lf:%lf", &from, &to);
+        const auto& lv = envelope->level_db;
+        for (std::size_t i = 0; i < lv.size(); ++i) {
+            const double t = static_cast<double>(i) * envelope->hop_seconds;
+            if (t >= from && t <= to) std::printf("level %.2f %.1f\n", t, lv[i]);
+        }
+    }
     if (list_pauses) {
         for (const auto& p : pauses) {
             std::printf("pause %.2f %.2f %.2f %.1f %.2f\n", p.start_seconds, p.end_seconds,

@@ -1,6 +1,7 @@
 #include "recitation/script_units.h"
 
 #include <algorithm>
+#include <string>
 #include <string_view>
 
 #include "recitation/cue.h"
@@ -18,9 +19,12 @@ constexpr std::string_view kIstiadha = "أَعُوذُ بِاللَّهِ مِن
 constexpr int kFirstVerseRow = 2;
 constexpr int kClosingRow = kRecitationRowCount - 1;
 
-// Arabic letters only: vowel marks, spaces, digits and brackets take no
-// time of their own.
-int Letters(std::string_view utf8) {
+// Code points in [lo, hi]. Arabic letters (U+0621..U+064A) give a unit's
+// length in writing: vowel marks, spaces, digits and brackets take no time
+// of their own. Short-vowel marks (U+064B..U+0650, the tanween forms among
+// them) give its syllables, which the analysis counts in the sound
+// whatever the reciter's tempo.
+int CountInRange(std::string_view utf8, char32_t lo, char32_t hi) {
     int n = 0;
     std::size_t pos = 0;
     while (pos < utf8.size()) {
@@ -29,12 +33,15 @@ int Letters(std::string_view utf8) {
             ++pos;
             continue;
         }
-        if (*c >= 0x0621 && *c <= 0x064A) ++n;
+        if (*c >= lo && *c <= hi) ++n;
     }
     return n;
 }
 
-int RowLetters(int row) { return Letters(forms::cp1256_to_utf8(kRecitationScript[row].text_cp1256)); }
+int Letters(std::string_view utf8) { return CountInRange(utf8, 0x0621, 0x064A); }
+int Vowels(std::string_view utf8) { return CountInRange(utf8, 0x064B, 0x0650); }
+
+std::string RowText(int row) { return forms::cp1256_to_utf8(kRecitationScript[row].text_cp1256); }
 
 }  // namespace
 
@@ -50,7 +57,8 @@ std::vector<analysis::Unit> ScriptUnits(VerseRange verses) {
     for (int row : ScriptRowsOf(verses)) {
         const bool verse = row >= kFirstVerseRow && row < kClosingRow;
         // The first unit stands for the isti'adha, which has no row of its own.
-        units.push_back({units.empty() ? Letters(kIstiadha) : RowLetters(row), !verse});
+        const std::string text = units.empty() ? std::string(kIstiadha) : RowText(row);
+        units.push_back({Letters(text), !verse, Vowels(text)});
     }
     return units;
 }

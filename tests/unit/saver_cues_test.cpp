@@ -202,7 +202,7 @@ TEST_F(CueSearch, TheCacheSparesTheSecondStartAndADamagedOneIsWrittenAnew) {
     std::vector<fs::path> files;
     for (auto& e : fs::directory_iterator(dir / "cache")) files.push_back(e.path());
     ASSERT_EQ(files.size(), 1u) << "one whole file, no leftovers";
-    const std::string damages[] = {"", "tavrin-cues 1\n", "garbage", "tavrin-cues 2\nkey x\n"};
+    const std::string damages[] = {"", "tavrin-cues 1\n", "garbage", "tavrin-cues 3\nkey x\n"};
     for (const auto& d : damages) {
         std::ofstream(files[0], std::ios::binary | std::ios::trunc) << d;
         int calls = answers->align_calls;

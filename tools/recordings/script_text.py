@@ -34,6 +34,10 @@ class Unit:
         return letter_count(self.text)
 
     @property
+    def vowels(self):
+        return vowel_count(self.text)
+
+    @property
     def words(self):
         return self.text.split()
 
@@ -41,6 +45,11 @@ class Unit:
 def letter_count(text):
     """Arabic letters U+0621..U+064A, the tatweel (not a letter) left out."""
     return sum(1 for c in text if '\u0621' <= c <= '\u064a' and c != '\u0640')
+
+
+def vowel_count(text):
+    """Short-vowel marks, the tanween forms among them (U+064B..U+0650): a syllable each."""
+    return sum(1 for c in text if '\u064b' <= c <= '\u0650')
 
 
 def read_rows(root):

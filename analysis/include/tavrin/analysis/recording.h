@@ -38,6 +38,10 @@ struct Pause {
 struct Unit {
     int letters = 0;
     bool optional = false;
+    // Its short-vowel marks: how many syllables a reciter sounds in it.
+    // 0 when not known; the letters then stand in.
+    int vowels = 0;
+    int syllable_weight() const { return vowels > 0 ? vowels : letters; }
 };
 
 struct UnitTime {

@@ -1,0 +1,65 @@
+#include "nuclei.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+
+namespace tavrin::analysis {
+
+namespace {
+
+// Long enough to merge the flutter of one vowel, short enough to keep two
+// syllables apart at the fastest tempo reciters use.
+constexpr double kSmoothSeconds = 0.06;
+// A nucleus reaches at least this share of the way from floor to speech.
+constexpr float kNucleusShare = 0.25f;
+
+std::vector<float> smoothed(const std::vector<float>& level, std::size_t half) {
+    std::vector<float> out(level.size());
+    double sum = 0.0;
+    std::size_t lo = 0, hi = 0;  // the window [lo, hi) of the running sum
+    for (std::size_t i = 0; i < level.size(); ++i) {
+        const std::size_t want_lo = i > half ? i - half : 0;
+        const std::size_t want_hi = std::min(level.size(), i + half + 1);
+        while (hi < want_hi) sum += level[hi++];
+        while (lo < want_lo) sum -= level[lo++];
+        out[i] = static_cast<float>(sum / static_cast<double>(hi - lo));
+    }
+    return out;
+}
+
+}  // namespace
+
+std::vector<double> syllable_nuclei(const Envelope& envelope, const LevelScale& scale) {
+    const double hop = envelope.hop_seconds;
+    const auto half = static_cast<std::size_t>(std::lround(kSmoothSeconds / 2.0 / hop));
+    const std::vector<float> level = smoothed(envelope.level_db, half);
+    std::vector<double> nuclei;
+    float valley = level.empty() ? 0.0f : level.front();
+    bool rising = false;  // a peak has risen far enough above the valley
+    float peak = 0.0f;
+    std::size_t peak_at = 0;
+    for (std::size_t i = 0; i < level.size(); ++i) {
+        const float v = level[i];
+        if (!rising) {
+            valley = std::min(valley, v);
+            const double t = static_cast<double>(i) * hop;
+            const float floor = scale.floor_at(t);
+            const float clear = floor + kNucleusShare * (scale.speech_at(t) - floor);
+            if (v >= valley + kNucleusProminenceDb && v >= clear) rising = true, peak = v, peak_at = i;
+        } else if (v > peak) {
+            peak = v, peak_at = i;
+        } else if (v <= peak - kNucleusProminenceDb) {
+            nuclei.push_back(static_cast<double>(peak_at) * hop);
+            rising = false, valley = v;
+        }
+    }
+    if (rising) nuclei.push_back(static_cast<double>(peak_at) * hop);
+    return nuclei;
+}
+
+double nuclei_before(const std::vector<double>& nuclei, double seconds) {
+    return static_cast<double>(std::lower_bound(nuclei.begin(), nuclei.end(), seconds) - nuclei.begin());
+}
+
+}  // namespace tavrin::analysis
