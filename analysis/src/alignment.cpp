@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <optional>
 
 #include "alignment_model.h"
 #include "confidence.h"
@@ -179,12 +180,22 @@ double time_of_speech(const Timeline& timeline, double speech) {
     return t;
 }
 
+// Where the speech between two candidates is divided in the given share:
+// by syllables, halfway between the two nuclei the share falls between.
+std::optional<double> time_of_nuclei(const Timeline& timeline, double from, double to, double share) {
+    const std::vector<double>& n = timeline.nuclei;
+    const auto k = static_cast<std::size_t>(std::lround(from + (to - from) * share));
+    if (k == 0 || k >= n.size()) return std::nullopt;
+    return (n[k - 1] + n[k]) / 2.0;
+}
+
 // A unit joined to the one before without a pause has nothing in the sound
 // to mark its start; the dip chosen for it is only a quiet spot near it.
-// Its start is put where the expected lengths of the units between the
-// pauses proper around it divide the speech between those pauses.
+// Its start is put where the expected syllables (or, without them, the
+// lengths) of the units between the pauses proper around it divide the
+// speech between those pauses.
 double joined_start(const Timeline& timeline, const LatticePath& path, const std::vector<double>& expected,
-                    std::size_t i) {
+                    const std::vector<double>& expected_nuclei, std::size_t i) {
     const std::vector<Candidate>& c = timeline.candidates;
     const auto at = [&](std::size_t k) -> const Candidate& { return c[static_cast<std::size_t>(path.start[k])]; };
     const auto joined = [&](std::size_t k) { return path.start[k] >= 0 && !at(k).real_pause; };
@@ -195,19 +206,26 @@ double joined_start(const Timeline& timeline, const LatticePath& path, const std
     while (end < path.start.size() && (path.start[end] < 0 || joined(end))) ++end;
     const double from = at(first).speech_before;
     const double to = end < path.start.size() ? at(end).speech_before : timeline.speech_total;
+    const bool by_syllables = !expected_nuclei.empty();
+    const std::vector<double>& weights = by_syllables ? expected_nuclei : expected;
     double before = 0.0, all = 0.0;
     for (std::size_t k = first; k < end; ++k) {
         if (path.start[k] < 0) continue;
-        if (k < i) before += expected[k];
-        all += expected[k];
+        if (k < i) before += weights[k];
+        all += weights[k];
     }
     if (all <= 0.0) return at(i).onset_seconds;
-    const double t = time_of_speech(timeline, from + (to - from) * before / all);
+    std::optional<double> by_nuclei;
+    if (by_syllables) {
+        const double n_to = end < path.start.size() ? at(end).nuclei_before : timeline.nuclei_total;
+        by_nuclei = time_of_nuclei(timeline, at(first).nuclei_before, n_to, before / all);
+    }
+    const double t = by_nuclei ? *by_nuclei : time_of_speech(timeline, from + (to - from) * before / all);
     return std::abs(t - at(i).onset_seconds) <= kDipNearJoin ? at(i).onset_seconds : t;
 }
 
-Alignment result(const Timeline& timeline, const LatticePath& path, const std::vector<double>& expected,
-                 double confidence, double tempo) {
+Alignment result(const Timeline& timeline, const LatticePath& path, const LatticeProblem& problem, double confidence,
+                 double tempo) {
     Alignment a;
     a.speech_start_seconds = timeline.speech_start;
     a.speech_end_seconds = timeline.speech_end;
@@ -218,7 +236,9 @@ Alignment result(const Timeline& timeline, const LatticePath& path, const std::v
         t.present = path.start[i] >= 0;
         if (t.present) {
             const Candidate& at = timeline.candidates[static_cast<std::size_t>(path.start[i])];
-            t.start_seconds = at.marks_start() ? at.onset_seconds : joined_start(timeline, path, expected, i);
+            t.start_seconds = at.marks_start()
+                                  ? at.onset_seconds
+                                  : joined_start(timeline, path, problem.expected, problem.expected_nuclei, i);
         }
         t.confidence = boundary_confidence(path.margin[i]);
         a.units.push_back(t);
@@ -282,7 +302,7 @@ Alignment align_units(const Envelope& envelope, std::span<const Pause> pauses, s
     fit.modulation_db = speech_modulation(envelope, pauses);
     fit.order_margin = margin;
     fit.weak_share = weak_boundary_share(timeline, path, refined.model);
-    return result(timeline, path, refined.expected, recording_confidence(fit), fit.seconds_per_letter);
+    return result(timeline, path, refined, recording_confidence(fit), fit.seconds_per_letter);
 }
 
 }  // namespace tavrin::analysis

@@ -117,10 +117,12 @@ Timeline build_timeline(const Envelope& envelope, std::span<const Pause> pauses)
         if (hi > lo) all_quiet += hi - lo;
     }
     timeline.speech_total = std::max(0.0, timeline.speech_end - timeline.speech_start - all_quiet);
-    const std::vector<double> nuclei = syllable_nuclei(envelope, scale);
+    std::vector<double> nuclei = syllable_nuclei(envelope, scale);
     const double before_start = nuclei_before(nuclei, timeline.speech_start);
-    for (Candidate& c : all) c.nuclei_before = nuclei_before(nuclei, c.onset_seconds) - before_start;
-    timeline.nuclei_total = nuclei_before(nuclei, timeline.speech_end) - before_start;
+    nuclei.erase(nuclei.begin(), nuclei.begin() + static_cast<std::ptrdiff_t>(before_start));
+    for (Candidate& c : all) c.nuclei_before = nuclei_before(nuclei, c.onset_seconds);
+    timeline.nuclei_total = nuclei_before(nuclei, timeline.speech_end);
+    timeline.nuclei = std::move(nuclei);
     timeline.candidates = std::move(all);
     return timeline;
 }

@@ -33,6 +33,7 @@ struct Timeline {
     double speech_total = 0.0;      // speech time from speech_start to speech_end
     std::size_t usable_pauses = 0;  // pauses proper between speech_start and speech_end
     double nuclei_total = 0.0;      // syllable nuclei from speech_start to speech_end
+    std::vector<double> nuclei;     // their times, the first at or after speech_start
 };
 
 // The candidates: every pause's end, and the short dips inside speech that

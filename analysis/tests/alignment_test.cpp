@@ -51,9 +51,9 @@ std::vector<AlignCase> align_cases() {
     {
         RecitationPlan p = base();
         p.joined = {12, 40};
-        // Nothing marks where a joined unit starts but the lengths of the
-        // units around it: by those it comes out within a second.
-        cases.push_back({"two_verses_joined", p, 0.1, {12, 40}, 1.0});
+        // Nothing marks where a joined unit starts but the syllables of the
+        // units around it: by those it comes out within half a second.
+        cases.push_back({"two_verses_joined", p, 0.1, {12, 40}, 0.5});
     }
     {
         RecitationPlan p = base();
