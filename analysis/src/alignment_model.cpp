@@ -30,8 +30,11 @@ constexpr double kLongerFavour = 1.0;
 // soft sound.
 constexpr float kOnFloor = 0.08f;
 constexpr float kOffFloor = 0.2f;
-// Nuclei a count may be off by whatever the unit's length.
+// Nuclei a count may be off by whatever the unit's length, and the spread
+// of a count of n nuclei, kCountSpread * sqrt(n) (0.37 on the generated
+// recordings: 0.048 of 45 nuclei, 0.027 of 95).
 constexpr double kSyllableSlack = 1.5;
+constexpr double kCountSpread = 0.45;
 
 // The dips kept: the longest within each stretch of kDipSpacing seconds, so
 // that a recording with a gap between every two words does not flood the
@@ -135,11 +138,15 @@ double CostModel::duration(double speech_seconds, double expected_seconds) const
 
 double CostModel::syllables(double counted, double expected) const {
     if (expected <= 0.0) return 0.0;
-    // A share of the count, and a syllable or two however short the unit:
-    // an unwritten long vowel, a final vowel dropped at a pause, a split peak.
+    // Counting errors add up like independent ones (their spread grows as
+    // the root of the count), with a syllable or two however short the
+    // unit: an unwritten long vowel, a final vowel dropped at a pause, a
+    // split peak.
     const double r = std::log((counted + 1.0) / (expected + 1.0));
-    const double absolute = kSyllableSlack / (expected + 1.0);
-    return r * r / (2.0 * (syllable_sigma * syllable_sigma + absolute * absolute));
+    const double n = expected + 1.0;
+    const double variance =
+        syllable_sigma * syllable_sigma + (kCountSpread * kCountSpread * n + kSyllableSlack * kSyllableSlack) / (n * n);
+    return r * r / (2.0 * variance);
 }
 
 double CostModel::boundary(const Candidate& candidate) const {
@@ -164,7 +171,11 @@ double CostModel::pause_cost(const Candidate& candidate) const {
         // the longer of two such pauses is still the likelier verse end.
         const double longer = kLongerFavour * std::clamp(x - boundary_log_mean, 0.0, 1.0);
         const double favour = pause_weight * std::clamp(ratio, -kMaxPauseFavour, kMaxPauseEvidence);
-        return std::min(favour + kMaxPauseEvidence - longer, joined_penalty - kPauseOverDip);
+        // Below the dip's cost however short, but still in the order of
+        // the evidence: a 0.5 s pause is a worse boundary than a 1 s one
+        // even where both look like pauses inside a verse.
+        const double cap = joined_penalty - kPauseOverDip;
+        return cap * std::tanh(std::max(0.0, favour + kMaxPauseEvidence - longer) / cap);
     }
     // Long pauses are where verses end; short ones are breaths inside them.
     // What counts as long is the recording's own measure (reference_pause).

@@ -57,9 +57,10 @@ struct CostModel {
     double skip_cost = 4.0;           // an optional unit left out
     double edge_cost = 3.0;           // speech before the first or after the last unit
     double edge_per_second = 0.3;     // ... and per second of that speech
-    // Spread of ln(nuclei counted / nuclei expected) per unit. Wider than
-    // what clean speech shows, for ornaments a counter splits or merges.
-    double syllable_sigma = 0.08;
+    // The least spread of ln(nuclei counted / nuclei expected), however
+    // long the unit: the script's vowels and a reciter's syllables differ
+    // by a share too (ornaments a counter splits or merges).
+    double syllable_sigma = 0.02;
 
     double duration(double speech_seconds, double expected_seconds) const;
     double syllables(double counted, double expected) const;  // 0 when nothing is expected
