@@ -26,11 +26,11 @@ constexpr double kClearOrderMargin = 0.15;
 constexpr double kGuessedBoundaries = 0.35;
 constexpr double kSureBoundaries = 0.55;
 // Boundaries on no clear pause (verses joined, or breaths taken for verse
-// ends): each is a guess good to a few seconds at best, and with more than
-// a quarter of them the recording cannot be followed row by row.
+// ends): the syllables place each within a second or so, but with half of
+// them such the recording cannot be followed row by row.
 constexpr double kWeakBoundaryCost = 3.0;
-constexpr double kFewWeak = 0.12;
-constexpr double kTooManyWeak = 0.25;
+constexpr double kFewWeak = 0.35;
+constexpr double kTooManyWeak = 0.5;
 // Loudness movement within speech: held notes, syllables.
 constexpr double kHeldNotesDb = 1.2;
 constexpr double kSyllablesDb = 2.0;
