@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <type_traits>
 
 namespace tavrin::swf {
 namespace {
@@ -11,63 +10,73 @@ namespace {
 constexpr int kMaxPasses = 15;
 constexpr int kMaxRadius = 255;
 
-// Running sums are divided by the box's span, rounded, by a 16-bit
-// fixed-point multiply: at most a level low, never past 255 (the
-// reciprocal is rounded down), and the loops stay free of division.
+// A box `width` pixels wide: the pixels within `full` of the centre count
+// whole, the two next to them by `edge` (0..1), so that widths between odd
+// numbers blur by as much as they say (a width of 2 is 1/4, 1/2, 1/4).
+struct Box final {
+    int full = 0;
+    double edge = 0;
+    bool none() const { return full == 0 && edge <= 0; }
+};
+
+// Running sums are divided by the box's width by a fixed-point multiply
+// (22 bits: 255 a byte times the reciprocal stays within 32 bits), so the
+// loops stay free of division.
+constexpr int kShift = 22;
 
 // Columns are summed a row at a time: the reads stay in order and each
 // row's work is one loop the compiler can run on many bytes at once.
 struct BlurBuffers final {
     std::vector<std::uint8_t> copy;
-    std::vector<std::uint32_t> sum32;
-    std::vector<std::uint16_t> sum16;
+    std::vector<std::uint8_t> zeros;
+    std::vector<std::uint32_t> sum;
 };
 
-// `Sum` holds a column's running sum: 16 bits while the box is short
-// enough that 255 a byte cannot overflow it (twice the lanes at once).
 // The pointers never overlap: saying so lets the compiler run the loops
 // on many columns at once (bytes could otherwise alias the sums).
-template <class Sum>
-void sum_columns(std::uint8_t* data, int width, int height, std::size_t stride, std::size_t n, int radius,
-                 const std::uint8_t* __restrict copy, Sum* __restrict sum) {
-    (void)width;
+void sum_columns(std::uint8_t* data, int height, std::size_t stride, std::size_t n, const Box& box,
+                 const std::uint8_t* __restrict copy, const std::uint8_t* __restrict zeros,
+                 std::uint32_t* __restrict sum) {
+    const int r = box.full;
     for (std::size_t i = 0; i < n; ++i) sum[i] = 0;
-    for (int y = 0; y <= std::min(radius, height - 1); ++y)
-        for (std::size_t i = 0; i < n; ++i) sum[i] = static_cast<Sum>(sum[i] + copy[y * n + i]);
-    const int span = 2 * radius + 1;
-    // Both factors of the same width: with 16-bit sums the multiply is the
-    // high half of a 16 x 16 bit product, which vector units do at once.
-    const auto inv = static_cast<Sum>(65536 / span);
-    const auto half = static_cast<Sum>(span / 2);
-    using Wide = std::conditional_t<sizeof(Sum) == 2, std::uint32_t, std::uint64_t>;
+    for (int y = 0; y <= std::min(r, height - 1); ++y)
+        for (std::size_t i = 0; i < n; ++i) sum[i] += copy[y * n + i];
+    const double width = 2 * r + 1 + 2 * box.edge;
+    const auto whole = static_cast<std::uint32_t>(std::lround((1 << kShift) / width));
+    const auto part = static_cast<std::uint32_t>(std::lround((1 << kShift) * box.edge / width));
+    constexpr std::uint32_t half = 1u << (kShift - 1);
+    auto row_at = [&](int y) { return y >= 0 && y < height ? copy + static_cast<std::size_t>(y) * n : zeros; };
     for (int y = 0; y < height; ++y) {
         std::uint8_t* __restrict row = data + y * stride;
-        for (std::size_t i = 0; i < n; ++i)
-            row[i] = static_cast<std::uint8_t>((Wide{static_cast<Sum>(sum[i] + half)} * Wide{inv}) >> 16);
-        const int in = y + radius + 1, out = y - radius;
+        if (part == 0) {
+            for (std::size_t i = 0; i < n; ++i) row[i] = static_cast<std::uint8_t>((sum[i] * whole + half) >> kShift);
+        } else {
+            const std::uint8_t* __restrict above = row_at(y - r - 1);
+            const std::uint8_t* __restrict below = row_at(y + r + 1);
+            for (std::size_t i = 0; i < n; ++i)
+                row[i] = static_cast<std::uint8_t>(
+                    std::min<std::uint32_t>(255, (sum[i] * whole + (above[i] + below[i]) * part + half) >> kShift));
+        }
+        const int in = y + r + 1, out = y - r;
         if (in < height) {
             const std::uint8_t* add = copy + static_cast<std::size_t>(in) * n;
-            for (std::size_t i = 0; i < n; ++i) sum[i] = static_cast<Sum>(sum[i] + add[i]);
+            for (std::size_t i = 0; i < n; ++i) sum[i] += add[i];
         }
         if (out >= 0) {
             const std::uint8_t* sub = copy + static_cast<std::size_t>(out) * n;
-            for (std::size_t i = 0; i < n; ++i) sum[i] = static_cast<Sum>(sum[i] - sub[i]);
+            for (std::size_t i = 0; i < n; ++i) sum[i] -= sub[i];
         }
     }
 }
 
-void blur_columns(std::uint8_t* data, int width, int height, std::size_t stride, int ch, int radius, BlurBuffers& b) {
+void blur_columns(std::uint8_t* data, int width, int height, std::size_t stride, int ch, const Box& box,
+                  BlurBuffers& b) {
     const std::size_t n = static_cast<std::size_t>(width) * ch;
     b.copy.resize(static_cast<std::size_t>(height) * n);
     for (int y = 0; y < height; ++y) std::memcpy(&b.copy[y * n], data + y * stride, n);
-    // 255 a byte over a box of 2r+1, plus half the box for rounding.
-    if ((2 * radius + 1) * 255 + radius <= 65535) {
-        b.sum16.resize(n);
-        sum_columns(data, width, height, stride, n, radius, b.copy.data(), b.sum16.data());
-    } else {
-        b.sum32.resize(n);
-        sum_columns(data, width, height, stride, n, radius, b.copy.data(), b.sum32.data());
-    }
+    b.zeros.assign(n, 0);
+    b.sum.resize(n);
+    sum_columns(data, height, stride, n, box, b.copy.data(), b.zeros.data(), b.sum.data());
 }
 
 // Rows are blurred as the columns of the transposed picture, where the
@@ -87,19 +96,33 @@ void transpose(const std::uint8_t* in, int width, int height, std::size_t stride
 }
 
 template <class Pixel>
-void blur_rows(std::uint8_t* data, int width, int height, std::size_t stride, int radius, int passes, BlurBuffers& b) {
+void blur_rows(std::uint8_t* data, int width, int height, std::size_t stride, const Box& box, int passes,
+               BlurBuffers& b) {
     const std::size_t t_stride = static_cast<std::size_t>(height) * sizeof(Pixel);
     std::vector<std::uint8_t> t(t_stride * width);
     transpose<Pixel>(data, width, height, stride, t.data(), t_stride);
-    for (int pass = 0; pass < passes; ++pass) blur_columns(t.data(), height, width, t_stride, sizeof(Pixel), radius, b);
+    for (int pass = 0; pass < passes; ++pass) blur_columns(t.data(), height, width, t_stride, sizeof(Pixel), box, b);
     transpose<Pixel>(t.data(), height, width, t_stride, data, stride);
 }
 
-int radius_of(double blur, double scale) {
-    // The format's blur is the width of the box; its radius is half that.
-    const double r = std::isfinite(blur) && std::isfinite(scale) ? blur * scale / 2 : 0;
-    return static_cast<int>(std::clamp(std::lround(std::clamp(r, 0.0, 1e6)), 0L, static_cast<long>(kMaxRadius)));
+// The format's blur is the width of the box, in stage pixels; 1 or less
+// leaves the picture as it is.
+Box box_of(double width) {
+    if (!std::isfinite(width) || width <= 1) return {};
+    const double half = std::min((width - 1) / 2, double(kMaxRadius));
+    Box b;
+    b.full = static_cast<int>(half);
+    b.edge = half - b.full;
+    if (b.edge < 1.0 / 256) b.edge = 0;
+    return b;
 }
+
+double box_width(double blur, double scale) { return std::isfinite(scale) ? blur * scale : 0; }
+
+// How far one pass of the box reaches from its centre.
+int reach_of(const Box& b) { return b.full + (b.edge > 0 ? 1 : 0); }
+
+int reach_of(double blur, double scale) { return reach_of(box_of(box_width(blur, scale))); }
 
 double clamped(double v, double lo, double hi) { return std::isfinite(v) ? std::clamp(v, lo, hi) : lo; }
 
@@ -185,8 +208,8 @@ Padded padded(const std::vector<std::uint8_t>& a, int width, int height, int px,
 void shadow(std::uint32_t* argb, int width, int height, int stride_px, const Filter& f, double scale) {
     const bool inner = f.inner;
     std::vector<std::uint8_t> a = alpha_plane(argb, width, height, stride_px, inner);
-    const int r_x = radius_of(f.blur_x, scale), r_y = radius_of(f.blur_y, scale);
-    box_blur(a.data(), width, height, width, 1, r_x, r_y, blur_passes(f));
+    box_blur(a.data(), width, height, width, 1, box_width(f.blur_x, scale), box_width(f.blur_y, scale),
+             blur_passes(f));
     const Offset o = offset_of(f, scale);
     const std::uint32_t strength = strength_256(f);
     const Padded shifted =
@@ -214,7 +237,8 @@ void shadow(std::uint32_t* argb, int width, int height, int stride_px, const Fil
 // where it is lower it faces away (shadow).
 void bevel(std::uint32_t* argb, int width, int height, int stride_px, const Filter& f, double scale) {
     std::vector<std::uint8_t> a = alpha_plane(argb, width, height, stride_px, false);
-    box_blur(a.data(), width, height, width, 1, radius_of(f.blur_x, scale), radius_of(f.blur_y, scale), blur_passes(f));
+    box_blur(a.data(), width, height, width, 1, box_width(f.blur_x, scale), box_width(f.blur_y, scale),
+             blur_passes(f));
     const Offset o = offset_of(f, scale);
     const std::uint32_t strength = strength_256(f);
     const int dx = std::min(std::abs(o.dx), width), dy = std::min(std::abs(o.dy), height);
@@ -261,20 +285,19 @@ void color_matrix(std::uint32_t* argb, int width, int height, int stride_px, con
 
 }  // namespace
 
-void box_blur(std::uint8_t* data, int width, int height, int stride, int channels, int radius_x, int radius_y,
+void box_blur(std::uint8_t* data, int width, int height, int stride, int channels, double box_x, double box_y,
               int passes) {
     if (width <= 0 || height <= 0 || stride <= 0 || (channels != 1 && channels != 4)) return;
-    radius_x = std::clamp(radius_x, 0, kMaxRadius);
-    radius_y = std::clamp(radius_y, 0, kMaxRadius);
+    const Box bx = box_of(box_x), by = box_of(box_y);
     passes = std::clamp(passes, 0, kMaxPasses);
     BlurBuffers b;
     const auto row_bytes = static_cast<std::size_t>(stride);
     // Box blurs along the two axes give the same picture in either order.
-    if (radius_y > 0)
-        for (int pass = 0; pass < passes; ++pass) blur_columns(data, width, height, row_bytes, channels, radius_y, b);
-    if (radius_x > 0 && passes > 0) {
-        if (channels == 4) blur_rows<std::uint32_t>(data, width, height, row_bytes, radius_x, passes, b);
-        else blur_rows<std::uint8_t>(data, width, height, row_bytes, radius_x, passes, b);
+    if (!by.none())
+        for (int pass = 0; pass < passes; ++pass) blur_columns(data, width, height, row_bytes, channels, by, b);
+    if (!bx.none() && passes > 0) {
+        if (channels == 4) blur_rows<std::uint32_t>(data, width, height, row_bytes, bx, passes, b);
+        else blur_rows<std::uint8_t>(data, width, height, row_bytes, bx, passes, b);
     }
 }
 
@@ -295,8 +318,8 @@ Area reach(const std::uint32_t* argb, int width, int height, int stride_px, cons
     const int x0 = bx, y0 = by, x1 = bx + bw - 1, y1 = by + bh - 1;
     const int passes = blur_passes(f);
     const Offset o = offset_of(f, scale);
-    const long gx = 2L * radius_of(f.blur_x, scale) * passes + std::abs(o.dx) + 2;
-    const long gy = 2L * radius_of(f.blur_y, scale) * passes + std::abs(o.dy) + 2;
+    const long gx = 2L * reach_of(f.blur_x, scale) * passes + std::abs(o.dx) + 2;
+    const long gy = 2L * reach_of(f.blur_y, scale) * passes + std::abs(o.dy) + 2;
     auto lo = [](long v) { return static_cast<int>(std::max(0L, v)); };
     Area a;
     a.x = lo(x0 - gx);
@@ -310,7 +333,7 @@ Area reach(const std::uint32_t* argb, int width, int height, int stride_px, cons
 std::size_t sweeps(const Filter& f, double scale) {
     const std::size_t planes = f.kind == Filter::Kind::blur ? 4 : 1;
     const auto passes = static_cast<std::size_t>(blur_passes(f));
-    const std::size_t axes = (radius_of(f.blur_x, scale) > 0 ? 1 : 0) + (radius_of(f.blur_y, scale) > 0 ? 1 : 0);
+    const std::size_t axes = (reach_of(f.blur_x, scale) > 0 ? 1 : 0) + (reach_of(f.blur_y, scale) > 0 ? 1 : 0);
     return 2 + planes * passes * axes;
 }
 
@@ -340,8 +363,8 @@ bool apply_filter(std::uint32_t* argb, int width, int height, int stride_px, con
         case Filter::Kind::bevel: bevel(argb, width, height, stride_px, f, scale); break;
         case Filter::Kind::color_matrix: color_matrix(argb, width, height, stride_px, f); break;
         case Filter::Kind::blur:
-            box_blur(reinterpret_cast<std::uint8_t*>(argb), width, height, stride_px * 4, 4, radius_of(f.blur_x, scale),
-                     radius_of(f.blur_y, scale), blur_passes(f));
+            box_blur(reinterpret_cast<std::uint8_t*>(argb), width, height, stride_px * 4, 4, box_width(f.blur_x, scale),
+                     box_width(f.blur_y, scale), blur_passes(f));
             break;
     }
     return true;

@@ -13,8 +13,9 @@
 namespace tavrin::swf {
 
 // Box blur of `channels` (1 or 4) interleaved bytes a pixel (`stride` bytes a
-// row), `passes` times, radius in pixels along each axis.
-void box_blur(std::uint8_t* data, int width, int height, int stride, int channels, int radius_x, int radius_y,
+// row), `passes` times, the boxes `box_x` and `box_y` pixels wide (at most
+// 511; 1 or less is no blur along that axis).
+void box_blur(std::uint8_t* data, int width, int height, int stride, int channels, double box_x, double box_y,
               int passes);
 
 // The box round the pixels of an image that are not transparent: x, y,
