@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <type_traits>
 
 namespace tavrin::swf {
 namespace {
@@ -19,52 +20,91 @@ struct Box final {
     bool none() const { return full == 0 && edge <= 0; }
 };
 
-// Running sums are divided by the box's width by a fixed-point multiply
-// (22 bits: 255 a byte times the reciprocal stays within 32 bits), so the
-// loops stay free of division.
-constexpr int kShift = 22;
-
+// Running sums are divided by the box's width by fixed-point multiplies,
+// so the loops stay free of division: with 16-bit sums (boxes short
+// enough that 255 a byte cannot overflow them) the multiply is the high
+// half of a 16 x 16 bit product, which vector units do for many columns
+// at once. The whole pixels' share is rounded, the edge pixels' share
+// truncated: at most a level low.
 // Columns are summed a row at a time: the reads stay in order and each
 // row's work is one loop the compiler can run on many bytes at once.
 struct BlurBuffers final {
     std::vector<std::uint8_t> copy;
     std::vector<std::uint8_t> zeros;
-    std::vector<std::uint32_t> sum;
+    std::vector<std::uint16_t> sum16;
+    std::vector<std::uint32_t> sum32;
+    std::vector<std::uint8_t> transposed;
 };
+
+// Planes reused from one filter to the next on a thread, so that a render
+// with filters does not ask the system for fresh memory (and take its page
+// faults) every time. What is kept is bounded: past kKeptBytes it is let go.
+struct Scratch final {
+    BlurBuffers blur;
+    std::vector<std::uint8_t> alpha, padded;
+};
+constexpr std::size_t kKeptBytes = std::size_t{64} << 20;
+
+Scratch& scratch() {
+    thread_local Scratch s;
+    return s;
+}
+
+template <class V>
+std::size_t bytes_of(const V& v) {
+    return v.capacity() * sizeof(typename V::value_type);
+}
+
+void let_go_if_large(Scratch& s) {
+    const std::size_t kept = bytes_of(s.blur.copy) + bytes_of(s.blur.zeros) + bytes_of(s.blur.sum16) +
+                             bytes_of(s.blur.sum32) + bytes_of(s.blur.transposed) + bytes_of(s.alpha) +
+                             bytes_of(s.padded);
+    if (kept > kKeptBytes) s = Scratch{};
+}
 
 // The pointers never overlap: saying so lets the compiler run the loops
 // on many columns at once (bytes could otherwise alias the sums).
+template <class Sum>
 void sum_columns(std::uint8_t* data, int height, std::size_t stride, std::size_t n, const Box& box,
-                 const std::uint8_t* __restrict copy, const std::uint8_t* __restrict zeros,
-                 std::uint32_t* __restrict sum) {
+                 const std::uint8_t* __restrict copy, const std::uint8_t* __restrict zeros, Sum* __restrict sum) {
+    using Wide = std::conditional_t<sizeof(Sum) == 2, std::uint32_t, std::uint64_t>;
+    constexpr int shift = 8 * sizeof(Sum);
     const int r = box.full;
     for (std::size_t i = 0; i < n; ++i) sum[i] = 0;
     for (int y = 0; y <= std::min(r, height - 1); ++y)
-        for (std::size_t i = 0; i < n; ++i) sum[i] += copy[y * n + i];
+        for (std::size_t i = 0; i < n; ++i) sum[i] = static_cast<Sum>(sum[i] + copy[y * n + i]);
     const double width = 2 * r + 1 + 2 * box.edge;
-    const auto whole = static_cast<std::uint32_t>(std::lround((1 << kShift) / width));
-    const auto part = static_cast<std::uint32_t>(std::lround((1 << kShift) * box.edge / width));
-    constexpr std::uint32_t half = 1u << (kShift - 1);
+    const double one = std::ldexp(1.0, shift);
+    const auto whole = static_cast<Sum>(std::min(one - 1, std::floor(one / width)));
+    const auto part = static_cast<Sum>(std::floor(one * box.edge / width));
+    const auto half = static_cast<Sum>(width / 2);
     auto row_at = [&](int y) { return y >= 0 && y < height ? copy + static_cast<std::size_t>(y) * n : zeros; };
     for (int y = 0; y < height; ++y) {
         std::uint8_t* __restrict row = data + y * stride;
         if (part == 0) {
-            for (std::size_t i = 0; i < n; ++i) row[i] = static_cast<std::uint8_t>((sum[i] * whole + half) >> kShift);
+            for (std::size_t i = 0; i < n; ++i)
+                row[i] = static_cast<std::uint8_t>((Wide{static_cast<Sum>(sum[i] + half)} * Wide{whole}) >> shift);
         } else {
             const std::uint8_t* __restrict above = row_at(y - r - 1);
             const std::uint8_t* __restrict below = row_at(y + r + 1);
-            for (std::size_t i = 0; i < n; ++i)
-                row[i] = static_cast<std::uint8_t>(
-                    std::min<std::uint32_t>(255, (sum[i] * whole + (above[i] + below[i]) * part + half) >> kShift));
+            // Each share is at most its exact value (the whole one plus a
+            // half), so their sum stays within 255.5 and its floor a byte.
+            for (std::size_t i = 0; i < n; ++i) {
+                const auto edges = static_cast<Sum>(above[i] + below[i]);
+                const auto whole_share =
+                    static_cast<Sum>((Wide{static_cast<Sum>(sum[i] + half)} * Wide{whole}) >> shift);
+                const auto edge_share = static_cast<Sum>((Wide{edges} * Wide{part}) >> shift);
+                row[i] = static_cast<std::uint8_t>(whole_share + edge_share);
+            }
         }
         const int in = y + r + 1, out = y - r;
         if (in < height) {
             const std::uint8_t* add = copy + static_cast<std::size_t>(in) * n;
-            for (std::size_t i = 0; i < n; ++i) sum[i] += add[i];
+            for (std::size_t i = 0; i < n; ++i) sum[i] = static_cast<Sum>(sum[i] + add[i]);
         }
         if (out >= 0) {
             const std::uint8_t* sub = copy + static_cast<std::size_t>(out) * n;
-            for (std::size_t i = 0; i < n; ++i) sum[i] -= sub[i];
+            for (std::size_t i = 0; i < n; ++i) sum[i] = static_cast<Sum>(sum[i] - sub[i]);
         }
     }
 }
@@ -75,8 +115,14 @@ void blur_columns(std::uint8_t* data, int width, int height, std::size_t stride,
     b.copy.resize(static_cast<std::size_t>(height) * n);
     for (int y = 0; y < height; ++y) std::memcpy(&b.copy[y * n], data + y * stride, n);
     b.zeros.assign(n, 0);
-    b.sum.resize(n);
-    sum_columns(data, height, stride, n, box, b.copy.data(), b.zeros.data(), b.sum.data());
+    // 255 a byte over the whole pixels, plus half the box for rounding.
+    if ((2 * box.full + 1) * 255 + box.full + 1 <= 65535) {
+        b.sum16.resize(n);
+        sum_columns(data, height, stride, n, box, b.copy.data(), b.zeros.data(), b.sum16.data());
+    } else {
+        b.sum32.resize(n);
+        sum_columns(data, height, stride, n, box, b.copy.data(), b.zeros.data(), b.sum32.data());
+    }
 }
 
 // Rows are blurred as the columns of the transposed picture, where the
@@ -99,7 +145,8 @@ template <class Pixel>
 void blur_rows(std::uint8_t* data, int width, int height, std::size_t stride, const Box& box, int passes,
                BlurBuffers& b) {
     const std::size_t t_stride = static_cast<std::size_t>(height) * sizeof(Pixel);
-    std::vector<std::uint8_t> t(t_stride * width);
+    std::vector<std::uint8_t>& t = b.transposed;
+    t.resize(t_stride * width);
     transpose<Pixel>(data, width, height, stride, t.data(), t_stride);
     for (int pass = 0; pass < passes; ++pass) blur_columns(t.data(), height, width, t_stride, sizeof(Pixel), box, b);
     transpose<Pixel>(t.data(), height, width, t_stride, data, stride);
@@ -145,8 +192,9 @@ Offset offset_of(const Filter& f, double scale) {
     return {static_cast<int>(std::lround(std::cos(a) * d)), static_cast<int>(std::lround(std::sin(a) * d))};
 }
 
-std::vector<std::uint8_t> alpha_plane(const std::uint32_t* argb, int width, int height, int stride_px, bool invert) {
-    std::vector<std::uint8_t> a(static_cast<std::size_t>(width) * height);
+std::vector<std::uint8_t>& alpha_plane(const std::uint32_t* argb, int width, int height, int stride_px, bool invert) {
+    std::vector<std::uint8_t>& a = scratch().alpha;
+    a.resize(static_cast<std::size_t>(width) * height);
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x) {
             const auto v = static_cast<std::uint8_t>(argb[static_cast<std::size_t>(y) * stride_px + x] >> 24);
@@ -185,7 +233,7 @@ std::uint32_t composite(std::uint32_t obj, std::uint32_t fx, bool inner, bool kn
 // A plane with a border of `fill` `px` wide at the sides and `py` at top
 // and bottom, so that lookups shifted by up to that much need no checks.
 struct Padded final {
-    std::vector<std::uint8_t> data;
+    const std::uint8_t* data = nullptr;
     std::size_t stride = 0;
     int px = 0, py = 0;
     int at(int x, int y) const {
@@ -194,22 +242,23 @@ struct Padded final {
 };
 
 Padded padded(const std::vector<std::uint8_t>& a, int width, int height, int px, int py, std::uint8_t fill) {
+    std::vector<std::uint8_t>& data = scratch().padded;
     Padded p;
     p.px = px;
     p.py = py;
     p.stride = static_cast<std::size_t>(width) + 2 * static_cast<std::size_t>(px);
-    p.data.assign(p.stride * (static_cast<std::size_t>(height) + 2 * static_cast<std::size_t>(py)), fill);
+    data.assign(p.stride * (static_cast<std::size_t>(height) + 2 * static_cast<std::size_t>(py)), fill);
+    p.data = data.data();
     for (int y = 0; y < height; ++y)
-        std::memcpy(&p.data[static_cast<std::size_t>(y + py) * p.stride + static_cast<std::size_t>(px)],
+        std::memcpy(&data[static_cast<std::size_t>(y + py) * p.stride + static_cast<std::size_t>(px)],
                     &a[static_cast<std::size_t>(y) * width], static_cast<std::size_t>(width));
     return p;
 }
 
 void shadow(std::uint32_t* argb, int width, int height, int stride_px, const Filter& f, double scale) {
     const bool inner = f.inner;
-    std::vector<std::uint8_t> a = alpha_plane(argb, width, height, stride_px, inner);
-    box_blur(a.data(), width, height, width, 1, box_width(f.blur_x, scale), box_width(f.blur_y, scale),
-             blur_passes(f));
+    std::vector<std::uint8_t>& a = alpha_plane(argb, width, height, stride_px, inner);
+    box_blur(a.data(), width, height, width, 1, box_width(f.blur_x, scale), box_width(f.blur_y, scale), blur_passes(f));
     const Offset o = offset_of(f, scale);
     const std::uint32_t strength = strength_256(f);
     const Padded shifted =
@@ -236,9 +285,8 @@ void shadow(std::uint32_t* argb, int width, int height, int stride_px, const Fil
 // it; where the first is higher the edge faces the light (highlight),
 // where it is lower it faces away (shadow).
 void bevel(std::uint32_t* argb, int width, int height, int stride_px, const Filter& f, double scale) {
-    std::vector<std::uint8_t> a = alpha_plane(argb, width, height, stride_px, false);
-    box_blur(a.data(), width, height, width, 1, box_width(f.blur_x, scale), box_width(f.blur_y, scale),
-             blur_passes(f));
+    std::vector<std::uint8_t>& a = alpha_plane(argb, width, height, stride_px, false);
+    box_blur(a.data(), width, height, width, 1, box_width(f.blur_x, scale), box_width(f.blur_y, scale), blur_passes(f));
     const Offset o = offset_of(f, scale);
     const std::uint32_t strength = strength_256(f);
     const int dx = std::min(std::abs(o.dx), width), dy = std::min(std::abs(o.dy), height);
@@ -290,7 +338,7 @@ void box_blur(std::uint8_t* data, int width, int height, int stride, int channel
     if (width <= 0 || height <= 0 || stride <= 0 || (channels != 1 && channels != 4)) return;
     const Box bx = box_of(box_x), by = box_of(box_y);
     passes = std::clamp(passes, 0, kMaxPasses);
-    BlurBuffers b;
+    BlurBuffers& b = scratch().blur;
     const auto row_bytes = static_cast<std::size_t>(stride);
     // Box blurs along the two axes give the same picture in either order.
     if (!by.none())
@@ -316,16 +364,13 @@ Area reach(const std::uint32_t* argb, int width, int height, int stride_px, cons
     const auto [bx, by, bw, bh] = opaque_box(argb, width, height, stride_px);
     if (bw == 0) return {};
     const int x0 = bx, y0 = by, x1 = bx + bw - 1, y1 = by + bh - 1;
-    const int passes = blur_passes(f);
-    const Offset o = offset_of(f, scale);
-    const long gx = 2L * reach_of(f.blur_x, scale) * passes + std::abs(o.dx) + 2;
-    const long gy = 2L * reach_of(f.blur_y, scale) * passes + std::abs(o.dy) + 2;
-    auto lo = [](long v) { return static_cast<int>(std::max(0L, v)); };
+    const auto [gx, gy] = filter_reach(f, scale);
+    auto lo = [](int v) { return std::max(0, v); };
     Area a;
     a.x = lo(x0 - gx);
     a.y = lo(y0 - gy);
-    a.width = static_cast<int>(std::min<long>(width, x1 + gx + 1)) - a.x;
-    a.height = static_cast<int>(std::min<long>(height, y1 + gy + 1)) - a.y;
+    a.width = std::min(width, x1 + gx + 1) - a.x;
+    a.height = std::min(height, y1 + gy + 1) - a.y;
     return a;
 }
 
@@ -367,7 +412,15 @@ bool apply_filter(std::uint32_t* argb, int width, int height, int stride_px, con
                      box_width(f.blur_y, scale), blur_passes(f));
             break;
     }
+    let_go_if_large(scratch());
     return true;
+}
+
+std::array<int, 2> filter_reach(const Filter& f, double scale) {
+    const Offset o = offset_of(f, scale);
+    const int passes = blur_passes(f);
+    return {2 * reach_of(f.blur_x, scale) * passes + std::abs(o.dx) + 2,
+            2 * reach_of(f.blur_y, scale) * passes + std::abs(o.dy) + 2};
 }
 
 std::array<int, 4> opaque_box(const std::uint32_t* px, int width, int height, int stride_px) {

@@ -25,6 +25,10 @@ std::array<int, 4> opaque_box(const std::uint32_t* px, int width, int height, in
 // Blur passes a filter takes: its quality, at most 15 (0: no blur).
 int blur_passes(const Filter& f);
 
+// How far a filter's effect can reach past its object's pixels, along x
+// and y, in output pixels (`scale` of them a stage pixel).
+std::array<int, 2> filter_reach(const Filter& f, double scale);
+
 // Applies one filter to `argb` (width x height, `stride_px` a row) in
 // place. `scale` is output pixels per stage pixel. `budget` is the work
 // left, in pixels handled once: the filter's work (the pixels it can
