@@ -66,19 +66,23 @@ void let_go_if_large(Scratch& s) {
 // on many columns at once (bytes could otherwise alias the sums).
 template <class Sum>
 void sum_columns(std::uint8_t* data, int height, std::size_t stride, std::size_t n, const Box& box,
-                 const std::uint8_t* __restrict copy, const std::uint8_t* __restrict zeros, Sum* __restrict sum) {
+                 const std::uint8_t* __restrict copy, std::size_t copy_stride, const std::uint8_t* __restrict zeros,
+                 Sum* __restrict sum) {
     using Wide = std::conditional_t<sizeof(Sum) == 2, std::uint32_t, std::uint64_t>;
     constexpr int shift = 8 * sizeof(Sum);
     const int r = box.full;
     for (std::size_t i = 0; i < n; ++i) sum[i] = 0;
     for (int y = 0; y <= std::min(r, height - 1); ++y)
-        for (std::size_t i = 0; i < n; ++i) sum[i] = static_cast<Sum>(sum[i] + copy[y * n + i]);
+        for (std::size_t i = 0; i < n; ++i) sum[i] = static_cast<Sum>(sum[i] + copy[y * copy_stride + i]);
     const double width = 2 * r + 1 + 2 * box.edge;
     const double one = std::ldexp(1.0, shift);
     const auto whole = static_cast<Sum>(std::min(one - 1, std::floor(one / width)));
     const auto part = static_cast<Sum>(std::floor(one * box.edge / width));
     const auto half = static_cast<Sum>(width / 2);
-    auto row_at = [&](int y) { return y >= 0 && y < height ? copy + static_cast<std::size_t>(y) * n : zeros; };
+    const auto level = static_cast<Sum>(width);
+    auto row_at = [&](int y) {
+        return y >= 0 && y < height ? copy + static_cast<std::size_t>(y) * copy_stride : zeros;
+    };
     for (int y = 0; y < height; ++y) {
         std::uint8_t* __restrict row = data + y * stride;
         if (part == 0) {
@@ -87,42 +91,56 @@ void sum_columns(std::uint8_t* data, int height, std::size_t stride, std::size_t
         } else {
             const std::uint8_t* __restrict above = row_at(y - r - 1);
             const std::uint8_t* __restrict below = row_at(y + r + 1);
-            // Each share is at most its exact value (the whole one plus a
-            // half), so their sum stays within 255.5 and its floor a byte.
+            // Both shares are truncated, a level lost between them on
+            // average: the whole one gets that level back (so passes do not
+            // darken the picture step by step), and the sum is held to 255.
             for (std::size_t i = 0; i < n; ++i) {
                 const auto edges = static_cast<Sum>(above[i] + below[i]);
                 const auto whole_share =
-                    static_cast<Sum>((Wide{static_cast<Sum>(sum[i] + half)} * Wide{whole}) >> shift);
+                    static_cast<Sum>((Wide{static_cast<Sum>(sum[i] + level)} * Wide{whole}) >> shift);
                 const auto edge_share = static_cast<Sum>((Wide{edges} * Wide{part}) >> shift);
-                row[i] = static_cast<std::uint8_t>(whole_share + edge_share);
+                row[i] = static_cast<std::uint8_t>(std::min<Sum>(255, static_cast<Sum>(whole_share + edge_share)));
             }
         }
         const int in = y + r + 1, out = y - r;
         if (in < height) {
-            const std::uint8_t* add = copy + static_cast<std::size_t>(in) * n;
+            const std::uint8_t* add = copy + static_cast<std::size_t>(in) * copy_stride;
             for (std::size_t i = 0; i < n; ++i) sum[i] = static_cast<Sum>(sum[i] + add[i]);
         }
         if (out >= 0) {
-            const std::uint8_t* sub = copy + static_cast<std::size_t>(out) * n;
+            const std::uint8_t* sub = copy + static_cast<std::size_t>(out) * copy_stride;
             for (std::size_t i = 0; i < n; ++i) sum[i] = static_cast<Sum>(sum[i] - sub[i]);
         }
     }
 }
 
-void blur_columns(std::uint8_t* data, int width, int height, std::size_t stride, int ch, const Box& box,
+// `passes` passes down the columns, each reading one buffer and writing
+// the other (the picture and a plane of its size, in turn), so that no
+// pass needs a copy of its input; the result ends in the picture.
+void blur_columns(std::uint8_t* data, int width, int height, std::size_t stride, int ch, const Box& box, int passes,
                   BlurBuffers& b) {
+    if (passes <= 0) return;
     const std::size_t n = static_cast<std::size_t>(width) * ch;
     b.copy.resize(static_cast<std::size_t>(height) * n);
-    for (int y = 0; y < height; ++y) std::memcpy(&b.copy[y * n], data + y * stride, n);
     b.zeros.assign(n, 0);
-    // 255 a byte over the whole pixels, plus half the box for rounding.
-    if ((2 * box.full + 1) * 255 + box.full + 1 <= 65535) {
-        b.sum16.resize(n);
-        sum_columns(data, height, stride, n, box, b.copy.data(), b.zeros.data(), b.sum16.data());
-    } else {
-        b.sum32.resize(n);
-        sum_columns(data, height, stride, n, box, b.copy.data(), b.zeros.data(), b.sum32.data());
+    std::uint8_t* planes[2] = {data, b.copy.data()};
+    const std::size_t strides[2] = {stride, n};
+    // 255 a byte over the whole pixels, plus the box's width for rounding.
+    const bool short_box = (2 * box.full + 1) * 255 + 2 * box.full + 3 <= 65535;
+    if (short_box) b.sum16.resize(n);
+    else b.sum32.resize(n);
+    int from = 0;
+    for (int pass = 0; pass < passes; ++pass, from = 1 - from) {
+        std::uint8_t* to = planes[1 - from];
+        if (short_box)
+            sum_columns(to, height, strides[1 - from], n, box, planes[from], strides[from], b.zeros.data(),
+                        b.sum16.data());
+        else
+            sum_columns(to, height, strides[1 - from], n, box, planes[from], strides[from], b.zeros.data(),
+                        b.sum32.data());
     }
+    if (from == 1)
+        for (int y = 0; y < height; ++y) std::memcpy(data + y * stride, &b.copy[y * n], n);
 }
 
 // Rows are blurred as the columns of the transposed picture, where the
@@ -148,7 +166,7 @@ void blur_rows(std::uint8_t* data, int width, int height, std::size_t stride, co
     std::vector<std::uint8_t>& t = b.transposed;
     t.resize(t_stride * width);
     transpose<Pixel>(data, width, height, stride, t.data(), t_stride);
-    for (int pass = 0; pass < passes; ++pass) blur_columns(t.data(), height, width, t_stride, sizeof(Pixel), box, b);
+    blur_columns(t.data(), height, width, t_stride, sizeof(Pixel), box, passes, b);
     transpose<Pixel>(t.data(), height, width, t_stride, data, stride);
 }
 
@@ -255,7 +273,37 @@ Padded padded(const std::vector<std::uint8_t>& a, int width, int height, int px,
     return p;
 }
 
+// A premultiplied colour at coverage `s` (0..255).
+std::uint32_t scaled(std::uint32_t c, unsigned s) {
+    return pack(mul255(c >> 24, s), mul255((c >> 16) & 255, s), mul255((c >> 8) & 255, s), mul255(c & 255, s));
+}
+
+// A gradient filter's colours by level, premultiplied: stops in the order
+// given, each channel (and alpha) straight between two stops, the end
+// stops' colours before the first and past the last.
+std::array<std::uint32_t, 256> ramp(const std::vector<GradientStop>& stops) {
+    std::array<std::uint32_t, 256> out{};
+    if (stops.empty()) return out;
+    std::size_t next = 0;
+    for (int level = 0; level < 256; ++level) {
+        while (next < stops.size() && stops[next].ratio < level) ++next;
+        const GradientStop& hi = stops[std::min(next, stops.size() - 1)];
+        const GradientStop& lo = stops[next == 0 ? 0 : next - 1];
+        const double span = double(hi.ratio) - lo.ratio;
+        const double t =
+            next == 0 || next >= stops.size() || span <= 0 ? (next >= stops.size() ? 0 : 1) : (level - lo.ratio) / span;
+        auto mix = [&](std::uint8_t a, std::uint8_t b) { return static_cast<unsigned>(std::lround(a + (b - a) * t)); };
+        const unsigned al = mix(lo.color.a, hi.color.a);
+        out[static_cast<std::size_t>(level)] =
+            pack(al, mul255(mix(lo.color.r, hi.color.r), al), mul255(mix(lo.color.g, hi.color.g), al),
+                 mul255(mix(lo.color.b, hi.color.b), al));
+    }
+    return out;
+}
+
 void shadow(std::uint32_t* argb, int width, int height, int stride_px, const Filter& f, double scale) {
+    const bool graded = f.kind == Filter::Kind::gradient_glow;
+    const std::array<std::uint32_t, 256> colours = graded ? ramp(f.gradient) : std::array<std::uint32_t, 256>{};
     const bool inner = f.inner;
     std::vector<std::uint8_t>& a = alpha_plane(argb, width, height, stride_px, inner);
     box_blur(a.data(), width, height, width, 1, box_width(f.blur_x, scale), box_width(f.blur_y, scale), blur_passes(f));
@@ -273,9 +321,10 @@ void shadow(std::uint32_t* argb, int width, int height, int stride_px, const Fil
             if (!alone && !inner && own == 255) continue;
             const int sx = std::clamp(x - o.dx, -shifted.px, width - 1 + shifted.px);
             const unsigned s = strengthened(static_cast<unsigned>(shifted.at(sx, sy)), strength);
-            if (!s && !alone) continue;
+            if (!s && !alone && !(colours[0] >> 24)) continue;
             // An inner shadow shows inside the object, an outer one outside.
-            std::uint32_t fx = tinted(f.color, mul255(s, inner ? own : f.knockout ? 255 - own : 255));
+            const unsigned cover = inner ? own : f.knockout ? 255 - own : 255;
+            std::uint32_t fx = graded ? scaled(colours[s], cover) : tinted(f.color, mul255(s, cover));
             p = composite(p, fx, inner, f.knockout, f.hide_object);
         }
     }
@@ -294,19 +343,71 @@ void bevel(std::uint32_t* argb, int width, int height, int stride_px, const Filt
     const Padded lit = padded(a, width, height, dx, dy, 0);
     const bool full = f.on_top, inner = f.inner && !full;
     const bool alone = f.knockout || f.hide_object;
+    const bool graded = f.kind == Filter::Kind::gradient_bevel;
+    const std::array<std::uint32_t, 256> colours = graded ? ramp(f.gradient) : std::array<std::uint32_t, 256>{};
     for (int y = 0; y < height; ++y) {
         for (int x = 0; x < width; ++x) {
             const int d = lit.at(x + ox, y + oy) - lit.at(x - ox, y - oy);
-            if (!d && !alone) continue;
+            if (!d && !alone && !(colours[128] >> 24)) continue;
             std::uint32_t& p = argb[static_cast<std::size_t>(y) * stride_px + x];
             const unsigned own = p >> 24;
             const unsigned cover = full ? 255 : inner ? own : 255 - own;
             const unsigned level = strengthened(static_cast<unsigned>(std::abs(d)), strength);
-            std::uint32_t fx =
-                d > 0 ? tinted(f.highlight, mul255(level, cover)) : tinted(f.color, mul255(level, cover));
+            std::uint32_t fx;
+            if (graded) {
+                // Highlight levels count down from the middle, shadow ones up.
+                const int at = std::clamp(128 + (d > 0 ? -1 : 1) * static_cast<int>(level + 1) / 2, 0, 255);
+                fx = scaled(colours[static_cast<std::size_t>(at)], cover);
+            } else {
+                fx = d > 0 ? tinted(f.highlight, mul255(level, cover)) : tinted(f.color, mul255(level, cover));
+            }
             p = composite(p, fx, inner || full, f.knockout, f.hide_object);
         }
     }
+}
+
+// Colours are weighed unpremultiplied; the result is held within 0..255.
+// Neighbours past the box are its edge pixels (clamp) or the filter's
+// colour.
+void convolution(std::uint32_t* argb, int width, int height, int stride_px, const Filter& f) {
+    const int kx = f.kernel_x, ky = f.kernel_y;
+    if (kx <= 0 || ky <= 0 || f.kernel.size() != static_cast<std::size_t>(kx) * ky) return;
+    std::vector<float> src(static_cast<std::size_t>(width) * height * 4);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const std::uint32_t p = argb[static_cast<std::size_t>(y) * stride_px + x];
+            const float a = float(p >> 24);
+            float* o = &src[(static_cast<std::size_t>(y) * width + x) * 4];
+            for (int c = 0; c < 3; ++c) o[c] = a > 0 ? std::min(255.0f, float((p >> (16 - 8 * c)) & 255) * 255 / a) : 0;
+            o[3] = a;
+        }
+    const float outside[4] = {float(f.color.r), float(f.color.g), float(f.color.b), float(f.color.a)};
+    const float div = std::isfinite(f.divisor) && f.divisor != 0 ? f.divisor : 1;
+    const float bias = std::isfinite(f.bias) ? f.bias : 0;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            float sum[4] = {0, 0, 0, 0};
+            for (int j = 0; j < ky; ++j)
+                for (int i = 0; i < kx; ++i) {
+                    const float w = f.kernel[static_cast<std::size_t>(j) * kx + i];
+                    if (w == 0 || !std::isfinite(w)) continue;
+                    int sx = x + i - kx / 2, sy = y + j - ky / 2;
+                    const bool in = sx >= 0 && sx < width && sy >= 0 && sy < height;
+                    if (!in && f.clamp) {
+                        sx = std::clamp(sx, 0, width - 1);
+                        sy = std::clamp(sy, 0, height - 1);
+                    }
+                    const float* p = in || f.clamp ? &src[(static_cast<std::size_t>(sy) * width + sx) * 4] : outside;
+                    for (int c = 0; c < 4; ++c) sum[c] += p[c] * w;
+                }
+            const float* self = &src[(static_cast<std::size_t>(y) * width + x) * 4];
+            float out[4];
+            for (int c = 0; c < 4; ++c) out[c] = std::clamp(sum[c] / div + bias, 0.0f, 255.0f);
+            if (f.preserve_alpha) out[3] = self[3];
+            const auto al = static_cast<unsigned>(std::lround(out[3]));
+            auto pm = [&](float c) { return static_cast<unsigned>(std::lround(c * out[3] / 255.0f)); };
+            argb[static_cast<std::size_t>(y) * stride_px + x] = pack(al, pm(out[0]), pm(out[1]), pm(out[2]));
+        }
 }
 
 void color_matrix(std::uint32_t* argb, int width, int height, int stride_px, const Filter& f) {
@@ -341,8 +442,7 @@ void box_blur(std::uint8_t* data, int width, int height, int stride, int channel
     BlurBuffers& b = scratch().blur;
     const auto row_bytes = static_cast<std::size_t>(stride);
     // Box blurs along the two axes give the same picture in either order.
-    if (!by.none())
-        for (int pass = 0; pass < passes; ++pass) blur_columns(data, width, height, row_bytes, channels, by, b);
+    if (!by.none()) blur_columns(data, width, height, row_bytes, channels, by, passes, b);
     if (!bx.none() && passes > 0) {
         if (channels == 4) blur_rows<std::uint32_t>(data, width, height, row_bytes, bx, passes, b);
         else blur_rows<std::uint8_t>(data, width, height, row_bytes, bx, passes, b);
@@ -376,6 +476,9 @@ Area reach(const std::uint32_t* argb, int width, int height, int stride_px, cons
 
 // Sweeps a filter makes over each pixel it can reach.
 std::size_t sweeps(const Filter& f, double scale) {
+    if (f.kind == Filter::Kind::convolution)
+        return 2 + 4 * static_cast<std::size_t>(std::max(0, f.kernel_x)) *
+                       static_cast<std::size_t>(std::max(0, f.kernel_y));
     const std::size_t planes = f.kind == Filter::Kind::blur ? 4 : 1;
     const auto passes = static_cast<std::size_t>(blur_passes(f));
     const std::size_t axes = (reach_of(f.blur_x, scale) > 0 ? 1 : 0) + (reach_of(f.blur_y, scale) > 0 ? 1 : 0);
@@ -404,8 +507,11 @@ bool apply_filter(std::uint32_t* argb, int width, int height, int stride_px, con
     height = a.height;
     switch (f.kind) {
         case Filter::Kind::drop_shadow:
-        case Filter::Kind::glow: shadow(argb, width, height, stride_px, f, scale); break;
-        case Filter::Kind::bevel: bevel(argb, width, height, stride_px, f, scale); break;
+        case Filter::Kind::glow:
+        case Filter::Kind::gradient_glow: shadow(argb, width, height, stride_px, f, scale); break;
+        case Filter::Kind::bevel:
+        case Filter::Kind::gradient_bevel: bevel(argb, width, height, stride_px, f, scale); break;
+        case Filter::Kind::convolution: convolution(argb, width, height, stride_px, f); break;
         case Filter::Kind::color_matrix: color_matrix(argb, width, height, stride_px, f); break;
         case Filter::Kind::blur:
             box_blur(reinterpret_cast<std::uint8_t*>(argb), width, height, stride_px * 4, 4, box_width(f.blur_x, scale),
@@ -417,6 +523,8 @@ bool apply_filter(std::uint32_t* argb, int width, int height, int stride_px, con
 }
 
 std::array<int, 2> filter_reach(const Filter& f, double scale) {
+    // A convolution stays within its object's box.
+    if (f.kind == Filter::Kind::convolution) return {0, 0};
     const Offset o = offset_of(f, scale);
     const int passes = blur_passes(f);
     return {2 * reach_of(f.blur_x, scale) * passes + std::abs(o.dx) + 2,
@@ -425,15 +533,19 @@ std::array<int, 2> filter_reach(const Filter& f, double scale) {
 
 std::array<int, 4> opaque_box(const std::uint32_t* px, int width, int height, int stride_px) {
     int x0 = width, y0 = height, x1 = -1, y1 = -1;
+    // Each row is read from its ends inwards, up to its first pixel that
+    // shows on either side: the inside of an object is not read at all.
     for (int y = 0; y < height; ++y) {
         const std::uint32_t* row = px + static_cast<std::ptrdiff_t>(y) * stride_px;
-        for (int x = 0; x < width; ++x) {
-            if (!(row[x] >> 24)) continue;
-            x0 = std::min(x0, x);
-            x1 = std::max(x1, x);
-            y0 = std::min(y0, y);
-            y1 = std::max(y1, y);
-        }
+        int left = 0;
+        while (left < width && !(row[left] >> 24)) ++left;
+        if (left == width) continue;
+        int right = width - 1;
+        while (!(row[right] >> 24)) --right;
+        x0 = std::min(x0, left);
+        x1 = std::max(x1, right);
+        y0 = std::min(y0, y);
+        y1 = y;
     }
     return x1 < 0 ? std::array<int, 4>{0, 0, 0, 0} : std::array<int, 4>{x0, y0, x1 - x0 + 1, y1 - y0 + 1};
 }
