@@ -64,10 +64,17 @@ void let_go_if_large(Scratch& s) {
 
 // The pointers never overlap: saying so lets the compiler run the loops
 // on many columns at once (bytes could otherwise alias the sums).
+// Where the processor has wider vector units the loops use them too.
+#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__) && defined(__linux__)
+#define TAVRIN_WIDE_VECTORS __attribute__((target_clones("avx2", "default")))
+#else
+#define TAVRIN_WIDE_VECTORS
+#endif
+
 template <class Sum>
-void sum_columns(std::uint8_t* data, int height, std::size_t stride, std::size_t n, const Box& box,
-                 const std::uint8_t* __restrict copy, std::size_t copy_stride, const std::uint8_t* __restrict zeros,
-                 Sum* __restrict sum) {
+TAVRIN_WIDE_VECTORS void sum_columns(std::uint8_t* data, int height, std::size_t stride, std::size_t n, const Box& box,
+                                     const std::uint8_t* __restrict copy, std::size_t copy_stride,
+                                     const std::uint8_t* __restrict zeros, Sum* __restrict sum) {
     using Wide = std::conditional_t<sizeof(Sum) == 2, std::uint32_t, std::uint64_t>;
     constexpr int shift = 8 * sizeof(Sum);
     const int r = box.full;
