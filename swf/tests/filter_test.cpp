@@ -136,5 +136,36 @@ TEST(SwfFilter, GroupsCostTheBoxTheyCover) {
     }
 }
 
+// The largest a file can ask for still draws, in bounded work: a 255 by
+// 255 convolution, gradient filters with the widest blur, most passes and
+// strength, a gradient of 255 stops in any order, a kernel shorter than
+// its size says.
+TEST(SwfFilter, LargestValuesOfTheNewKindsDrawWithinBounds) {
+    Filter conv = kind_of(Filter::Kind::convolution);
+    conv.kernel_x = conv.kernel_y = 255;
+    conv.kernel.assign(255 * 255, 1.0f);
+    conv.divisor = 0;
+    Filter short_kernel = conv;
+    short_kernel.kernel.resize(3);
+    Filter ramp = kind_of(Filter::Kind::gradient_bevel);
+    for (int i = 0; i < 255; ++i)
+        ramp.gradient.push_back({static_cast<std::uint8_t>((i * 97) % 256), {255, 0, 0, static_cast<std::uint8_t>(i)}});
+    ramp.blur_x = ramp.blur_y = 255;
+    ramp.passes = 15;
+    ramp.strength = 255;
+    ramp.distance = 1e9;
+    Filter glow = ramp;
+    glow.kind = Filter::Kind::gradient_glow;
+    for (const auto& list :
+         {std::vector<Filter>{conv, short_kernel}, std::vector<Filter>{ramp, glow}, std::vector<Filter>(64, ramp)}) {
+        auto p = load(movie(540, 540, {rect_shape(1, 100, 100, 440, 440, kBlue), placed_with(1, 1, list)}, 8));
+        ASSERT_TRUE(p);
+        ASSERT_TRUE(p->advance_frame().ok());
+        Image img(540, 540);
+        img.draw(*p);
+        EXPECT_LE(img.at(270, 270).a, 255);
+    }
+}
+
 }  // namespace
 }  // namespace tavrin::swf::testing
