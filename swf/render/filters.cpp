@@ -42,6 +42,7 @@ struct BlurBuffers final {
 struct Scratch final {
     BlurBuffers blur;
     std::vector<std::uint8_t> alpha, padded;
+    std::vector<std::int16_t> diff;
 };
 constexpr std::size_t kKeptBytes = std::size_t{64} << 20;
 
@@ -58,7 +59,7 @@ std::size_t bytes_of(const V& v) {
 void let_go_if_large(Scratch& s) {
     const std::size_t kept = bytes_of(s.blur.copy) + bytes_of(s.blur.zeros) + bytes_of(s.blur.sum16) +
                              bytes_of(s.blur.sum32) + bytes_of(s.blur.transposed) + bytes_of(s.alpha) +
-                             bytes_of(s.padded);
+                             bytes_of(s.padded) + bytes_of(s.diff);
     if (kept > kKeptBytes) s = Scratch{};
 }
 
@@ -352,13 +353,27 @@ void bevel(std::uint32_t* argb, int width, int height, int stride_px, const Filt
     const bool alone = f.knockout || f.hide_object;
     const bool graded = f.kind == Filter::Kind::gradient_bevel;
     const std::array<std::uint32_t, 256> colours = graded ? ramp(f.gradient) : std::array<std::uint32_t, 256>{};
+    // Without knockout or a hidden object, an effect that is nothing (no
+    // difference in light, nothing to cover) leaves the pixel as it is.
+    const bool skip_level = !alone && !(colours[128] >> 24);
+    std::vector<std::int16_t>& diff = scratch().diff;
+    diff.resize(static_cast<std::size_t>(width));
     for (int y = 0; y < height; ++y) {
+        // The row's differences first, in one loop over many pixels at once.
+        const std::uint8_t* __restrict towards =
+            &lit.data[static_cast<std::size_t>(y + oy + lit.py) * lit.stride + static_cast<std::size_t>(lit.px + ox)];
+        const std::uint8_t* __restrict away =
+            &lit.data[static_cast<std::size_t>(y - oy + lit.py) * lit.stride + static_cast<std::size_t>(lit.px - ox)];
+        std::int16_t* __restrict row_diff = diff.data();
+        for (int x = 0; x < width; ++x)
+            row_diff[x] = static_cast<std::int16_t>(static_cast<std::int16_t>(towards[x]) - away[x]);
         for (int x = 0; x < width; ++x) {
-            const int d = lit.at(x + ox, y + oy) - lit.at(x - ox, y - oy);
-            if (!d && !alone && !(colours[128] >> 24)) continue;
+            const int d = row_diff[x];
+            if (!d && skip_level) continue;
             std::uint32_t& p = argb[static_cast<std::size_t>(y) * stride_px + x];
             const unsigned own = p >> 24;
             const unsigned cover = full ? 255 : inner ? own : 255 - own;
+            if (!cover && !alone) continue;
             const unsigned level = strengthened(static_cast<unsigned>(std::abs(d)), strength);
             std::uint32_t fx;
             if (graded) {
