@@ -46,6 +46,7 @@ set(TAVRIN_SWF_SOURCES
   render/stroke_geometry.cpp
   render/paint_math.cpp
   render/filters.cpp
+  render/group_box.cpp
   render/pen.cpp
   render/renderer.cpp
   render/render_cache.cpp

@@ -61,6 +61,43 @@ Filter read_bevel(Reader& r) {
     return f;
 }
 
+// Gradient glows and bevels: the colours, then their ratios, then what a
+// bevel holds, with a bevel's flags.
+Filter read_gradient(Reader& r, Filter::Kind kind) {
+    Filter f;
+    f.kind = kind;
+    const unsigned n = r.u8();
+    f.gradient.resize(n);
+    for (auto& g : f.gradient) g.color = read_rgba(r);
+    for (auto& g : f.gradient) g.ratio = r.u8();
+    f.blur_x = fixed16(r);
+    f.blur_y = fixed16(r);
+    f.angle = fixed16(r);
+    f.distance = fixed16(r);
+    f.strength = r.fixed8();
+    const std::uint8_t flags = r.u8();
+    set_composite_flags(f, flags);
+    f.on_top = flags & 0x10;
+    f.passes = flags & 0x0F;
+    return f;
+}
+
+Filter read_convolution(Reader& r) {
+    Filter f;
+    f.kind = Filter::Kind::convolution;
+    f.kernel_x = r.u8();
+    f.kernel_y = r.u8();
+    f.divisor = r.f32();
+    f.bias = r.f32();
+    f.kernel.resize(static_cast<std::size_t>(f.kernel_x) * f.kernel_y);
+    for (float& v : f.kernel) v = r.f32();
+    f.color = read_rgba(r);
+    const std::uint8_t flags = r.u8();
+    f.clamp = flags & 0x02;
+    f.preserve_alpha = flags & 0x01;
+    return f;
+}
+
 Filter read_color_matrix(Reader& r) {
     Filter f;
     f.kind = Filter::Kind::color_matrix;
@@ -78,17 +115,9 @@ bool read_filters(Reader& r, std::vector<Filter>& out) {
             case 1: out.push_back(read_blur(r)); break;
             case 2: out.push_back(read_shadow(r, true)); break;
             case 3: out.push_back(read_bevel(r)); break;
-            case 4:
-            case 7: {  // gradient glow / bevel
-                unsigned colors = r.u8();
-                r.skip(colors * 5 + 19);
-                break;
-            }
-            case 5: {  // convolution
-                unsigned mx = r.u8(), my = r.u8();
-                r.skip(8 + mx * my * 4 + 5);
-                break;
-            }
+            case 4: out.push_back(read_gradient(r, Filter::Kind::gradient_glow)); break;
+            case 5: out.push_back(read_convolution(r)); break;
+            case 7: out.push_back(read_gradient(r, Filter::Kind::gradient_bevel)); break;
             case 6: out.push_back(read_color_matrix(r)); break;
             default: return false;
         }

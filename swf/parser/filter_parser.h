@@ -7,9 +7,8 @@
 
 namespace tavrin::swf {
 
-// Reads a filter list. Kinds that are not drawn (gradient glow and bevel,
-// convolution) are skipped by their size; false when the list is broken
-// (an unknown kind or too short), and what follows it cannot be read.
+// Reads a filter list; false when the list is broken (an unknown kind or
+// too short), and what follows it cannot be read.
 bool read_filters(Reader& r, std::vector<Filter>& out);
 
 }  // namespace tavrin::swf

@@ -42,6 +42,7 @@ struct ColorTransform final {
 struct GradientStop final {
     std::uint8_t ratio = 0;
     Rgba color;
+    bool operator==(const GradientStop&) const = default;
 };
 
 enum class FillKind : std::uint8_t { solid, linear, radial, focal, bitmap };
@@ -150,9 +151,19 @@ using ClipActions = std::shared_ptr<const std::vector<ClipAction>>;
 // The filters of PlaceObject3 and of the `filters` property. A glow is a
 // shadow at distance 0; a bevel lights its object's edges from `angle`
 // (highlight on the lit side, `color` the shadow on the other). Gradient
-// glows and bevels and convolutions are not drawn.
+// glows and bevels colour their levels by `gradient` instead; a
+// convolution weighs each pixel's neighbours by `kernel`.
 struct Filter final {
-    enum class Kind : std::uint8_t { drop_shadow, glow, blur, bevel, color_matrix } kind = Kind::drop_shadow;
+    enum class Kind : std::uint8_t {
+        drop_shadow,
+        glow,
+        blur,
+        bevel,
+        color_matrix,
+        gradient_glow,
+        gradient_bevel,
+        convolution
+    } kind = Kind::drop_shadow;
     Rgba color;                      // shadow or glow; a bevel's shadow
     Rgba highlight;                  // bevel
     double blur_x = 0, blur_y = 0;   // pixels
@@ -163,6 +174,15 @@ struct Filter final {
     bool hide_object = false;        // the shadow without its object
     bool on_top = false;             // bevel: both inside and outside the edge
     std::array<float, 20> matrix{};  // colour matrix, rows of r, g, b, a
+    // Gradient glow: the level (0..255) picks the colour; gradient bevel:
+    // 0 the full highlight, 128 neither, 255 the full shadow.
+    std::vector<GradientStop> gradient;
+    // Convolution: `kernel_x` by `kernel_y` weights, row by row; pixels
+    // past the object's box are its edge pixels (clamp) or `color`.
+    int kernel_x = 0, kernel_y = 0;
+    std::vector<float> kernel;
+    float divisor = 1, bias = 0;
+    bool clamp = true, preserve_alpha = true;
     bool operator==(const Filter&) const = default;
 };
 

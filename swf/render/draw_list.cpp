@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "render/group_box.h"
+
 namespace tavrin::swf {
 namespace {
 
@@ -270,6 +272,7 @@ std::vector<DrawNode> flatten(const Stage& stage, const Matrix& base) {
     Flattener flat(stage.movie(), 20 * std::sqrt(std::fabs(base.a * base.d - base.b * base.c)), out);
     flat.set_base(base);
     flat.root(stage.root(), base);
+    measure_filter_groups(out);
     if (flat.mixes_with_stage()) {
         DrawNode bg;
         bg.kind = DrawNode::Kind::backdrop;

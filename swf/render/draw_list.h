@@ -14,6 +14,11 @@
 
 namespace tavrin::swf {
 
+// A rectangle of output pixels.
+struct PixelBox final {
+    int x = 0, y = 0, width = 0, height = 0;
+};
+
 struct DrawNode final {
     // shape: a shape or glyph; clip: only carries a placement to its
     // children. A mask is drawn between mask_begin and mask_content, the
@@ -54,6 +59,9 @@ struct DrawNode final {
     // what was drawn.
     std::shared_ptr<const std::vector<Filter>> filters;
     double filter_scale = 1;  // output pixels per stage pixel, for filters
+    // Where the group this node opens can draw (group_box.h), when known.
+    PixelBox group_box;
+    bool group_box_known = false;
     // Not normal: the node and its children are drawn into a group laid
     // onto what is under it in this mode (after the filters).
     BlendMode blend = BlendMode::normal;

@@ -13,8 +13,9 @@
 namespace tavrin::swf {
 
 // Box blur of `channels` (1 or 4) interleaved bytes a pixel (`stride` bytes a
-// row), `passes` times, radius in pixels along each axis.
-void box_blur(std::uint8_t* data, int width, int height, int stride, int channels, int radius_x, int radius_y,
+// row), `passes` times, the boxes `box_x` and `box_y` pixels wide (at most
+// 511; 1 or less is no blur along that axis).
+void box_blur(std::uint8_t* data, int width, int height, int stride, int channels, double box_x, double box_y,
               int passes);
 
 // The box round the pixels of an image that are not transparent: x, y,
@@ -23,6 +24,10 @@ std::array<int, 4> opaque_box(const std::uint32_t* px, int width, int height, in
 
 // Blur passes a filter takes: its quality, at most 15 (0: no blur).
 int blur_passes(const Filter& f);
+
+// How far a filter's effect can reach past its object's pixels, along x
+// and y, in output pixels (`scale` of them a stage pixel).
+std::array<int, 2> filter_reach(const Filter& f, double scale);
 
 // Applies one filter to `argb` (width x height, `stride_px` a row) in
 // place. `scale` is output pixels per stage pixel. `budget` is the work

@@ -50,6 +50,7 @@ struct Pen::State final {
     cairo_t* cr = nullptr;
     int width = 0, height = 0;
     std::vector<cairo_pattern_t*> masks;    // of the open groups, innermost last
+    std::vector<bool> boxed;                // with them: the group was opened within a box
     std::unique_ptr<BitmapSurface> source;  // the bitmap being painted, if any
 
     // Sets a pattern as the source, keeping the bitmap it paints (if any)
@@ -234,9 +235,28 @@ void Pen::text(double x, double y, const std::string& utf8) {
 
 void Pen::paint() { cairo_paint(s_->cr); }
 
-void Pen::push_group() {
+void Pen::push_group(const PixelBox* box) {
+    if (box) {
+        // The group's picture is only as large as the clip.
+        cairo_save(s_->cr);
+        cairo_matrix_t m;
+        cairo_get_matrix(s_->cr, &m);
+        cairo_identity_matrix(s_->cr);
+        cairo_new_path(s_->cr);
+        cairo_rectangle(s_->cr, box->x, box->y, std::max(0, box->width), std::max(0, box->height));
+        cairo_clip(s_->cr);
+        cairo_set_matrix(s_->cr, &m);
+    }
     cairo_push_group(s_->cr);
     s_->masks.push_back(nullptr);
+    s_->boxed.push_back(box != nullptr);
+}
+
+// Ends the clip a boxed group was opened with, once the group is laid.
+void Pen::unbox() {
+    if (s_->boxed.empty()) return;
+    if (s_->boxed.back()) cairo_restore(s_->cr);
+    s_->boxed.pop_back();
 }
 
 void Pen::mask_content() {
@@ -254,6 +274,7 @@ void Pen::pop_masked() {
     if (mask) cairo_mask(s_->cr, mask);  // closed before its content began: nothing shows
     if (mask) cairo_pattern_destroy(mask);
     cairo_pattern_destroy(content);
+    unbox();
 }
 
 namespace {
@@ -313,37 +334,38 @@ void lay(cairo_t* cr, cairo_pattern_t* content, BlendMode mode, const std::array
 
 }  // namespace
 
-// Filters work on the group's pixels: the content is copied into an image
-// of the output's size, filtered there and laid back.
+// Filters work on the group's own pixels, in place: its picture covers the
+// box it was opened with (or the output), and the filters stay within it.
 void Pen::pop_filtered(const std::vector<Filter>* filters, double scale, BlendMode blend, std::size_t& budget) {
     if (s_->masks.empty()) return;
     s_->masks.pop_back();
     cairo_pattern_t* content = cairo_pop_group(s_->cr);
-    if ((!filters || filters->empty()) && blend != BlendMode::alpha) {
-        lay(s_->cr, content, blend, {});
-        cairo_pattern_destroy(content);
-        return;
-    }
-    cairo_surface_t* img = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, s_->width, s_->height);
-    cairo_t* c = cairo_create(img);
-    cairo_set_source(c, content);
-    cairo_paint(c);
-    cairo_destroy(c);
-    cairo_pattern_destroy(content);
-    cairo_surface_flush(img);
-    auto* px = reinterpret_cast<std::uint32_t*>(cairo_image_surface_get_data(img));
+    const bool filtered = filters && !filters->empty();
+    cairo_surface_t* img = nullptr;
     std::array<int, 4> box{};
-    if (px) {
+    if ((filtered || blend == BlendMode::alpha) && cairo_pattern_get_surface(content, &img) == CAIRO_STATUS_SUCCESS &&
+        cairo_surface_get_type(img) == CAIRO_SURFACE_TYPE_IMAGE &&
+        cairo_image_surface_get_format(img) == CAIRO_FORMAT_ARGB32) {
+        cairo_surface_flush(img);
+        auto* px = reinterpret_cast<std::uint32_t*>(cairo_image_surface_get_data(img));
+        const int w = cairo_image_surface_get_width(img), h = cairo_image_surface_get_height(img);
         const int stride_px = cairo_image_surface_get_stride(img) / 4;
-        for (const Filter& f : filters ? *filters : std::vector<Filter>{})
-            apply_filter(px, s_->width, s_->height, stride_px, f, scale, budget);
-        if (blend == BlendMode::alpha) box = opaque_box(px, s_->width, s_->height, stride_px);
+        if (px && filtered)
+            for (const Filter& f : *filters) apply_filter(px, w, h, stride_px, f, scale, budget);
+        if (px && blend == BlendMode::alpha) {
+            // The box is in the group's pixels; the group starts where its
+            // device offset says.
+            double dx = 0, dy = 0;
+            cairo_surface_get_device_offset(img, &dx, &dy);
+            box = opaque_box(px, w, h, stride_px);
+            box[0] -= static_cast<int>(dx);
+            box[1] -= static_cast<int>(dy);
+        }
+        cairo_surface_mark_dirty(img);
     }
-    cairo_surface_mark_dirty(img);
-    cairo_pattern_t* filtered = cairo_pattern_create_for_surface(img);
-    cairo_surface_destroy(img);
-    lay(s_->cr, filtered, blend, box);
-    cairo_pattern_destroy(filtered);
+    lay(s_->cr, content, blend, box);
+    cairo_pattern_destroy(content);
+    unbox();
 }
 
 }  // namespace tavrin::swf

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "parser/types.h"
+#include "render/draw_list.h"
 #include "render/shape_geometry.h"
 #include "render/stroke_geometry.h"
 
@@ -70,7 +71,9 @@ public:
     // Groups: drawing goes into a new group until it is popped. A mask
     // group's first part becomes the mask of what is drawn after
     // `mask_content`.
-    void push_group();
+    // `box` (output pixels), when given, bounds the group: nothing drawn
+    // into it lands outside.
+    void push_group(const PixelBox* box = nullptr);
     void mask_content();
     void pop_masked();
     // Lays the group onto what is under it after its filters (if any), in
@@ -82,6 +85,8 @@ public:
     void flush();
 
 private:
+    void unbox();
+
     struct State;
     std::unique_ptr<State> s_;
 };

@@ -47,9 +47,10 @@ std::size_t group_segments(std::size_t output_pixels) {
 // draws it with the pen.
 class Painter final {
 public:
-    Painter(Pen& pen, const GeometryCache& cache, const Limits& limits, std::size_t budget, std::size_t output_pixels)
+    Painter(Pen& pen, const GeometryCache& cache, const Limits& limits, std::size_t budget, int width, int height)
         : pen_(pen), cache_(cache), budget_(budget), max_extent_(limits.max_shape_extent_px),
-          output_pixels_(output_pixels) {}
+          output_pixels_(static_cast<std::size_t>(width) * static_cast<std::size_t>(height)), width_(width),
+          height_(height) {}
     ~Painter() {
         while (!groups_.empty()) close_group();
     }
@@ -58,7 +59,7 @@ public:
 
     void draw(const DrawNode& n) {
         using K = DrawNode::Kind;
-        if (n.filters || n.blend != BlendMode::normal) open_filter_group(n.filters.get(), n.filter_scale, n.blend);
+        if (n.filters || n.blend != BlendMode::normal) open_filter_group(n);
         bool clipped = n.field && n.kind != K::field_box && clip_to_field(*n.field, n.field_matrix);
         switch (n.kind) {
             case K::shape:
@@ -231,21 +232,30 @@ private:
         pen_.restore();
     }
 
-    void open_group(Group g) {
-        pen_.push_group();
+    void open_group(Group g, const PixelBox* box = nullptr) {
+        pen_.push_group(box);
         groups_.push_back(g);
     }
 
     // A filter that does not fit what is left is left out; what is left
-    // still serves the shapes.
-    void open_filter_group(const std::vector<Filter>* filters, double scale, BlendMode blend) {
-        const std::size_t cost = group_segments(output_pixels_);
+    // still serves the shapes. A group whose box is known (and that mixes
+    // with nothing but plain "over") costs and covers only that box.
+    void open_filter_group(const DrawNode& n) {
+        const PixelBox* box = n.group_box_known && n.blend == BlendMode::normal ? &n.group_box : nullptr;
+        const std::size_t cost = group_segments(box ? box_pixels(*box) : output_pixels_);
         if (cost > budget_) {
-            groups_.push_back({DrawNode::Kind::group_end, nullptr, BlendMode::normal, scale, false});
+            groups_.push_back({DrawNode::Kind::group_end, nullptr, BlendMode::normal, n.filter_scale, false});
             return;
         }
         budget_ -= cost;
-        open_group({DrawNode::Kind::group_end, filters, blend, scale});
+        open_group({DrawNode::Kind::group_end, n.filters.get(), n.blend, n.filter_scale}, box);
+    }
+
+    // The output pixels within a box.
+    std::size_t box_pixels(const PixelBox& b) const {
+        const long x0 = std::max(0, b.x), y0 = std::max(0, b.y);
+        const long x1 = std::min<long>(width_, long{b.x} + b.width), y1 = std::min<long>(height_, long{b.y} + b.height);
+        return x1 > x0 && y1 > y0 ? static_cast<std::size_t>((x1 - x0) * (y1 - y0)) : 0;
     }
 
     void close_group() {
@@ -267,6 +277,7 @@ private:
     std::size_t budget_;
     double max_extent_;
     std::size_t output_pixels_;
+    int width_, height_;
     std::vector<Group> groups_;
 };
 
@@ -285,8 +296,7 @@ Canvas::Canvas(const RenderTarget& t, const GeometryCache& geometry, const Limit
                std::size_t segments_left)
     : s_(std::make_unique<State>()) {
     s_->pen = std::make_unique<Pen>(t, clear);
-    s_->painter = std::make_unique<Painter>(*s_->pen, geometry, limits, segments_left,
-                                            static_cast<std::size_t>(t.width) * static_cast<std::size_t>(t.height));
+    s_->painter = std::make_unique<Painter>(*s_->pen, geometry, limits, segments_left, t.width, t.height);
 }
 
 Canvas::~Canvas() {

@@ -162,19 +162,40 @@ std::uint8_t filter_code(Filter::Kind k) {
         case Filter::Kind::glow: return 2;
         case Filter::Kind::bevel: return 3;
         case Filter::Kind::color_matrix: return 6;
+        case Filter::Kind::gradient_glow: return 4;
+        case Filter::Kind::convolution: return 5;
+        case Filter::Kind::gradient_bevel: return 7;
     }
     return 0;
+}
+
+void f32(BitWriter& w, float v) {
+    std::uint32_t bits;
+    std::memcpy(&bits, &v, 4);
+    w.u32(bits);
 }
 
 void write_filter(BitWriter& w, const Filter& f) {
     w.u8(filter_code(f.kind));
     if (f.kind == Filter::Kind::color_matrix) {
-        for (float v : f.matrix) {
-            std::uint32_t bits;
-            std::memcpy(&bits, &v, 4);
-            w.u32(bits);
-        }
+        for (float v : f.matrix) f32(w, v);
         return;
+    }
+    if (f.kind == Filter::Kind::convolution) {
+        w.u8(static_cast<std::uint8_t>(f.kernel_x));
+        w.u8(static_cast<std::uint8_t>(f.kernel_y));
+        f32(w, f.divisor);
+        f32(w, f.bias);
+        for (float v : f.kernel) f32(w, v);
+        w.rgba(f.color);
+        w.u8(static_cast<std::uint8_t>((f.clamp ? 0x02 : 0) | (f.preserve_alpha ? 0x01 : 0)));
+        return;
+    }
+    const bool gradient = f.kind == Filter::Kind::gradient_glow || f.kind == Filter::Kind::gradient_bevel;
+    if (gradient) {
+        w.u8(static_cast<std::uint8_t>(f.gradient.size()));
+        for (const auto& g : f.gradient) w.rgba(g.color);
+        for (const auto& g : f.gradient) w.u8(g.ratio);
     }
     if (f.kind == Filter::Kind::blur) {
         fixed16(w, f.blur_x);
@@ -182,9 +203,9 @@ void write_filter(BitWriter& w, const Filter& f) {
         w.u8(static_cast<std::uint8_t>((f.passes & 0x1F) << 3));
         return;
     }
-    const bool bevel = f.kind == Filter::Kind::bevel, glow = f.kind == Filter::Kind::glow;
-    if (bevel) w.rgba(f.highlight);
-    w.rgba(f.color);
+    const bool bevel = f.kind == Filter::Kind::bevel || gradient, glow = f.kind == Filter::Kind::glow;
+    if (f.kind == Filter::Kind::bevel) w.rgba(f.highlight);
+    if (!gradient) w.rgba(f.color);
     fixed16(w, f.blur_x);
     fixed16(w, f.blur_y);
     if (!glow) {
