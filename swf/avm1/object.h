@@ -11,7 +11,8 @@
 
 namespace tavrin::swf {
 class DisplayObject;
-}
+class BitmapCanvas;
+}  // namespace tavrin::swf
 
 namespace tavrin::swf::avm1 {
 
@@ -48,6 +49,8 @@ struct Object final {
     double time = 0;
     // Movie clips
     std::weak_ptr<DisplayObject> clip;
+    // flash.display.BitmapData
+    std::shared_ptr<BitmapCanvas> canvas;
     bool marked = false;
 };
 

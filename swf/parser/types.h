@@ -54,6 +54,7 @@ struct Bitmap final {
     std::uint16_t id = 0;
     int width = 0, height = 0;
     std::vector<std::uint32_t> pixels;
+    std::uint64_t version = 0;  // moves on when a script changes the pixels
     bool decoded() const { return !pixels.empty(); }
 };
 
