@@ -74,7 +74,7 @@ ActionWriter& two_pixels(ActionWriter& a, int x1, int y1, int x2, int y2) {
     return a.op(op::Add2).op(op::SetVariable);
 }
 
-TEST(BitmapData, SizesAndPixelsAsScriptsSeeThem) {
+TEST(SwfBitmapData, SizesAndPixelsAsScriptsSeeThem) {
     std::vector<Case> cases;
     auto add = [&](const char* what, ActionWriter a, const char* expected) {
         cases.push_back({what, std::move(a), expected});
@@ -181,7 +181,7 @@ TEST(BitmapData, SizesAndPixelsAsScriptsSeeThem) {
 
 // The picture follows the pixels: a bitmap changed after it was drawn is
 // drawn again with its new colour, not taken from the kept picture.
-TEST(BitmapData, ShownBitmapFollowsItsPixels) {
+TEST(SwfBitmapData, ShownBitmapFollowsItsPixels) {
     ActionWriter first;
     let(first, "b", "display", "BitmapData", {20, 20, false, double(0xFF0000)});
     call(first, "_root", "attachBitmap", {"@b", 1});
@@ -208,7 +208,7 @@ TEST(BitmapData, ShownBitmapFollowsItsPixels) {
 }
 
 // Bitmaps take from one pool of pixels; what a disposed one held goes back.
-TEST(BitmapData, PixelPoolIsBoundedAndRefilled) {
+TEST(SwfBitmapData, PixelPoolIsBoundedAndRefilled) {
     auto pool = std::make_shared<std::size_t>(100);
     BitmapCanvas a(10, 10, true, 0, pool);
     EXPECT_TRUE(a.valid());
