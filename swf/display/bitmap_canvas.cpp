@@ -115,7 +115,9 @@ void BitmapCanvas::fill(PixelRect r, std::uint32_t argb) {
 
 void BitmapCanvas::copy(const BitmapCanvas& src, PixelRect from, int dx, int dy, const BitmapCanvas* alpha, int ax,
                         int ay, bool merge) {
-    if (!valid() || !src.valid() || (alpha && !alpha->valid())) return;
+    if (!valid() || !src.valid()) return;
+    // Only a transparent alpha bitmap has alpha to give.
+    if (alpha && (!alpha->valid() || !alpha->transparent())) alpha = nullptr;
     const Overlap o = overlap(from, src.width(), src.height(), dx, dy, width(), height());
     // Read first: the source may be this canvas, overlapping the target.
     std::vector<std::uint32_t> rows(std::size_t(o.width) * std::size_t(o.height));
@@ -125,21 +127,28 @@ void BitmapCanvas::copy(const BitmapCanvas& src, PixelRect from, int dx, int dy,
             if (alpha) {
                 const int mx = ax + (o.sx - from.x) + x, my = ay + (o.sy - from.y) + y;
                 const std::uint32_t k = alpha->get32(mx, my) >> 24;
-                auto scale = [k](std::uint32_t c) { return (c * k + 127) / 255; };
-                p = pack(scale(channel(p, 24)), scale(channel(p, 16)), scale(channel(p, 8)), scale(channel(p, 0)));
+                const std::uint32_t c = unmultiply(p);
+                p = premultiply((channel(c, 24) * k / 255) << 24 | (c & 0xFFFFFFu));
             }
             rows[std::size_t(y) * o.width + x] = p;
         }
+    // Where the alpha bitmap does not reach, nothing is copied.
+    auto alpha_covers = [&](int x, int y) {
+        const int mx = ax + (o.sx - from.x) + x, my = ay + (o.sy - from.y) + y;
+        return mx >= 0 && my >= 0 && mx < alpha->width() && my < alpha->height();
+    };
     for (int y = 0; y < o.height; ++y)
         for (int x = 0; x < o.width; ++x) {
+            if (alpha && !alpha_covers(x, y)) continue;
             const std::uint32_t s = rows[std::size_t(y) * o.width + x];
             std::uint32_t& d = at(o.dx + x, o.dy + y);
-            if (merge) {
+            // An opaque canvas has no alpha to take: the source is drawn over it.
+            if (merge || !transparent_) {
                 const std::uint32_t keep = 255 - channel(s, 24);
-                auto over = [&](int sh) { return channel(s, sh) + (channel(d, sh) * keep + 127) / 255; };
+                auto over = [&](int sh) { return channel(s, sh) + channel(d, sh) * keep / 255; };
                 d = pack(over(24), over(16), over(8), over(0));
             } else {
-                d = transparent_ ? s : premultiply(unmultiply(s) | 0xFF000000u);
+                d = s;
             }
         }
     changed();
@@ -242,7 +251,7 @@ void BitmapCanvas::draw(const BitmapCanvas& src, const Matrix& m, const ColorTra
             const std::uint32_t s = premultiply(pack(t.a, t.r, t.g, t.b));
             std::uint32_t& d = at(x, y);
             const std::uint32_t keep = 255 - channel(s, 24);
-            auto over = [&](int sh2) { return channel(s, sh2) + (channel(d, sh2) * keep + 127) / 255; };
+            auto over = [&](int sh2) { return channel(s, sh2) + channel(d, sh2) * keep / 255; };
             d = stored(pack(over(24), over(16), over(8), over(0)));
         }
     changed();

@@ -41,9 +41,10 @@ public:
     void set32(int x, int y, std::uint32_t argb);
     void set_rgb(int x, int y, std::uint32_t rgb);  // keeps the pixel's alpha
     void fill(PixelRect r, std::uint32_t argb);
-    // Copies `from` of `src` to (dx, dy). With `alpha` its alpha channel,
-    // read from (ax, ay) on, scales the source's; `merge` draws the source
-    // over what is there instead of replacing it.
+    // Copies `from` of `src` to (dx, dy). A transparent `alpha` scales the
+    // source's alpha by its own, read from (ax, ay) on, and nothing is
+    // copied where it does not reach. With `merge`, or onto an opaque
+    // canvas, the source is drawn over what is there instead of replacing it.
     void copy(const BitmapCanvas& src, PixelRect from, int dx, int dy, const BitmapCanvas* alpha, int ax, int ay,
               bool merge);
     void transform_colors(PixelRect r, const ColorTransform& cx);
