@@ -209,6 +209,7 @@ struct RemoveObject final {
 
 struct DoAction final {
     std::shared_ptr<const std::vector<std::uint8_t>> code;
+    bool init = false;  // a symbol's DoInitAction
 };
 
 struct FrameLabel final {
