@@ -40,6 +40,7 @@ set(TAVRIN_SWF_SOURCES
   avm1/builtins_display.cpp
   avm1/builtins_filters.cpp
   avm1/builtins_bitmap.cpp
+  avm1/builtins_stage.cpp
   avm1/units.cpp
   avm1/text_fields.cpp
   render/shape_geometry.cpp

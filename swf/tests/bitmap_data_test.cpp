@@ -228,6 +228,19 @@ TEST(SwfBitmapData, InitActionsRunBeforeTheFrameActions) {
     EXPECT_EQ(h.var("r"), "init+frame");
 }
 
+// Scripts lay out by the movie's size.
+TEST(SwfBitmapData, StageGivesTheMovieSize) {
+    ActionWriter a;
+    a.push({"r", "Stage"}).op(op::GetVariable).push({"width"}).op(op::GetMember).push({"x"}).op(op::Add2);
+    a.push({"Stage"}).op(op::GetVariable).push({"height"}).op(op::GetMember).op(op::Add2).op(op::SetVariable);
+    MovieWriter m(8, 120, 90, 12);
+    m.add(do_action(a.bytes()));
+    m.show_frame();
+    ScriptHarness h(m.finish(false));
+    EXPECT_EQ(h.frame(), "");
+    EXPECT_EQ(h.var("r"), "120x90");
+}
+
 // Bitmaps take from one pool of pixels; what a disposed one held goes back.
 TEST(SwfBitmapData, PixelPoolIsBoundedAndRefilled) {
     auto pool = std::make_shared<std::size_t>(100);
