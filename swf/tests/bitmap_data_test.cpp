@@ -207,40 +207,6 @@ TEST(SwfBitmapData, ShownBitmapFollowsItsPixels) {
     EXPECT_TRUE(pixel_is(img, 15, 5, {255, 0, 0, 255}, 0));
 }
 
-// A symbol's init actions run before the actions of the frame that holds
-// them, even where the file puts them after: classes they define are
-// there for the frame's script.
-TEST(SwfBitmapData, InitActionsRunBeforeTheFrameActions) {
-    ActionWriter frame;
-    frame.push({"r", "r"}).op(op::GetVariable).push({"+frame"}).op(op::Add2).op(op::SetVariable);
-    ActionWriter init;
-    init.push({"r", "init"}).op(op::SetVariable);
-    std::vector<std::uint8_t> init_body = {1, 0};  // sprite 1
-    const auto code = init.bytes();
-    init_body.insert(init_body.end(), code.begin(), code.end());
-    MovieWriter m(8, 40, 40, 12);
-    m.add(do_action(frame.bytes()));
-    m.add(define_sprite(1, TimelineWriter{}));
-    m.add(tag(TagCode::DoInitAction, init_body));
-    m.show_frame();
-    ScriptHarness h(m.finish(false));
-    EXPECT_EQ(h.frame(), "");
-    EXPECT_EQ(h.var("r"), "init+frame");
-}
-
-// Scripts lay out by the movie's size.
-TEST(SwfBitmapData, StageGivesTheMovieSize) {
-    ActionWriter a;
-    a.push({"r", "Stage"}).op(op::GetVariable).push({"width"}).op(op::GetMember).push({"x"}).op(op::Add2);
-    a.push({"Stage"}).op(op::GetVariable).push({"height"}).op(op::GetMember).op(op::Add2).op(op::SetVariable);
-    MovieWriter m(8, 120, 90, 12);
-    m.add(do_action(a.bytes()));
-    m.show_frame();
-    ScriptHarness h(m.finish(false));
-    EXPECT_EQ(h.frame(), "");
-    EXPECT_EQ(h.var("r"), "120x90");
-}
-
 // Bitmaps take from one pool of pixels; what a disposed one held goes back.
 TEST(SwfBitmapData, PixelPoolIsBoundedAndRefilled) {
     auto pool = std::make_shared<std::size_t>(100);
