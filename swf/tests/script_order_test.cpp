@@ -57,5 +57,39 @@ TEST(SwfScriptOrder, ForInVisitsNewestNameFirst) {
     EXPECT_EQ(h.var("r"), "cdba");
 }
 
+// setMask changes the mask only when told to: nothing, or a name of no
+// clip, leaves it; null takes it off; a name may be a variable holding a clip.
+TEST(SwfScriptOrder, SetMaskKeepsItsMaskUnlessToldOtherwise) {
+    struct Case {
+        std::vector<std::vector<PushValue>> calls;  // arguments of each a.setMask
+        const char* mask;                           // name of a's mask after them
+    };
+    const std::vector<Case> cases = {
+        {{{"m"}}, "m"}, {{{"m"}, {}}, "m"}, {{{"m"}, {"nothing"}}, "m"}, {{{"m"}, {NullV{}}}, ""}, {{{"v"}}, "n"},
+    };
+    for (const auto& c : cases) {
+        ActionWriter a;
+        int depth = 1;
+        for (const char* name : {"a", "m", "n"})
+            a.push({depth++, name, 2, "_root"})
+                .op(op::GetVariable)
+                .push({"createEmptyMovieClip"})
+                .op(op::CallMethod)
+                .op(op::Pop);
+        a.push({"v", "n"}).op(op::GetVariable).op(op::SetVariable);
+        for (const auto& args : c.calls) {
+            for (const auto& v : args) a.push({v});
+            a.push({static_cast<int>(args.size()), "a"}).op(op::GetVariable).push({"setMask"}).op(op::CallMethod);
+            a.op(op::Pop);
+        }
+        ScriptHarness h(script_movie(a));
+        EXPECT_EQ(h.frame(), "");
+        auto clip = h.stage().root().child_named("a", true);
+        ASSERT_TRUE(clip);
+        auto mask = clip->script_mask.lock();
+        EXPECT_EQ(mask ? mask->name : "", c.mask) << c.calls.size() << " calls, mask " << c.mask;
+    }
+}
+
 }  // namespace
 }  // namespace tavrin::swf::testing
