@@ -20,6 +20,7 @@ set(TAVRIN_SWF_SOURCES
   display/stage.cpp
   display/morph_frames.cpp
   display/frame_budget.cpp
+  display/bitmap_canvas.cpp
   avm1/value.cpp
   avm1/object.cpp
   avm1/vm.cpp
@@ -38,6 +39,8 @@ set(TAVRIN_SWF_SOURCES
   avm1/builtins_number.cpp
   avm1/builtins_display.cpp
   avm1/builtins_filters.cpp
+  avm1/builtins_bitmap.cpp
+  avm1/builtins_stage.cpp
   avm1/units.cpp
   avm1/text_fields.cpp
   render/shape_geometry.cpp

@@ -171,6 +171,8 @@ void install_drawing_builtins(Vm& vm);
 void install_clip_builtins(Vm& vm);
 void install_color_builtins(Vm& vm);
 void install_text_field_builtins(Vm& vm);
+void install_bitmap_builtins(Vm& vm);
+void install_stage_builtins(Vm& vm);
 
 void install_builtins(Vm& vm) {
     vm.object_proto = vm.make(Object::Kind::plain);
@@ -247,6 +249,8 @@ void install_builtins(Vm& vm) {
     install_clip_builtins(vm);
     install_color_builtins(vm);
     install_text_field_builtins(vm);
+    install_bitmap_builtins(vm);
+    install_stage_builtins(vm);
 }
 
 }  // namespace tavrin::swf::avm1

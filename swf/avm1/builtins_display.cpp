@@ -79,7 +79,8 @@ DisplayObject* clip_at_path(Vm& vm, DisplayObject& from, const std::string& path
             at = at->parent;
         } else if (!part.empty()) {
             auto child = at->child_named(part, vm.version() >= 7);
-            at = child.get();
+            // A name may also be a variable of the clip holding a clip.
+            at = child ? child.get() : vm.clip_of(vm.get_member(vm.clip_value(*at), part));
         }
         start = end + 1;
     }
@@ -87,14 +88,17 @@ DisplayObject* clip_at_path(Vm& vm, DisplayObject& from, const std::string& path
 }
 
 // mc.setMask(other) shows mc only where `other` covers it, and stops
-// drawing `other` itself; setMask(null) takes the mask off.
+// drawing `other` itself; setMask(null) takes the mask off. A call with
+// nothing, or with what names no clip, leaves the mask as it is.
 Value set_mask(Vm& vm, const Value& self, std::span<const Value> args) {
     DisplayObject* d = vm.clip_of(self);
-    if (!d) return Undefined{};
+    if (!d || args.empty()) return false;
+    const bool off = is_undefined(args[0]) || std::holds_alternative<Null>(args[0]);
+    DisplayObject* m = nullptr;
+    if (!off) m = as_object(args[0]) ? vm.clip_of(args[0]) : clip_at_path(vm, *d, to_string(args[0], vm.version()));
+    if (!m && !off) return false;
     if (auto old = d->script_mask.lock()) old->masking.reset();
     d->script_mask.reset();
-    DisplayObject* m = args.empty() ? nullptr : vm.clip_of(args[0]);
-    if (const auto* path = args.empty() ? nullptr : std::get_if<std::string>(&args[0])) m = clip_at_path(vm, *d, *path);
     if (m && m != d) {
         if (auto prev = m->masking.lock()) prev->script_mask.reset();
         d->script_mask = m->self;

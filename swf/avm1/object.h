@@ -11,7 +11,8 @@
 
 namespace tavrin::swf {
 class DisplayObject;
-}
+class BitmapCanvas;
+}  // namespace tavrin::swf
 
 namespace tavrin::swf::avm1 {
 
@@ -38,6 +39,12 @@ struct Object final {
     enum class Kind : std::uint8_t { plain, function, date, clip, array };
     Kind kind = Kind::plain;
     std::unordered_map<std::string, Value> members;
+    // Names in the order scripts first set them (some may be gone since):
+    // for-in visits the newest first.
+    std::vector<std::string> order;
+    void set(std::string key, Value v);
+    // The names to enumerate, newest last: names no script set first.
+    std::vector<std::string> names_oldest_first() const;
     Object* proto = nullptr;
     // Functions
     std::shared_ptr<const FunctionDef> fn;
@@ -48,6 +55,8 @@ struct Object final {
     double time = 0;
     // Movie clips
     std::weak_ptr<DisplayObject> clip;
+    // flash.display.BitmapData
+    std::shared_ptr<BitmapCanvas> canvas;
     bool marked = false;
 };
 

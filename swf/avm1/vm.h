@@ -87,6 +87,9 @@ public:
     Object* string_proto = nullptr;
     Object* text_field_proto = nullptr;
     Object* class_registry = nullptr;  // Object.registerClass: character id -> constructor
+    // Pixels BitmapData objects may still take, over all of them.
+    std::shared_ptr<std::size_t> bitmap_pixels_left;
+    const Limits& limits() const { return limits_; }
 
 private:
     struct Activation;

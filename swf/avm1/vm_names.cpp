@@ -113,7 +113,7 @@ void Vm::set_member(Object* o, const std::string& name, Value v) {
         o->proto = as_object(v);
         return;
     }
-    o->members[key(name)] = std::move(v);
+    o->set(key(name), std::move(v));
 }
 
 // "/a/b", "../c", "_root.a.b", "this.a", "a" relative to the current target.

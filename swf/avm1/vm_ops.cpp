@@ -266,7 +266,7 @@ bool Vm::step_simple(ActionCode op, Activation& act) {
             for (std::size_t i = 0; i < count; ++i) {
                 Value v = pop();
                 std::string k = pop_string();
-                if (o) o->members[key(k)] = std::move(v);
+                if (o) o->set(key(k), std::move(v));
             }
             push(o ? Value{o} : Value{Undefined{}});
             break;
@@ -276,8 +276,9 @@ bool Vm::step_simple(ActionCode op, Activation& act) {
             Value v = pop();
             Object* o = op == Enumerate2 ? as_object(v) : as_object(get_variable(to_string(v, version_), act));
             push(Null{});
+            // Pushed oldest first: the loop takes the newest first.
             if (o)
-                for (const auto& [k, m] : o->members) push(k);
+                for (auto& k : o->names_oldest_first()) push(std::move(k));
             break;
         }
         case TargetPath: {

@@ -82,6 +82,9 @@ public:
     // A text field made by a script, placed at `depth` like attach.
     std::shared_ptr<DisplayObject> attach_field(DisplayObject& parent, int depth, const std::string& name,
                                                 std::shared_ptr<const EditText> field, const Matrix& m);
+    // A bitmap shown by a script (attachBitmap), placed at `depth` like attach.
+    std::shared_ptr<DisplayObject> attach_bitmap(DisplayObject& parent, int depth,
+                                                 std::shared_ptr<const Bitmap> bitmap);
     // A copy of a clip next to it: same character, placement and handlers.
     std::shared_ptr<DisplayObject> duplicate(DisplayObject& clip, int depth, const std::string& name);
     // Takes an object off its parent's list (its unload handlers run).

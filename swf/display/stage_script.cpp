@@ -40,6 +40,21 @@ std::shared_ptr<DisplayObject> Stage::attach_field(DisplayObject& parent, int de
     return obj;
 }
 
+std::shared_ptr<DisplayObject> Stage::attach_bitmap(DisplayObject& parent, int depth,
+                                                    std::shared_ptr<const Bitmap> bitmap) {
+    if (!bitmap || !room_for_script_object(parent)) return nullptr;
+    auto obj = std::make_shared<DisplayObject>(&live_);
+    obj->self = obj;
+    obj->depth = depth;
+    obj->parent = &parent;
+    obj->born_tick = tick_;
+    obj->bitmap = std::move(bitmap);
+    if (auto old = parent.children.find(depth); old != parent.children.end()) detach(old->second);
+    parent.children[depth] = obj;
+    dirty_ = true;
+    return obj;
+}
+
 std::shared_ptr<DisplayObject> Stage::attach(DisplayObject& parent, std::uint16_t id, int depth,
                                              const std::string& name) {
     if (!room_for_script_object(parent)) return nullptr;

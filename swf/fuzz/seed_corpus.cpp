@@ -5,6 +5,7 @@
 // action codes, taken from the code table the player reads them with.
 #include <cstdio>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <utility>
 
@@ -256,6 +257,31 @@ std::vector<std::uint8_t> compositing_movie() {
     return m.finish(false);
 }
 
+// A bitmap made, filled, copied into and shown by script: mutations
+// reach the sizes, rectangles and points its methods take.
+std::vector<std::uint8_t> bitmap_data_movie() {
+    MovieWriter m(8, 64, 64, 12);
+    ActionWriter a;
+    auto make = [&a](const char* var, const char* pkg, const char* cls, std::initializer_list<PushValue> args) {
+        a.push({var});
+        for (auto it = std::rbegin(args); it != std::rend(args); ++it) a.push({*it});
+        a.push({static_cast<int>(args.size()), "flash"}).op(op::GetVariable).push({pkg}).op(op::GetMember);
+        a.push({cls}).op(op::NewMethod).op(op::SetVariable);
+    };
+    make("b", "display", "BitmapData", {32, 32, true, 0x40FF0000});
+    make("q", "geom", "Rectangle", {4, 4, 16, 16});
+    make("p", "geom", "Point", {8, 8});
+    a.push({double(0x8000FF00u), "q"}).op(op::GetVariable).push({2, "b"}).op(op::GetVariable);
+    a.push({"fillRect"}).op(op::CallMethod).op(op::Pop);
+    a.push({"p"}).op(op::GetVariable).push({"q"}).op(op::GetVariable).push({"b"}).op(op::GetVariable);
+    a.push({3, "b"}).op(op::GetVariable).push({"copyPixels"}).op(op::CallMethod).op(op::Pop);
+    a.push({1, "b"}).op(op::GetVariable).push({2, "_root"}).op(op::GetVariable);
+    a.push({"attachBitmap"}).op(op::CallMethod).op(op::Pop);
+    m.add(do_action(a.bytes()));
+    m.show_frame();
+    return m.finish(false);
+}
+
 // Tag headers steer the fuzzer to whole tags: the short form (length in
 // the header) for the empty ones, the long form (a 32-bit length follows)
 // for those with a body. Action codes steer it to bytecode.
@@ -333,6 +359,7 @@ int main(int argc, char** argv) {
     save(dir, "script.swf", script_movie());
     save(dir, "events.swf", events_movie());
     save(dir, "compositing.swf", compositing_movie());
+    save(dir, "bitmap_data.swf", bitmap_data_movie());
     save(dir, "copy-heavy.swf", make_copy_heavy_movie(2'000));
     for (const auto& m : feature_movies()) save(dir, m.name + ".swf", m.bytes);
     for (const auto& m : drawing_movies()) save(dir, m.name + ".swf", m.bytes);

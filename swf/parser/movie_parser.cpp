@@ -93,11 +93,20 @@ tavrin::Expected<bool> MovieParser::control_tag(const Tag& tag, Frame& frame) {
                 DoAction{std::make_shared<const std::vector<std::uint8_t>>(tag.body.begin(), tag.body.end())});
             return true;
         case TagCode::DoInitAction:
-            // A symbol's one-time set-up (class registrations): run with the
-            // frame that holds it; files put it before the frame's actions.
-            if (tag.body.size() >= 2)
-                frame.tags.emplace_back(
-                    DoAction{std::make_shared<const std::vector<std::uint8_t>>(tag.body.begin() + 2, tag.body.end())});
+            // A symbol's one-time set-up (class registrations): runs with the
+            // frame that holds it, before that frame's own actions wherever
+            // the file puts it.
+            if (tag.body.size() >= 2) {
+                const auto first_action = std::find_if(frame.tags.begin(), frame.tags.end(),
+                                                       [](const ControlTag& t) {
+                                                           const auto* a = std::get_if<DoAction>(&t);
+                                                           return a && !a->init;
+                                                       }) -
+                                          frame.tags.begin();
+                frame.tags.emplace_back(DoAction{
+                    std::make_shared<const std::vector<std::uint8_t>>(tag.body.begin() + 2, tag.body.end()), true});
+                std::rotate(frame.tags.begin() + first_action, frame.tags.end() - 1, frame.tags.end());
+            }
             return true;
         case TagCode::FrameLabel: {
             Reader r(tag.body);

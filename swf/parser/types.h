@@ -55,6 +55,7 @@ struct Bitmap final {
     std::uint16_t id = 0;
     int width = 0, height = 0;
     std::vector<std::uint32_t> pixels;
+    std::uint64_t version = 0;  // moves on when a script changes the pixels
     bool decoded() const { return !pixels.empty(); }
 };
 
@@ -228,6 +229,7 @@ struct RemoveObject final {
 
 struct DoAction final {
     std::shared_ptr<const std::vector<std::uint8_t>> code;
+    bool init = false;  // a symbol's DoInitAction
 };
 
 struct FrameLabel final {

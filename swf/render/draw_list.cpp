@@ -130,6 +130,7 @@ private:
         n.level = level;
         n.shape = obj.shape.get();
         n.bitmap = obj.bitmap.get();
+        n.bitmap_version = obj.bitmap ? obj.bitmap->version : 0;
         n.local = obj.matrix;
         n.local_color = obj.color;
         n.matrix = m * obj.matrix;
@@ -245,9 +246,9 @@ public:
 }  // namespace
 
 bool same_node(const DrawNode& a, const DrawNode& b) {
-    if (a.kind != b.kind || a.level != b.level || a.shape != b.shape || a.bitmap != b.bitmap || a.nested != b.nested ||
-        a.blend != b.blend || !(a.scroll == b.scroll) || !same_matrix(a.local, b.local) ||
-        !same_color(a.local_color, b.local_color))
+    if (a.kind != b.kind || a.level != b.level || a.shape != b.shape || a.bitmap != b.bitmap ||
+        a.bitmap_version != b.bitmap_version || a.nested != b.nested || a.blend != b.blend || !(a.scroll == b.scroll) ||
+        !same_matrix(a.local, b.local) || !same_color(a.local_color, b.local_color))
         return false;
     if ((a.filters != nullptr) != (b.filters != nullptr) || (a.filters && *a.filters != *b.filters)) return false;
     if (a.field != b.field || (a.field && !same_matrix(a.field_local, b.field_local))) return false;

@@ -53,6 +53,7 @@ struct DrawNode final {
     // is never taken for it by its address.
     std::shared_ptr<const Shape> drawing;
     const Bitmap* bitmap = nullptr;
+    std::uint64_t bitmap_version = 0;
     std::shared_ptr<const DeviceText> text;
     // Non-empty when set. A copy, not the instance's own list: a later
     // frame may change that in place, and the kept list must still show

@@ -18,7 +18,7 @@ struct Limits final {
     // Shape records of the morph shapes made at the ratios a movie shows
     // them at, kept for the movie's life (about 50 bytes each).
     std::size_t max_morph_records = 250'000;
-    std::size_t max_actions_per_frame = 500'000;          // bytecode steps per advance_frame
+    std::size_t max_actions_per_frame = 2'000'000;        // bytecode steps per advance_frame
     std::size_t max_timeline_tags_per_frame = 1'000'000;  // tags applied by steps and gotos
     std::size_t max_stack = 65'536;                       // values on the AVM1 stack
     int max_call_depth = 128;                             // nested function calls
