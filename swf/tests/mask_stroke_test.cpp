@@ -152,17 +152,31 @@ TEST(SwfStroke, ClosedOutlineIsJoinedWhereItStarts) {
 }
 
 TEST(SwfGradient, LinearLightInterpolation) {
-    for (bool linear : {false, true}) {
+    // Red to blue with a dark green in both stops, across 100 pixels. In
+    // linear light the green comes back darker (its eight linear bits keep
+    // little of it), and near either end the fading channel follows the
+    // sRGB curve, not a straight line between a few points of it.
+    struct Case {
+        bool linear;
+        int x;
+        Rgba want;
+    };
+    const Case cases[] = {
+        {false, 50, {127, 20, 128, 255}},
+        {true, 50, {187, 13, 188, 255}},
+        {true, 5, {249, 13, 66, 255}},
+        {true, 95, {60, 13, 250, 255}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << (c.linear ? "linear" : "sRGB") << " at " << c.x);
         ShapeWriter s(1, 4);
-        auto g =
-            linear_gradient(gradient_box(50 * 20, 50 * 20, 100 * 20, 100 * 20), {{0, kRed}, {255, {0, 255, 0, 255}}});
-        g.linear_rgb = linear;
+        auto g = linear_gradient(gradient_box(50 * 20, 50 * 20, 100 * 20, 100 * 20),
+                                 {{0, {255, 20, 0, 255}}, {255, {0, 20, 255, 255}}});
+        g.linear_rgb = c.linear;
         s.styles(0, s.add_fill(g), 0);
         s.polygon({{0, 0}, {2000, 0}, {2000, 2000}, {0, 2000}});
         Image img = draw(movie(100, 100, {s.finish(), place(1, 1)}, 8));
-        // Half way: (128, 128, 0) between sRGB values, (188, 188, 0) in linear light.
-        std::uint8_t mid = linear ? 188 : 128;
-        EXPECT_TRUE(pixel_is(img, 50, 50, {mid, mid, 0, 255}, 8)) << (linear ? "linear" : "sRGB");
+        EXPECT_TRUE(pixel_is(img, c.x, 50, c.want, 2));
     }
 }
 
