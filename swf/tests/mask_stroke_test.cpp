@@ -180,6 +180,23 @@ TEST(SwfGradient, LinearLightInterpolation) {
     }
 }
 
+TEST(SwfGradient, LevelsAreCutDownNotRounded) {
+    // Green from 20 to 245 levels across 100 pixels: pixel x is
+    // 20 + (x + 0.5) * 2.25 levels, and the part of a level past a whole
+    // one is dropped.
+    ShapeWriter s(1, 4);
+    s.styles(0,
+             s.add_fill(linear_gradient(gradient_box(50 * 20, 50 * 20, 100 * 20, 100 * 20),
+                                        {{0, {0, 20, 0, 255}}, {255, {0, 245, 0, 255}}})),
+             0);
+    s.polygon({{0, 0}, {2000, 0}, {2000, 2000}, {0, 2000}});
+    Image img = draw(movie(100, 100, {s.finish(), place(1, 1)}));
+    for (auto [x, green] : {std::pair{2, 25}, {10, 43}, {50, 133}, {90, 223}}) {
+        SCOPED_TRACE(x);
+        EXPECT_TRUE(pixel_is(img, x, 50, {0, std::uint8_t(green), 0, 255}, 0));
+    }
+}
+
 TEST(SwfGradient, StopsOutOfOrderOrAtOnePlace) {
     // Red at 0 and blue at 128, then green at 64 or at 128: past 128, where
     // no stop lies ahead, the last stop listed holds.
