@@ -197,6 +197,34 @@ TEST(SwfGradient, LevelsAreCutDownNotRounded) {
     }
 }
 
+TEST(SwfGradient, FocalPointStopsShortOfTheEdge) {
+    // A focal point past 0.98 of the radius draws as one at 0.98; below
+    // that it still moves the gradient.
+    auto picture = [](double focal) {
+        ShapeWriter s(1, 4);
+        s.styles(0,
+                 s.add_fill(radial_gradient(gradient_box(50 * 20, 50 * 20, 100 * 20, 100 * 20),
+                                            {{0, {255, 0, 0, 255}}, {255, {0, 0, 255, 255}}}, focal)),
+                 0);
+        s.polygon({{0, 0}, {2000, 0}, {2000, 2000}, {0, 2000}});
+        return draw(movie(100, 100, {s.finish(), place(1, 1)}, 8));
+    };
+    const Image at = picture(0.98);
+    auto same = [&at](const Image& img) {
+        for (int y = 0; y < 100; ++y)
+            for (int x = 0; x < 100; ++x)
+                if (!near(img.at(x, y),
+                          {std::uint8_t(at.at(x, y).r), std::uint8_t(at.at(x, y).g), std::uint8_t(at.at(x, y).b),
+                           std::uint8_t(at.at(x, y).a)},
+                          0))
+                    return false;
+        return true;
+    };
+    EXPECT_TRUE(same(picture(0.995)));
+    EXPECT_TRUE(same(picture(1.0)));
+    EXPECT_FALSE(same(picture(0.9)));
+}
+
 TEST(SwfGradient, StopsOutOfOrderOrAtOnePlace) {
     // Red at 0 and blue at 128, then green at 64 or at 128: past 128, where
     // no stop lies ahead, the last stop listed holds.
