@@ -17,8 +17,18 @@ std::uint8_t lerp_u8(std::uint8_t a, std::uint8_t b, double t) {
     return static_cast<std::uint8_t>(std::lround(lerp(a, b, t)));
 }
 
-Rgba lerp(const Rgba& a, const Rgba& b, double t) {
-    return {lerp_u8(a.r, b.r, t), lerp_u8(a.g, b.g, t), lerp_u8(a.b, b.b, t), lerp_u8(a.a, b.a, t)};
+// Colours move by the ratio in 65536ths and drop what is past a whole
+// level: a third of the way from 0 to 255 (ratio 21845) is 84, not 85.
+struct ColorRatio final {
+    double t;
+};
+
+std::uint8_t lerp_level(std::uint8_t a, std::uint8_t b, ColorRatio t) {
+    return static_cast<std::uint8_t>(std::floor(lerp(a, b, t.t)));
+}
+
+Rgba lerp(const Rgba& a, const Rgba& b, ColorRatio t) {
+    return {lerp_level(a.r, b.r, t), lerp_level(a.g, b.g, t), lerp_level(a.b, b.b, t), lerp_level(a.a, b.a, t)};
 }
 
 Matrix lerp(const Matrix& a, const Matrix& b, double t) {
@@ -26,23 +36,23 @@ Matrix lerp(const Matrix& a, const Matrix& b, double t) {
             lerp(a.d, b.d, t), lerp(a.tx, b.tx, t), lerp(a.ty, b.ty, t)};
 }
 
-FillStyle lerp(const FillStyle& a, const FillStyle& b, double t) {
+FillStyle lerp(const FillStyle& a, const FillStyle& b, double t, ColorRatio ct) {
     FillStyle f = a;
-    f.color = lerp(a.color, b.color, t);
+    f.color = lerp(a.color, b.color, ct);
     f.matrix = lerp(a.matrix, b.matrix, t);
     f.focal = lerp(a.focal, b.focal, t);
     for (std::size_t i = 0; i < f.stops.size() && i < b.stops.size(); ++i) {
         f.stops[i].ratio = lerp_u8(a.stops[i].ratio, b.stops[i].ratio, t);
-        f.stops[i].color = lerp(a.stops[i].color, b.stops[i].color, t);
+        f.stops[i].color = lerp(a.stops[i].color, b.stops[i].color, ct);
     }
     return f;
 }
 
-LineStyle lerp(const LineStyle& a, const LineStyle& b, double t) {
+LineStyle lerp(const LineStyle& a, const LineStyle& b, double t, ColorRatio ct) {
     LineStyle l = a;
     l.width = static_cast<std::uint16_t>(std::lround(lerp(a.width, b.width, t)));
-    l.color = lerp(a.color, b.color, t);
-    if (a.fill && b.fill) l.fill = lerp(*a.fill, *b.fill, t);
+    l.color = lerp(a.color, b.color, ct);
+    if (a.fill && b.fill) l.fill = lerp(*a.fill, *b.fill, t, ct);
     return l;
 }
 
@@ -118,6 +128,7 @@ std::shared_ptr<const Shape> interpolate_morph(const MorphShape& morph, std::uin
     const Shape& a = *morph.start;
     const Shape& b = *morph.end;
     const double t = ratio / 65535.0;
+    const ColorRatio ct{ratio / 65536.0};
     auto s = std::make_shared<Shape>();
     s->id = a.id;
     s->version = a.version;
@@ -128,9 +139,9 @@ std::shared_ptr<const Shape> interpolate_morph(const MorphShape& morph, std::uin
         StyleSet& set = s->style_sets.front();
         const StyleSet& end = b.style_sets.front();
         for (std::size_t i = 0; i < set.fills.size() && i < end.fills.size(); ++i)
-            set.fills[i] = lerp(a.style_sets.front().fills[i], end.fills[i], t);
+            set.fills[i] = lerp(a.style_sets.front().fills[i], end.fills[i], t, ct);
         for (std::size_t i = 0; i < set.lines.size() && i < end.lines.size(); ++i)
-            set.lines[i] = lerp(a.style_sets.front().lines[i], end.lines[i], t);
+            set.lines[i] = lerp(a.style_sets.front().lines[i], end.lines[i], t, ct);
     }
     s->records.reserve(a.records.size());
     RecordBlend blend(b, t);

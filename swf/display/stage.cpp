@@ -210,6 +210,10 @@ void Stage::apply_placement(DisplayObject& obj, const PlaceObject& p) {
         obj.visible = *p.visible;
         dirty_ = true;
     }
+    if (p.cache_as_bitmap && obj.cache_as_bitmap != *p.cache_as_bitmap) {
+        obj.cache_as_bitmap = *p.cache_as_bitmap;
+        dirty_ = true;
+    }
 }
 
 void Stage::place(DisplayObject& clip, const PlaceObject& p) {
@@ -299,6 +303,7 @@ void Stage::rewind(DisplayObject& clip, int frame) {
             if (p->visible) cur.visible = p->visible;
             if (p->blend) cur.blend = p->blend;
             if (p->opaque_background) cur.opaque_background = p->opaque_background;
+            if (p->cache_as_bitmap) cur.cache_as_bitmap = p->cache_as_bitmap;
         }
     }
     for (auto it = clip.children.begin(); it != clip.children.end();) {

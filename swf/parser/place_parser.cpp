@@ -38,7 +38,10 @@ tavrin::Expected<PlaceObject> parse_place_object(std::span<const std::uint8_t> b
             std::uint8_t mode = r.u8();
             if (!r.failed()) p.blend = blend_mode_from_number(mode);
         }
-        if (f2 & 0x04) r.u8();  // bitmap cache: drawn the same without it
+        if (f2 & 0x04) {
+            std::uint8_t v = r.u8();
+            if (!r.failed()) p.cache_as_bitmap = v != 0;
+        }
         if (f2 & 0x20) {
             std::uint8_t v = r.u8();
             if (!r.failed()) p.visible = v != 0;

@@ -221,6 +221,7 @@ struct PlaceObject final {
     std::vector<Filter> filters;              // PlaceObject3
     std::optional<BlendMode> blend;           // PlaceObject3
     std::optional<Rgba> opaque_background;    // PlaceObject3
+    std::optional<bool> cache_as_bitmap;      // PlaceObject3
 };
 
 struct RemoveObject final {

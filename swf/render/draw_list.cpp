@@ -124,6 +124,14 @@ private:
         return base_ * m;
     }
 
+    // A clip kept as a bitmap is drawn into a picture laid at whole output
+    // pixels: its content moves with it, so an edge half a pixel in lands
+    // on the next whole one.
+    static void snap_to_pixels(Matrix& m) {
+        m.tx = std::floor(m.tx + 0.5);
+        m.ty = std::floor(m.ty + 0.5);
+    }
+
     void placed(const DisplayObject& obj, const Matrix& m, const ColorTransform& cx, int level) {
         DrawNode n;
         n.kind = obj.shape ? Kind::shape : obj.bitmap ? Kind::bitmap : Kind::clip;
@@ -135,6 +143,8 @@ private:
         n.local_color = obj.color;
         n.matrix = m * obj.matrix;
         n.color = cx * obj.color;
+        n.cached = obj.cache_as_bitmap;
+        if (n.cached) snap_to_pixels(n.matrix);
         // A scroll rectangle shows its part of the clip at the clip's origin;
         // a clip drawn as a setMask mask is moved by it but not cut.
         const bool scrolled = obj.scroll_rect && obj.is_clip() && groups_ < kMaxGroups && in_script_mask_ == 0;
@@ -149,6 +159,7 @@ private:
             const Matrix shift{1, 0, 0, 1, -obj.scroll_rect->x * 20, -obj.scroll_rect->y * 20};
             n.local = obj.matrix * shift;
             n.matrix = m * n.local;
+            if (n.cached) snap_to_pixels(n.matrix);
         }
         // Alpha and erase work on a layer a parent opened; without one
         // there is nothing for them to cut and nothing is drawn.
@@ -247,8 +258,8 @@ public:
 
 bool same_node(const DrawNode& a, const DrawNode& b) {
     if (a.kind != b.kind || a.level != b.level || a.shape != b.shape || a.bitmap != b.bitmap ||
-        a.bitmap_version != b.bitmap_version || a.nested != b.nested || a.blend != b.blend || !(a.scroll == b.scroll) ||
-        !same_matrix(a.local, b.local) || !same_color(a.local_color, b.local_color))
+        a.bitmap_version != b.bitmap_version || a.nested != b.nested || a.blend != b.blend || a.cached != b.cached ||
+        !(a.scroll == b.scroll) || !same_matrix(a.local, b.local) || !same_color(a.local_color, b.local_color))
         return false;
     if ((a.filters != nullptr) != (b.filters != nullptr) || (a.filters && *a.filters != *b.filters)) return false;
     if (a.field != b.field || (a.field && !same_matrix(a.field_local, b.field_local))) return false;

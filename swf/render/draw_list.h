@@ -67,6 +67,7 @@ struct DrawNode final {
     // onto what is under it in this mode (after the filters).
     BlendMode blend = BlendMode::normal;
     ScrollRect scroll;    // scroll_begin
+    bool cached = false;  // kept as a bitmap: placed at whole output pixels
     bool nested = false;  // inside a mask or filter group
     // A text field's box, drawn (field_box) or clipping the node (its
     // glyphs and device text); field_local is the field's own placement,

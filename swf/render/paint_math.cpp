@@ -11,11 +11,16 @@ double to_srgb(double c) { return c <= 0.0031308 ? c * 12.92 : 1.055 * std::pow(
 
 ColorStop stop_of(double offset, Rgba c) { return {offset, c.r / 255.0, c.g / 255.0, c.b / 255.0, c.a / 255.0}; }
 
+// A channel in linear light as the gradient ramp keeps it: eight bits,
+// cut down. Dark sRGB values lose much of their precision on the way (a
+// 20 comes back as 13), and a linear-light ramp shows it even at its stops.
+double to_linear8(double c) { return std::floor(to_linear(c) * 255.0 + 1e-9) / 255.0; }
+
 // The stop `t` of the way from `a` to `b`, its colour mixed in linear light
 // or between the sRGB values.
 ColorStop mix(const ColorStop& a, const ColorStop& b, double t, bool linear_light) {
     auto channel = [t, linear_light](double x, double y) {
-        return linear_light ? to_srgb(to_linear(x) + (to_linear(y) - to_linear(x)) * t) : x + (y - x) * t;
+        return linear_light ? to_srgb(to_linear8(x) + (to_linear8(y) - to_linear8(x)) * t) : x + (y - x) * t;
     };
     return {a.offset + (b.offset - a.offset) * t, channel(a.r, b.r), channel(a.g, b.g), channel(a.b, b.b),
             a.a + (b.a - a.a) * t};
@@ -29,13 +34,14 @@ std::vector<ColorStop> gradient_stops(const FillStyle& f, const ColorTransform& 
     auto stop = [&](std::size_t i) { return stop_of(f.stops[i].ratio / 255.0, cx.apply(f.stops[i].color)); };
     auto add = [&](const ColorStop& s) {
         if (f.linear_rgb && !out.empty()) {
-            // Eight steps a span keep the sRGB curve between them within a
-            // level or two of the linear-light one.
-            constexpr int kSteps = 8;
+            // A stop every 1/255 of the gradient, as its ramp has entries:
+            // between them the sRGB curve is near enough straight, even at
+            // the dark end where it is steepest.
             const ColorStop p = out.back();
-            for (int k = 1; k < kSteps; ++k) out.push_back(mix(p, s, double(k) / kSteps, true));
+            const int steps = std::max(1, static_cast<int>(std::ceil((s.offset - p.offset) * 255.0 - 1e-9)));
+            for (int k = 1; k < steps; ++k) out.push_back(mix(p, s, double(k) / steps, true));
         }
-        out.push_back(s);
+        out.push_back(f.linear_rgb ? mix(s, s, 0, true) : s);
     };
     // Stops need not come in order. A point of the gradient takes its colour
     // from the first stop at or past it and the stop listed before that one,

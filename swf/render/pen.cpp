@@ -160,9 +160,20 @@ bool Pen::fill_style(const FillStyle& f, const ColorTransform& cx) {
     cairo_matrix_t pm;
     cairo_matrix_init(&pm, g.a * kHalf, g.b * kHalf, g.c * kHalf, g.d * kHalf, g.tx, g.ty);
     if (cairo_matrix_invert(&pm) != CAIRO_STATUS_SUCCESS) return color(cx.apply(f.stops.back().color));
-    cairo_pattern_t* p = f.kind == FillKind::linear ? cairo_pattern_create_linear(-1, 0, 1, 0)
-                                                    : cairo_pattern_create_radial(f.focal, 0, 0, 0, 0, 1);
-    for (const auto& s : gradient_stops(f, cx)) cairo_pattern_add_color_stop_rgba(p, s.offset, s.r, s.g, s.b, s.a);
+    // A focal point stops at 0.98 of the radius: nearer the edge the
+    // gradient would crowd into ever thinner rings.
+    cairo_pattern_t* p = f.kind == FillKind::linear
+                             ? cairo_pattern_create_linear(-1, 0, 1, 0)
+                             : cairo_pattern_create_radial(std::clamp(f.focal, -0.98, 0.98), 0, 0, 0, 0, 1);
+    for (const auto& s : gradient_stops(f, cx)) {
+        // A gradient's colours are cut down to whole levels, not rounded:
+        // half a level (of the premultiplied value) off each channel turns
+        // the drawing library's rounding into that. A channel at 0 stays
+        // there, so next to it the cut is less than half a level.
+        const double down = s.a > 0 ? 0.5 / (255.0 * s.a) : 0;
+        auto cut = [down](double c) { return std::max(0.0, c - down); };
+        cairo_pattern_add_color_stop_rgba(p, s.offset, cut(s.r), cut(s.g), cut(s.b), s.a);
+    }
     cairo_pattern_set_matrix(p, &pm);
     cairo_pattern_set_extend(p, f.spread == Spread::reflect  ? CAIRO_EXTEND_REFLECT
                                 : f.spread == Spread::repeat ? CAIRO_EXTEND_REPEAT

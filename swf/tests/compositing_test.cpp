@@ -59,6 +59,22 @@ TEST(SwfBlend, ModesMixWithWhatIsUnder) {
     }
 }
 
+// A square placed half a pixel off the grid: kept as a bitmap it lands on
+// the next whole pixel with sharp edges, otherwise its edges are half covered.
+TEST(SwfBlend, BitmapCacheLaysAtWholePixels) {
+    for (bool cached : {false, true}) {
+        SCOPED_TRACE(cached);
+        Place p;
+        p.character = 1;
+        p.matrix = Matrix{1, 0, 0, 1, 250, 250};  // 12.5 px
+        if (cached) p.cache_as_bitmap = true;
+        Image img = draw(movie(100, 100, {rect_shape(1, 20, 20, 60, 60, kRed), place_object(p)}, 8));
+        EXPECT_TRUE(pixel_is(img, 32, 50, cached ? kClear : Rgba{255, 0, 0, 128}, 2));
+        EXPECT_TRUE(pixel_is(img, 33, 33, kRed, 0));
+        EXPECT_TRUE(pixel_is(img, 72, 50, cached ? kRed : Rgba{255, 0, 0, 128}, 2));
+    }
+}
+
 // In a clip with the layer mode, alpha keeps the layer where the object is
 // opaque and erase removes it there; the rest of the layer stays.
 TEST(SwfBlend, AlphaAndEraseCutTheirLayer) {

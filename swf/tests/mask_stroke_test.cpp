@@ -152,18 +152,77 @@ TEST(SwfStroke, ClosedOutlineIsJoinedWhereItStarts) {
 }
 
 TEST(SwfGradient, LinearLightInterpolation) {
-    for (bool linear : {false, true}) {
+    // Red to blue with a dark green in both stops, across 100 pixels. In
+    // linear light the green comes back darker (its eight linear bits keep
+    // little of it), and near either end the fading channel follows the
+    // sRGB curve, not a straight line between a few points of it.
+    struct Case {
+        bool linear;
+        int x;
+        Rgba want;
+    };
+    const Case cases[] = {
+        {false, 50, {127, 20, 128, 255}},
+        {true, 50, {187, 13, 188, 255}},
+        {true, 5, {249, 13, 66, 255}},
+        {true, 95, {60, 13, 250, 255}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << (c.linear ? "linear" : "sRGB") << " at " << c.x);
         ShapeWriter s(1, 4);
-        auto g =
-            linear_gradient(gradient_box(50 * 20, 50 * 20, 100 * 20, 100 * 20), {{0, kRed}, {255, {0, 255, 0, 255}}});
-        g.linear_rgb = linear;
+        auto g = linear_gradient(gradient_box(50 * 20, 50 * 20, 100 * 20, 100 * 20),
+                                 {{0, {255, 20, 0, 255}}, {255, {0, 20, 255, 255}}});
+        g.linear_rgb = c.linear;
         s.styles(0, s.add_fill(g), 0);
         s.polygon({{0, 0}, {2000, 0}, {2000, 2000}, {0, 2000}});
         Image img = draw(movie(100, 100, {s.finish(), place(1, 1)}, 8));
-        // Half way: (128, 128, 0) between sRGB values, (188, 188, 0) in linear light.
-        std::uint8_t mid = linear ? 188 : 128;
-        EXPECT_TRUE(pixel_is(img, 50, 50, {mid, mid, 0, 255}, 8)) << (linear ? "linear" : "sRGB");
+        EXPECT_TRUE(pixel_is(img, c.x, 50, c.want, 2));
     }
+}
+
+TEST(SwfGradient, LevelsAreCutDownNotRounded) {
+    // Green from 20 to 245 levels across 100 pixels: pixel x is
+    // 20 + (x + 0.5) * 2.25 levels, and the part of a level past a whole
+    // one is dropped.
+    ShapeWriter s(1, 4);
+    s.styles(0,
+             s.add_fill(linear_gradient(gradient_box(50 * 20, 50 * 20, 100 * 20, 100 * 20),
+                                        {{0, {0, 20, 0, 255}}, {255, {0, 245, 0, 255}}})),
+             0);
+    s.polygon({{0, 0}, {2000, 0}, {2000, 2000}, {0, 2000}});
+    Image img = draw(movie(100, 100, {s.finish(), place(1, 1)}));
+    for (auto [x, green] : {std::pair{2, 25}, {10, 43}, {50, 133}, {90, 223}}) {
+        SCOPED_TRACE(x);
+        EXPECT_TRUE(pixel_is(img, x, 50, {0, std::uint8_t(green), 0, 255}, 0));
+    }
+}
+
+TEST(SwfGradient, FocalPointStopsShortOfTheEdge) {
+    // A focal point past 0.98 of the radius draws as one at 0.98; below
+    // that it still moves the gradient.
+    auto picture = [](double focal) {
+        ShapeWriter s(1, 4);
+        s.styles(0,
+                 s.add_fill(radial_gradient(gradient_box(50 * 20, 50 * 20, 100 * 20, 100 * 20),
+                                            {{0, {255, 0, 0, 255}}, {255, {0, 0, 255, 255}}}, focal)),
+                 0);
+        s.polygon({{0, 0}, {2000, 0}, {2000, 2000}, {0, 2000}});
+        return draw(movie(100, 100, {s.finish(), place(1, 1)}, 8));
+    };
+    const Image at = picture(0.98);
+    auto same = [&at](const Image& img) {
+        for (int y = 0; y < 100; ++y)
+            for (int x = 0; x < 100; ++x)
+                if (!near(img.at(x, y),
+                          {std::uint8_t(at.at(x, y).r), std::uint8_t(at.at(x, y).g), std::uint8_t(at.at(x, y).b),
+                           std::uint8_t(at.at(x, y).a)},
+                          0))
+                    return false;
+        return true;
+    };
+    EXPECT_TRUE(same(picture(0.995)));
+    EXPECT_TRUE(same(picture(1.0)));
+    EXPECT_FALSE(same(picture(0.9)));
 }
 
 TEST(SwfGradient, StopsOutOfOrderOrAtOnePlace) {

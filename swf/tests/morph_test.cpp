@@ -56,6 +56,13 @@ TEST(SwfMorph, DrawnAtTheRatioTheTimelineGivesIt) {
     }
 }
 
+TEST(SwfMorph, ColourLevelsAreCutDown) {
+    // A third of the way (ratio 21845) from red to blue: the ratio counts in
+    // 65536ths and the colour drops what is past a whole level.
+    Image img = draw_movie(morph_movie({0, 21845}), 100, 100, 2);
+    EXPECT_TRUE(pixel_is(img, 33, 36, {170, 0, 84, 255}, 0));
+}
+
 TEST(SwfMorph, EachRatioIsDrawnAgainWhenTheTimelineComesRound) {
     // Ratios that come round again each loop, and one the timeline moves back to.
     auto p = load(morph_movie({0, 65535, 0, 65535}));

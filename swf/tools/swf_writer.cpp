@@ -221,13 +221,14 @@ void write_filter(BitWriter& w, const Filter& f) {
 
 std::vector<std::uint8_t> place_object(const Place& p) {
     BitWriter w;
-    bool v3 = p.visible || !p.filters.empty() || p.blend;
+    bool v3 = p.visible || !p.filters.empty() || p.blend || p.cache_as_bitmap;
     std::uint8_t f = (p.move ? 0x01 : 0) | (p.character ? 0x02 : 0) | (p.matrix ? 0x04 : 0) | (p.color ? 0x08 : 0) |
                      (p.ratio ? 0x10 : 0) | (p.name ? 0x20 : 0) | (p.clip_depth ? 0x40 : 0) |
                      (p.clip_events.empty() ? 0 : 0x80);
     w.u8(f);
     if (v3)
-        w.u8(static_cast<std::uint8_t>((p.visible ? 0x20 : 0) | (p.blend ? 0x02 : 0) | (p.filters.empty() ? 0 : 0x01)));
+        w.u8(static_cast<std::uint8_t>((p.visible ? 0x20 : 0) | (p.cache_as_bitmap ? 0x04 : 0) | (p.blend ? 0x02 : 0) |
+                                       (p.filters.empty() ? 0 : 0x01)));
     w.u16(p.depth);
     if (p.character) w.u16(*p.character);
     if (p.matrix) w.matrix(*p.matrix);
@@ -240,6 +241,7 @@ std::vector<std::uint8_t> place_object(const Place& p) {
         for (const auto& filter : p.filters) write_filter(w, filter);
     }
     if (p.blend) w.u8(*p.blend);
+    if (p.cache_as_bitmap) w.u8(*p.cache_as_bitmap ? 1 : 0);
     if (p.visible) w.u8(*p.visible ? 1 : 0);
     if (!p.clip_events.empty()) {
         std::uint32_t all = 0;

@@ -62,8 +62,9 @@ struct Place final {
     // onClipEvent handlers: event bits (ClipAction::Event) and the code of
     // each, ending with End. Written with the 32-bit fields of SWF 6 on.
     std::vector<std::pair<std::uint32_t, std::vector<std::uint8_t>>> clip_events;
-    std::vector<Filter> filters;        // set: written as PlaceObject3
-    std::optional<std::uint8_t> blend;  // a blend mode number; set: written as PlaceObject3
+    std::vector<Filter> filters;          // set: written as PlaceObject3
+    std::optional<std::uint8_t> blend;    // a blend mode number; set: written as PlaceObject3
+    std::optional<bool> cache_as_bitmap;  // set: written as PlaceObject3
 };
 std::vector<std::uint8_t> place_object(const Place& p);
 std::vector<std::uint8_t> remove_object(std::uint16_t depth);
