@@ -43,12 +43,9 @@ Filter read_blur(Reader& r) {
     return f;
 }
 
-// Files hold the highlight colour first, then the shadow's.
-Filter read_bevel(Reader& r) {
-    Filter f;
-    f.kind = Filter::Kind::bevel;
-    f.highlight = read_rgba(r);
-    f.color = read_rgba(r);
+// What a bevel and the gradient kinds hold after their colours: blur,
+// light, strength and a bevel's flags.
+void read_bevel_shape(Reader& r, Filter& f) {
     f.blur_x = fixed16(r);
     f.blur_y = fixed16(r);
     f.angle = fixed16(r);
@@ -58,6 +55,15 @@ Filter read_bevel(Reader& r) {
     set_composite_flags(f, flags);
     f.on_top = flags & 0x10;
     f.passes = flags & 0x0F;
+}
+
+// Files hold the highlight colour first, then the shadow's.
+Filter read_bevel(Reader& r) {
+    Filter f;
+    f.kind = Filter::Kind::bevel;
+    f.highlight = read_rgba(r);
+    f.color = read_rgba(r);
+    read_bevel_shape(r, f);
     return f;
 }
 
@@ -70,15 +76,7 @@ Filter read_gradient(Reader& r, Filter::Kind kind) {
     f.gradient.resize(n);
     for (auto& g : f.gradient) g.color = read_rgba(r);
     for (auto& g : f.gradient) g.ratio = r.u8();
-    f.blur_x = fixed16(r);
-    f.blur_y = fixed16(r);
-    f.angle = fixed16(r);
-    f.distance = fixed16(r);
-    f.strength = r.fixed8();
-    const std::uint8_t flags = r.u8();
-    set_composite_flags(f, flags);
-    f.on_top = flags & 0x10;
-    f.passes = flags & 0x0F;
+    read_bevel_shape(r, f);
     return f;
 }
 
