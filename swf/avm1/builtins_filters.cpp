@@ -23,6 +23,22 @@ struct FilterClass final {
     std::vector<Field> fields;  // in the constructor's argument order
 };
 
+// Gradient glows and bevels take the same arguments; only the default
+// placement differs.
+std::vector<Field> gradient_fields(const char* type) {
+    return {{"distance", 4.0},       {"angle", 45.0},
+            {"colors", Undefined{}}, {"alphas", Undefined{}},
+            {"ratios", Undefined{}}, {"blurX", 4.0},
+            {"blurY", 4.0},          {"strength", 1.0},
+            {"quality", 1.0},        {"type", std::string(type)},
+            {"knockout", false}};
+}
+
+// The most stops a gradient filter holds, and the largest convolution
+// matrix side, as files can hold them.
+constexpr std::size_t kMaxFilterStops = 16;
+constexpr double kMaxKernelSide = 15;
+
 const std::vector<FilterClass>& classes() {
     static const std::vector<FilterClass> all = {
         {"BlurFilter", Filter::Kind::blur, {{"blurX", 4.0}, {"blurY", 4.0}, {"quality", 1.0}}},
@@ -64,6 +80,19 @@ const std::vector<FilterClass>& classes() {
           {"type", std::string("inner")},
           {"knockout", false}}},
         {"ColorMatrixFilter", Filter::Kind::color_matrix, {{"matrix", Undefined{}}}},
+        {"GradientGlowFilter", Filter::Kind::gradient_glow, gradient_fields("outer")},
+        {"GradientBevelFilter", Filter::Kind::gradient_bevel, gradient_fields("inner")},
+        {"ConvolutionFilter",
+         Filter::Kind::convolution,
+         {{"matrixX", 0.0},
+          {"matrixY", 0.0},
+          {"matrix", Undefined{}},
+          {"divisor", 1.0},
+          {"bias", 0.0},
+          {"preserveAlpha", true},
+          {"clamp", true},
+          {"color", 0.0},
+          {"alpha", 0.0}}},
     };
     return all;
 }
@@ -90,6 +119,11 @@ Value make_array(Vm& vm, std::span<const Value> items) {
     for (std::size_t i = 0; i < items.size(); ++i) a->members[std::to_string(i)] = items[i];
     a->members[vm.key("length")] = static_cast<double>(items.size());
     return a;
+}
+
+Value number_array(Vm& vm, const std::vector<double>& numbers) {
+    std::vector<Value> items(numbers.begin(), numbers.end());
+    return make_array(vm, items);
 }
 
 Value identity_matrix(Vm& vm) {
@@ -132,9 +166,57 @@ Rgba color_of(double rgb, double alpha) {
             static_cast<std::uint8_t>(std::lround(held(alpha, 0, 1, 0) * 255))};
 }
 
+double item(Vm& vm, const Value& list, std::size_t i) {
+    return to_number(vm.get_member(list, std::to_string(i)), vm.version());
+}
+
+std::size_t length_of(Vm& vm, const Value& list) {
+    if (!as_object(list)) return 0;
+    const double n = to_number(vm.get_member(list, "length"), vm.version());
+    return std::isfinite(n) && n > 0 ? static_cast<std::size_t>(std::min(n, 1e6)) : 0;
+}
+
+// Stops from the parallel arrays of colours, alphas and ratios, as many as
+// all three hold.
+std::vector<GradientStop> stops_of(Vm& vm, Object* o) {
+    const Value colors = vm.get_member(o, "colors"), alphas = vm.get_member(o, "alphas");
+    const Value ratios = vm.get_member(o, "ratios");
+    const std::size_t n =
+        std::min({length_of(vm, colors), length_of(vm, alphas), length_of(vm, ratios), kMaxFilterStops});
+    std::vector<GradientStop> stops(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        stops[i].color = color_of(item(vm, colors, i), item(vm, alphas, i));
+        stops[i].ratio = static_cast<std::uint8_t>(held(item(vm, ratios, i), 0, 255, 0));
+    }
+    return stops;
+}
+
+Filter to_convolution(Vm& vm, Object* o) {
+    auto num = [&](const char* n) { return to_number(vm.get_member(o, n), vm.version()); };
+    auto flag = [&](const char* n) { return to_bool(vm.get_member(o, n), vm.version()); };
+    Filter f;
+    f.kind = Filter::Kind::convolution;
+    f.kernel_x = static_cast<int>(held(num("matrixX"), 0, kMaxKernelSide, 0));
+    f.kernel_y = static_cast<int>(held(num("matrixY"), 0, kMaxKernelSide, 0));
+    const Value m = vm.get_member(o, "matrix");
+    for (int i = 0; i < f.kernel_x * f.kernel_y; ++i)
+        f.kernel.push_back(static_cast<float>(held(item(vm, m, static_cast<std::size_t>(i)), -1e6, 1e6, 0)));
+    f.divisor = static_cast<float>(held(num("divisor"), -1e6, 1e6, 1));
+    f.bias = static_cast<float>(held(num("bias"), -1e6, 1e6, 0));
+    f.preserve_alpha = flag("preserveAlpha");
+    f.clamp = flag("clamp");
+    f.color = color_of(num("color"), num("alpha"));
+    return f;
+}
+
+bool bevel_like(Filter::Kind k) {
+    return k == Filter::Kind::bevel || k == Filter::Kind::gradient_bevel || k == Filter::Kind::gradient_glow;
+}
+
 Filter to_filter(Vm& vm, Object* o, const FilterClass& c) {
     auto num = [&](const char* n) { return to_number(vm.get_member(o, n), vm.version()); };
     auto flag = [&](const char* n) { return to_bool(vm.get_member(o, n), vm.version()); };
+    if (c.kind == Filter::Kind::convolution) return to_convolution(vm, o);
     Filter f;
     f.kind = c.kind;
     if (c.kind == Filter::Kind::color_matrix) {
@@ -154,9 +236,13 @@ Filter to_filter(Vm& vm, Object* o, const FilterClass& c) {
         f.angle = held(num("angle"), -1e6, 1e6, 0) * std::numbers::pi / 180;
         f.distance = held(num("distance"), -1e4, 1e4, 0);
     }
-    if (c.kind == Filter::Kind::bevel) {
-        f.highlight = color_of(num("highlightColor"), num("highlightAlpha"));
-        f.color = color_of(num("shadowColor"), num("shadowAlpha"));
+    if (bevel_like(c.kind)) {
+        if (c.kind == Filter::Kind::bevel) {
+            f.highlight = color_of(num("highlightColor"), num("highlightAlpha"));
+            f.color = color_of(num("shadowColor"), num("shadowAlpha"));
+        } else {
+            f.gradient = stops_of(vm, o);
+        }
         const std::string type = to_string(vm.get_member(o, "type"), vm.version());
         f.on_top = type == "full";
         f.inner = type != "full" && type != "outer";
@@ -181,6 +267,18 @@ Value from_filter(Vm& vm, const Filter& f) {
             put("matrix", make_array(vm, m));
             return o;
         }
+        if (f.kind == Filter::Kind::convolution) {
+            put("matrixX", double(f.kernel_x));
+            put("matrixY", double(f.kernel_y));
+            put("matrix", number_array(vm, std::vector<double>(f.kernel.begin(), f.kernel.end())));
+            put("divisor", double(f.divisor));
+            put("bias", double(f.bias));
+            put("preserveAlpha", f.preserve_alpha);
+            put("clamp", f.clamp);
+            put("color", rgb(f.color));
+            put("alpha", f.color.a / 255.0);
+            return o;
+        }
         put("blurX", f.blur_x);
         put("blurY", f.blur_y);
         put("quality", double(f.passes));
@@ -191,11 +289,23 @@ Value from_filter(Vm& vm, const Filter& f) {
             put("angle", f.angle * 180 / std::numbers::pi);
             put("distance", f.distance);
         }
-        if (f.kind == Filter::Kind::bevel) {
-            put("highlightColor", rgb(f.highlight));
-            put("highlightAlpha", f.highlight.a / 255.0);
-            put("shadowColor", rgb(f.color));
-            put("shadowAlpha", f.color.a / 255.0);
+        if (bevel_like(f.kind)) {
+            if (f.kind == Filter::Kind::bevel) {
+                put("highlightColor", rgb(f.highlight));
+                put("highlightAlpha", f.highlight.a / 255.0);
+                put("shadowColor", rgb(f.color));
+                put("shadowAlpha", f.color.a / 255.0);
+            } else {
+                std::vector<double> colors, alphas, ratios;
+                for (const GradientStop& s : f.gradient) {
+                    colors.push_back(rgb(s.color));
+                    alphas.push_back(s.color.a / 255.0);
+                    ratios.push_back(double(s.ratio));
+                }
+                put("colors", number_array(vm, colors));
+                put("alphas", number_array(vm, alphas));
+                put("ratios", number_array(vm, ratios));
+            }
             put("type", std::string(f.on_top ? "full" : f.inner ? "inner" : "outer"));
             return o;
         }
@@ -211,7 +321,7 @@ Value from_filter(Vm& vm, const Filter& f) {
 }  // namespace
 
 void install_filter_classes(Vm& vm) {
-    if (Object* pkg = package(vm, "flash.filters")) install_ctors(vm, pkg, std::make_index_sequence<5>{});
+    if (Object* pkg = package(vm, "flash.filters")) install_ctors(vm, pkg, std::make_index_sequence<8>{});
 }
 
 Value filters_value(Vm& vm, const std::vector<Filter>& filters) {

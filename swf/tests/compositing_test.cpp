@@ -232,6 +232,14 @@ TEST(Avm1Display, FiltersAndScrollRectProperties) {
     auto rect = [](std::vector<PushValue> args) {
         return [args](ActionWriter& a) { make_new(a, "geom", "Rectangle", args); };
     };
+    // new GradientBevelFilter(4, 45, [0xFF0000, 0x0000FF], [1, 1], [0, 255]): arrays pushed last
+    // argument first, each array's items last first.
+    auto gradient_bevel = [](ActionWriter& a) {
+        a.push({255, 0, 2}).op(op::InitArray).push({1, 1, 2}).op(op::InitArray);
+        a.push({0x0000FF, 0xFF0000, 2}).op(op::InitArray).push({45, 4});
+        a.push({5, "flash"}).op(op::GetVariable).push({"filters"}).op(op::GetMember);
+        a.push({"GradientBevelFilter"}).op(op::NewMethod).push({1}).op(op::InitArray);
+    };
     std::vector<ScriptCase> cases = {
         {"blur kept", set_then_read("filters", filters("BlurFilter", {10, 20, 3}), {"filters", "0", "blurY"}), "20"},
         {"blur held at its limits",
@@ -245,6 +253,15 @@ TEST(Avm1Display, FiltersAndScrollRectProperties) {
          "full"},
         {"colour matrix", set_then_read("filters", filters("ColorMatrixFilter", {}), {"filters", "0", "matrix", "6"}),
          "1"},
+        {"gradient glow outside by default",
+         set_then_read("filters", filters("GradientGlowFilter", {}), {"filters", "0", "type"}), "outer"},
+        {"gradient bevel stops kept", set_then_read("filters", gradient_bevel, {"filters", "0", "colors", "1"}), "255"},
+        {"gradient bevel ratios kept", set_then_read("filters", gradient_bevel, {"filters", "0", "ratios", "1"}),
+         "255"},
+        {"convolution side held",
+         set_then_read("filters", filters("ConvolutionFilter", {99, 2}), {"filters", "0", "matrixX"}), "15"},
+        {"convolution divisor by default",
+         set_then_read("filters", filters("ConvolutionFilter", {3, 3}), {"filters", "0", "divisor"}), "1"},
         {"not a filter",
          set_then_read("filters",
                        [](ActionWriter& a) {
