@@ -21,6 +21,7 @@ set(TAVRIN_SWF_SOURCES
   display/morph_frames.cpp
   display/frame_budget.cpp
   display/bitmap_canvas.cpp
+  display/perlin_noise.cpp
   avm1/value.cpp
   avm1/object.cpp
   avm1/vm.cpp

@@ -1,13 +1,16 @@
 // flash.display.BitmapData for scripts, with flash.geom.Point and
 // flash.geom.ColorTransform where the movie has none, and
 // MovieClip.attachBitmap to show one. The pixel work is BitmapCanvas's.
+#include <algorithm>
 #include <cmath>
 #include <optional>
+#include <string>
 
 #include "avm1/builtins_display.h"
 #include "avm1/builtins_filters.h"
 #include "avm1/vm.h"
 #include "display/bitmap_canvas.h"
+#include "display/perlin_noise.h"
 
 namespace tavrin::swf::avm1 {
 namespace {
@@ -217,6 +220,37 @@ Value draw(Vm& vm, const Value& self, std::span<const Value> args) {
     return Undefined{};
 }
 
+// perlinNoise(baseX, baseY, numOctaves, randomSeed, stitch, fractalNoise[,
+// channelOptions, grayScale, offsets]). Stitching is not done: the noise
+// simply runs on past the edges.
+Value perlin(Vm& vm, const Value& self, std::span<const Value> args) {
+    BitmapCanvas* c = canvas_of(self);
+    if (!c || !c->valid()) return Undefined{};
+    auto num = [&](std::size_t i, double fallback) {
+        const double v = to_number(arg(args, i), vm.version());
+        return std::isfinite(v) ? v : fallback;
+    };
+    PerlinNoise p;
+    p.base_x = num(0, 1);
+    p.base_y = num(1, 1);
+    p.octaves = static_cast<int>(std::clamp(num(2, 1), 0.0, double(kMaxNoiseOctaves)));
+    p.seed = to_int32(num(3, 0));
+    p.fractal = to_bool(arg(args, 5), vm.version());
+    p.channels = args.size() > 6 ? static_cast<unsigned>(to_int32(num(6, 7))) & 15u : 7u;
+    p.gray = to_bool(arg(args, 7), vm.version());
+    if (const Value list = arg(args, 8); as_object(list)) {
+        for (int o = 0; o < p.octaves; ++o) {
+            const auto [x, y] = point_of(vm, vm.get_member(list, std::to_string(o)));
+            p.offset_x.push_back(x);
+            p.offset_y.push_back(y);
+        }
+    }
+    vm.charge(std::size_t(c->width()) * std::size_t(c->height()) * std::size_t(std::max(1, p.octaves)) * 4);
+    perlin_noise(*c, p);
+    vm.stage().mark_dirty();
+    return Undefined{};
+}
+
 Value dispose(Vm& vm, const Value& self, std::span<const Value>) {
     Object* o = as_object(self);
     if (o && o->canvas) {
@@ -306,6 +340,7 @@ void install_bitmap_builtins(Vm& vm) {
         method("applyFilter", apply_filter);
         method("pixelDissolve", pixel_dissolve);
         method("draw", draw);
+        method("perlinNoise", perlin);
         method("dispose", dispose);
         method("clone", clone);
     }
