@@ -176,7 +176,8 @@ private:
         }
         double width = pen_.advance(t.utf8);
         double x = t.align == Align::right ? t.x - width : t.align == Align::center ? t.x - width / 2 : t.x;
-        x = std::max(x, t.left);
+        x = t.follows ? run_end_ : std::max(x, t.left);
+        run_end_ = x + width;
         pen_.new_path();
         if (t.justify_width > width) justified_text(t, x, y, t.justify_width - width);
         else pen_.text(x, y, t.utf8);
@@ -279,6 +280,7 @@ private:
     std::size_t output_pixels_;
     int width_, height_;
     std::vector<Group> groups_;
+    double run_end_ = 0;  // where the last device text run ended, for the run that follows it
 };
 
 }  // namespace
