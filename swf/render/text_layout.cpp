@@ -309,7 +309,9 @@ TextLayout layout_edit_text(const EditText& field, const std::string& text, cons
     RunStyle base;
     base.color = field.color;
     base.size = field.height;
-    if (font) {
+    // HTML says itself what is bold or italic: outside <b> and <i> its text
+    // is neither, whatever face the field was made with.
+    if (font && !field.html) {
         base.bold = font->bold;
         base.italic = font->italic;
     }
