@@ -201,7 +201,7 @@ tavrin::Expected<std::shared_ptr<const EditText>> parse_define_edit_text(std::sp
         t->align = a == 1 ? Align::right : a == 2 ? Align::center : a == 3 ? Align::justify : Align::left;
         t->left_margin = r.u16();
         t->right_margin = r.u16();
-        t->indent = r.u16();
+        t->indent = r.s16();
         t->leading = r.s16();
     }
     t->variable = r.cstring();

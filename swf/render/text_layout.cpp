@@ -197,7 +197,8 @@ private:
         top_ = baseline + lm.descent + f_.leading;
         ++lines_;
         double w = width(line);
-        double x = left_ + (lines_ == 1 ? f_.indent : 0);
+        // A negative indent pulls the first line left, but never past the gutter.
+        double x = lines_ == 1 ? std::max(f_.bounds.x_min + kFieldGutter, left_ + f_.indent) : left_;
         // A line wider than the box starts at its left whatever the alignment.
         if (f_.align == Align::right) x = std::max(left_, right_ - w);
         if (f_.align == Align::center) x = std::max(left_, (left_ + right_ - w) / 2);
