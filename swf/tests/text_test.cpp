@@ -86,14 +86,24 @@ std::vector<std::uint8_t> field_movie(Align align, const std::vector<std::vector
 
 TEST(SwfText, FieldsAlignTheirLines) {
     // The box is 200 px wide with a 2 px gutter; "1" is 30 px wide with its
-    // ink from 20 to 25 px of it.
+    // ink from 20 to 25 px of it. The first line's indent (twips) adds to the
+    // left margin, but a negative one never takes it past the gutter.
     struct Case {
         Align align;
         int ink_left;
-    } cases[] = {{Align::left, 2 + 20}, {Align::center, 100 - 15 + 20}, {Align::right, 198 - 30 + 20}};
+        double left_margin = 0, indent = 0;
+    } cases[] = {{Align::left, 2 + 20},
+                 {Align::center, 100 - 15 + 20},
+                 {Align::right, 198 - 30 + 20},
+                 {Align::left, 2 + 2 + 20, 0, 40},
+                 {Align::left, 2 + 8 - 4 + 20, 160, -80},
+                 {Align::left, 2 + 20, 0, -200}};
     for (const auto& c : cases) {
-        SCOPED_TRACE(static_cast<int>(c.align));
-        auto p = load(field_movie(c.align));
+        SCOPED_TRACE(static_cast<int>(c.align) * 1000 + c.indent);
+        auto p = load(field_movie(c.align, {}, [&](EditText& t) {
+            t.left_margin = c.left_margin;
+            t.indent = c.indent;
+        }));
         ASSERT_TRUE(p);
         ASSERT_TRUE(p->advance_frame().ok());
         Image img(200, 100);
