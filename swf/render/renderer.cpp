@@ -216,36 +216,49 @@ private:
         const Rect& b = f.bounds;
         double x = b.x_min, y = b.y_min, w = double(b.x_max) - b.x_min, h = double(b.y_max) - b.y_min;
         if (!charge(8) || !usable(m) || too_large(std::fabs(w), std::fabs(h), m)) return;
-        snap_field_box(m, x, y, w, h);
+        const bool snapped = snap_field_box(m, x, y, w, h);
         pen_.save();
         pen_.transform(m);
         pen_.new_path();
         pen_.rectangle(x, y, w, h);
         if (f.background && pen_.color(cx.apply(f.background_color))) pen_.fill(true, true);
         if (f.border && pen_.color(cx.apply(f.border_color))) {
-            // The hairline covers the pixels right of and below the box's
-            // edges, whole: half a pixel in.
-            double px = 1 / px_per_unit(m);
             pen_.new_path();
-            pen_.rectangle(x + px / 2, y + px / 2, w, h);
-            pen_.stroke({px, Cap::none, 2, 10});
+            if (snapped) {
+                // Four one-pixel lines on the pixels right of and below the
+                // box's edges; the right and bottom ones stop short of the
+                // far corner, which stays unpainted.
+                double px = 1 / m.a, py = 1 / m.d;
+                pen_.rectangle(x, y, w, py);
+                pen_.rectangle(x, y, px, h);
+                pen_.rectangle(x + w, y, px, h);
+                pen_.rectangle(x, y + h, w, py);
+                pen_.fill(true);
+            } else {
+                // The hairline covers the pixels right of and below the
+                // box's edges, whole: half a pixel in.
+                double px = 1 / px_per_unit(m);
+                pen_.rectangle(x + px / 2, y + px / 2, w, h);
+                pen_.stroke({px, Cap::none, 2, 10});
+            }
         }
         pen_.new_path();
         pen_.restore();
     }
 
-    // An unrotated field's box lies on whole pixels: its corners move to the
-    // pixel edge at or before them, so its border stays one sharp pixel wide.
-    static void snap_field_box(const Matrix& m, double& x, double& y, double& w, double& h) {
-        if (m.b != 0 || m.c != 0 || m.a == 0 || m.d == 0) return;
+    // An unrotated field's box lies on whole pixels, so that its border stays
+    // one sharp pixel wide: its corner and its size each round to whole
+    // pixels (half a pixel rounds to even).
+    static bool snap_field_box(const Matrix& m, double& x, double& y, double& w, double& h) {
+        if (m.b != 0 || m.c != 0 || m.a == 0 || m.d == 0) return false;
         auto snap = [](double v, double scale, double offset) {
-            return (std::floor(v * scale + offset) - offset) / scale;
+            return (std::rint(v * scale + offset) - offset) / scale;
         };
-        double x1 = snap(x + w, m.a, m.tx), y1 = snap(y + h, m.d, m.ty);
+        w = std::rint(w * m.a) / m.a;
+        h = std::rint(h * m.d) / m.d;
         x = snap(x, m.a, m.tx);
         y = snap(y, m.d, m.ty);
-        w = x1 - x;
-        h = y1 - y;
+        return true;
     }
 
     void open_group(Group g, const PixelBox* box = nullptr) {
