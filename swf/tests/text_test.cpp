@@ -170,6 +170,22 @@ TEST(SwfText, BorderedFieldsHaveAWhiteBoxAndABlackHairline) {
     EXPECT_TRUE(pixel_is(img, 80, 85, {255, 255, 255, 255}));
     EXPECT_TRUE(pixel_is(img, 9, 50, kClear));
     EXPECT_TRUE(pixel_is(img, 151, 50, kClear));
+    EXPECT_TRUE(pixel_is(img, 150, 90, kClear));  // the far corner stays bare
+
+    // A box half a pixel off the grid still has sharp one-pixel edges: its
+    // corner rounds (half to even) to 10 px, its size stays 140 px.
+    auto q = load(field_movie(Align::left, {}, [](EditText& t) {
+        t.bounds = {210, 3010, 210, 1810};
+        t.border = true;
+    }));
+    ASSERT_TRUE(q);
+    ASSERT_TRUE(q->advance_frame().ok());
+    Image half(200, 100);
+    half.draw(*q);
+    EXPECT_TRUE(pixel_is(half, 10, 50, {0, 0, 0, 255}));
+    EXPECT_TRUE(pixel_is(half, 11, 50, {255, 255, 255, 255}));
+    EXPECT_TRUE(pixel_is(half, 150, 50, {0, 0, 0, 255}));
+    EXPECT_TRUE(pixel_is(half, 80, 90, {0, 0, 0, 255}));
 }
 
 TEST(SwfText, FieldsFollowTheirVariableAndTextMember) {
