@@ -46,6 +46,7 @@ set(TAVRIN_SWF_SOURCES
   avm1/text_fields.cpp
   render/shape_geometry.cpp
   render/text_layout.cpp
+  render/html_runs.cpp
   render/draw_list.cpp
   render/stroke_geometry.cpp
   render/paint_math.cpp

@@ -76,6 +76,16 @@ Value text_format_ctor(Vm& vm, const Value& self, std::span<const Value> args) {
     return Undefined{};
 }
 
+// The embedded font a format names, by the name its file gives it; 0 when
+// the name is a device font's.
+std::uint16_t font_named(const Movie& movie, const std::string& name) {
+    for (const auto& [id, c] : movie.dictionary) {
+        auto* f = std::get_if<std::shared_ptr<const Font>>(&c);
+        if (f && (*f)->name == name && !(*f)->glyphs.empty()) return id;
+    }
+    return 0;
+}
+
 // The fields of the format that are set (not null or undefined) apply.
 Value set_text_format(Vm& vm, const Value& self, std::span<const Value> args) {
     DisplayObject* d = vm.clip_of(self);
@@ -88,6 +98,7 @@ Value set_text_format(Vm& vm, const Value& self, std::span<const Value> args) {
     };
     EditText& e = edit(vm, *d);
     Value v;
+    if (get("font", v)) e.font_id = font_named(vm.stage().movie(), to_string(v, vm.version()));
     if (get("size", v)) e.height = std::clamp(number(vm, v), 0.0, 1000.0) * 20;
     if (get("color", v)) e.color = rgb(vm, v);
     if (get("leftMargin", v)) e.left_margin = std::clamp(number(vm, v), 0.0, 1e4) * 20;
@@ -135,6 +146,7 @@ bool get_field_member(Vm& vm, DisplayObject& d, const std::string& name, Value& 
     else if (is(vm, name, "textColor")) out = rgb_value(e.color);
     else if (is(vm, name, "wordWrap")) out = e.word_wrap;
     else if (is(vm, name, "multiline")) out = e.multiline;
+    else if (is(vm, name, "embedFonts")) out = e.use_outlines;
     else if (is(vm, name, "length")) out = static_cast<double>(d.text.size());
     else return false;
     return true;
@@ -161,6 +173,8 @@ bool set_field_member(Vm& vm, DisplayObject& d, const std::string& name, const V
         edit(vm, d).word_wrap = to_bool(v, ver);
     } else if (is(vm, name, "multiline")) {
         edit(vm, d).multiline = to_bool(v, ver);
+    } else if (is(vm, name, "embedFonts")) {
+        edit(vm, d).use_outlines = to_bool(v, ver);
     } else if (name == "_width" || name == "_height") {
         // A field's size is its box, not a scale.
         double px = to_number(v, ver);

@@ -49,7 +49,8 @@ void read_layout(Reader& r, std::size_t n, bool wide_codes, Font& font) {
     font.ascent = r.u16();
     font.descent = r.u16();
     font.leading = r.s16();
-    for (std::size_t i = 0; i < n && !r.failed(); ++i) font.advances.push_back(r.s16());
+    // Advances are unsigned: a glyph may advance more than half the 16 bits.
+    for (std::size_t i = 0; i < n && !r.failed(); ++i) font.advances.push_back(r.u16());
     if (r.failed()) {
         font.advances.clear();
         return;
@@ -201,7 +202,7 @@ tavrin::Expected<std::shared_ptr<const EditText>> parse_define_edit_text(std::sp
         t->align = a == 1 ? Align::right : a == 2 ? Align::center : a == 3 ? Align::justify : Align::left;
         t->left_margin = r.u16();
         t->right_margin = r.u16();
-        t->indent = r.u16();
+        t->indent = r.s16();
         t->leading = r.s16();
     }
     t->variable = r.cstring();

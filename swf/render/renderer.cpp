@@ -176,7 +176,8 @@ private:
         }
         double width = pen_.advance(t.utf8);
         double x = t.align == Align::right ? t.x - width : t.align == Align::center ? t.x - width / 2 : t.x;
-        x = std::max(x, t.left);
+        x = t.follows ? run_end_ : std::max(x, t.left);
+        run_end_ = x + width;
         pen_.new_path();
         if (t.justify_width > width) justified_text(t, x, y, t.justify_width - width);
         else pen_.text(x, y, t.utf8);
@@ -213,23 +214,51 @@ private:
     // round it, both under the field's colour transform.
     void draw_field_box(const EditText& f, const Matrix& m, const ColorTransform& cx) {
         const Rect& b = f.bounds;
-        double w = double(b.x_max) - b.x_min, h = double(b.y_max) - b.y_min;
+        double x = b.x_min, y = b.y_min, w = double(b.x_max) - b.x_min, h = double(b.y_max) - b.y_min;
         if (!charge(8) || !usable(m) || too_large(std::fabs(w), std::fabs(h), m)) return;
+        const bool snapped = snap_field_box(m, x, y, w, h);
         pen_.save();
         pen_.transform(m);
         pen_.new_path();
-        pen_.rectangle(b.x_min, b.y_min, w, h);
+        pen_.rectangle(x, y, w, h);
         if (f.background && pen_.color(cx.apply(f.background_color))) pen_.fill(true, true);
         if (f.border && pen_.color(cx.apply(f.border_color))) {
-            // The hairline covers the pixels right of and below the box's
-            // edges, whole: half a pixel in.
-            double px = 1 / px_per_unit(m);
             pen_.new_path();
-            pen_.rectangle(b.x_min + px / 2, b.y_min + px / 2, w, h);
-            pen_.stroke({px, Cap::none, 2, 10});
+            if (snapped) {
+                // Four one-pixel lines on the pixels right of and below the
+                // box's edges; the right and bottom ones stop short of the
+                // far corner, which stays unpainted.
+                double px = 1 / m.a, py = 1 / m.d;
+                pen_.rectangle(x, y, w, py);
+                pen_.rectangle(x, y, px, h);
+                pen_.rectangle(x + w, y, px, h);
+                pen_.rectangle(x, y + h, w, py);
+                pen_.fill(true);
+            } else {
+                // The hairline covers the pixels right of and below the
+                // box's edges, whole: half a pixel in.
+                double px = 1 / px_per_unit(m);
+                pen_.rectangle(x + px / 2, y + px / 2, w, h);
+                pen_.stroke({px, Cap::none, 2, 10});
+            }
         }
         pen_.new_path();
         pen_.restore();
+    }
+
+    // An unrotated field's box lies on whole pixels, so that its border stays
+    // one sharp pixel wide: its corner and its size each round to whole
+    // pixels (half a pixel rounds to even).
+    static bool snap_field_box(const Matrix& m, double& x, double& y, double& w, double& h) {
+        if (m.b != 0 || m.c != 0 || m.a == 0 || m.d == 0) return false;
+        auto snap = [](double v, double scale, double offset) {
+            return (std::rint(v * scale + offset) - offset) / scale;
+        };
+        w = std::rint(w * m.a) / m.a;
+        h = std::rint(h * m.d) / m.d;
+        x = snap(x, m.a, m.tx);
+        y = snap(y, m.d, m.ty);
+        return true;
     }
 
     void open_group(Group g, const PixelBox* box = nullptr) {
@@ -279,6 +308,7 @@ private:
     std::size_t output_pixels_;
     int width_, height_;
     std::vector<Group> groups_;
+    double run_end_ = 0;  // where the last device text run ended, for the run that follows it
 };
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "render/text_layout.h"
 
+#include "render/html_runs.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cmath>
@@ -33,6 +35,8 @@ void append_utf8(std::string& out, std::uint32_t c) {
     }
 }
 
+}  // namespace
+
 // Decodes UTF-8 leniently: a broken sequence stands for itself byte by byte.
 std::vector<std::uint32_t> code_points(const std::string& s) {
     std::vector<std::uint32_t> out;
@@ -56,6 +60,8 @@ std::vector<std::uint32_t> code_points(const std::string& s) {
     }
     return out;
 }
+
+namespace {
 
 struct Metrics final {
     double scale = 0;                // text units per EM unit
@@ -88,29 +94,56 @@ std::ptrdiff_t glyph_for(const Font& font, std::uint32_t code) {
     return it == font.glyph_of_code.end() ? -1 : static_cast<std::ptrdiff_t>(it->second);
 }
 
+// The embedded font a run of HTML asks for: the one named by its face (or
+// the field's font's name) with its bold and italic, else the field's font.
+const Font* font_for(const Movie& movie, const Font* field_font, const RunStyle& s) {
+    if (!field_font) return nullptr;
+    const std::string& name = s.face.empty() ? field_font->name : s.face;
+    if (name == field_font->name && s.bold == field_font->bold && s.italic == field_font->italic) return field_font;
+    for (const auto& [id, c] : movie.dictionary) {
+        auto* f = std::get_if<std::shared_ptr<const Font>>(&c);
+        if (f && !(*f)->glyphs.empty() && (*f)->name == name && (*f)->bold == s.bold && (*f)->italic == s.italic)
+            return f->get();
+    }
+    return field_font;
+}
+
+struct Ch final {
+    std::uint32_t c = 0;
+    std::uint16_t style = 0;
+};
+
 class FieldLayout final {
 public:
-    FieldLayout(const EditText& f, const Font* font, bool kerning)
-        : f_(f), font_(font), m_(metrics(f.use_outlines ? font : nullptr, f.height)) {
+    FieldLayout(const EditText& f, const Font* font, bool kerning, const Movie& movie, const StyledText& text)
+        : f_(f), text_(text) {
         // A field draws the font's outlines only when it asks for them;
         // otherwise the font names a device font.
         embedded_ = f.use_outlines && font && !font->glyphs.empty();
-        kerning_ = kerning && embedded_ && !font->kerning.empty();
+        for (const auto& s : text.styles) {
+            const Font* run_font = embedded_ ? font_for(movie, font, s) : font;
+            fonts_.push_back(run_font);
+            metrics_.push_back(metrics(embedded_ ? run_font : nullptr, s.size));
+        }
+        field_metrics_ = metrics(embedded_ ? font : nullptr, f.height);
+        kerning_ = kerning && embedded_;
         left_ = f.bounds.x_min + kFieldGutter + f.left_margin;
         right_ = f.bounds.x_max - kFieldGutter - f.right_margin;
+        top_ = f.bounds.y_min + kFieldGutter;
         out_.field = &f;
     }
 
-    TextLayout run(const std::vector<std::uint32_t>& text) {
-        std::vector<std::uint32_t> line;
+    TextLayout run() {
+        std::vector<Ch> line;
         double line_width = 0;  // kept as the line grows, so that wrapping stays linear
-        for (std::uint32_t c : text) {
+        for (std::size_t i = 0; i < text_.codes.size(); ++i) {
+            std::uint32_t c = text_.codes[i];
             if (c == '\n' || c == '\r') {
                 finish_line(line, false);
                 line_width = 0;
                 continue;
             }
-            std::uint32_t shown = f_.password ? '*' : c;
+            Ch shown{f_.password ? '*' : c, text_.style[i]};
             line_width += char_width(shown) + (line.empty() ? 0 : kern(line.back(), shown));
             line.push_back(shown);
             if (f_.word_wrap && line_width > right_ - left_) {
@@ -123,37 +156,49 @@ public:
     }
 
 private:
-    double char_width(std::uint32_t c) const {
-        if (!embedded_) return f_.height * (c == ' ' ? 0.28 : 0.56);  // device text: an estimate for wrapping only
-        auto g = glyph_for(*font_, c);
-        return g < 0 ? 0 : advance(*font_, static_cast<std::size_t>(g), m_.scale);
+    double char_width(Ch ch) const {
+        const Font* font = fonts_[ch.style];
+        double size = text_.styles[ch.style].size;
+        if (!embedded_) return size * (ch.c == ' ' ? 0.28 : 0.56);  // device text: an estimate for wrapping only
+        auto g = glyph_for(*font, ch.c);
+        return g < 0 ? 0 : advance(*font, static_cast<std::size_t>(g), metrics_[ch.style].scale);
     }
-    // The font's kerning between two characters, in twips, when the field asks for it.
-    double kern(std::uint32_t left, std::uint32_t right) const {
-        return kerning_ ? font_->kern(left, right) * m_.scale : 0;
+    // The font's kerning between two characters, in twips, when the field
+    // asks for it and both are in the same font.
+    double kern(Ch left, Ch right) const {
+        if (!kerning_ || fonts_[left.style] != fonts_[right.style] || fonts_[right.style]->kerning.empty()) return 0;
+        return fonts_[right.style]->kern(left.c, right.c) * metrics_[right.style].scale;
     }
-    double width(const std::vector<std::uint32_t>& line) const {
+    double width(const std::vector<Ch>& line) const {
         double w = 0;
         for (std::size_t i = 0; i < line.size(); ++i) w += char_width(line[i]) + (i ? kern(line[i - 1], line[i]) : 0);
         return w;
     }
     // Breaks the line at its last space (or before its last character).
-    void wrap(std::vector<std::uint32_t>& line) {
-        auto space = std::find(line.rbegin(), line.rend(), ' ');
+    void wrap(std::vector<Ch>& line) {
+        auto space = std::find_if(line.rbegin(), line.rend(), [](Ch ch) { return ch.c == ' '; });
         std::size_t cut = space == line.rend() ? line.size() - 1 : static_cast<std::size_t>(line.rend() - space);
         if (cut == 0) return;
-        std::vector<std::uint32_t> rest(line.begin() + static_cast<std::ptrdiff_t>(cut), line.end());
+        std::vector<Ch> rest(line.begin() + static_cast<std::ptrdiff_t>(cut), line.end());
         line.resize(space == line.rend() ? cut : cut - 1);
         finish_line(line, true);
         line = std::move(rest);
     }
     // A justified line that wrapped fills the field: its spaces widen. The
-    // last line of a paragraph stays as it is.
-    void finish_line(std::vector<std::uint32_t>& line, bool wrapped) {
-        double baseline = f_.bounds.y_min + kFieldGutter + m_.ascent + lines_ * (m_.ascent + m_.descent + f_.leading);
+    // last line of a paragraph stays as it is. A line is as tall as its
+    // tallest run; an empty one as the field's own size.
+    void finish_line(std::vector<Ch>& line, bool wrapped) {
+        Metrics lm = line.empty() ? field_metrics_ : Metrics{};
+        for (Ch ch : line) {
+            lm.ascent = std::max(lm.ascent, metrics_[ch.style].ascent);
+            lm.descent = std::max(lm.descent, metrics_[ch.style].descent);
+        }
+        double baseline = top_ + lm.ascent;
+        top_ = baseline + lm.descent + f_.leading;
         ++lines_;
         double w = width(line);
-        double x = left_ + (lines_ == 1 ? f_.indent : 0);
+        // A negative indent pulls the first line left, but never past the gutter.
+        double x = lines_ == 1 ? std::max(f_.bounds.x_min + kFieldGutter, left_ + f_.indent) : left_;
         // A line wider than the box starts at its left whatever the alignment.
         if (f_.align == Align::right) x = std::max(left_, right_ - w);
         if (f_.align == Align::center) x = std::max(left_, (left_ + right_ - w) / 2);
@@ -162,45 +207,56 @@ private:
         else place_device(line, x, fill);
         line.clear();
     }
-    void place_glyphs(const std::vector<std::uint32_t>& line, double x, double baseline, double extra) {
-        auto spaces = std::count(line.begin(), line.end(), std::uint32_t{' '});
+    void place_glyphs(const std::vector<Ch>& line, double x, double baseline, double extra) {
+        auto spaces = std::count_if(line.begin(), line.end(), [](Ch ch) { return ch.c == ' '; });
         double widen = spaces ? extra / static_cast<double>(spaces) : 0;
         for (std::size_t i = 0; i < line.size(); ++i) {
             if (i) x += kern(line[i - 1], line[i]);
-            if (line[i] == ' ') x += widen;
-            auto g = glyph_for(*font_, line[i]);
+            if (line[i].c == ' ') x += widen;
+            const Font& font = *fonts_[line[i].style];
+            auto g = glyph_for(font, line[i].c);
             if (g < 0) continue;
-            Matrix m{m_.scale, 0, 0, m_.scale, x, baseline};
-            out_.glyphs.push_back({font_->glyphs[static_cast<std::size_t>(g)].get(), m, f_.color});
-            x += advance(*font_, static_cast<std::size_t>(g), m_.scale);
+            double scale = metrics_[line[i].style].scale;
+            Matrix m{scale, 0, 0, scale, x, baseline};
+            out_.glyphs.push_back(
+                {font.glyphs[static_cast<std::size_t>(g)].get(), m, text_.styles[line[i].style].color});
+            x += advance(font, static_cast<std::size_t>(g), scale);
         }
     }
-    // Device text is measured when it is drawn: the run keeps the edge it is aligned to.
-    void place_device(const std::vector<std::uint32_t>& line, double x, double fill) {
-        DeviceText t;
-        for (auto c : line) append_utf8(t.utf8, c);
-        if (t.utf8.empty()) return;
-        t.align = f_.align == Align::justify ? Align::left : f_.align;
-        t.x = t.align == Align::right ? right_ : t.align == Align::center ? (left_ + right_) / 2 : x;
-        t.y = f_.bounds.y_min + kFieldGutter;
-        t.line = lines_ - 1;
-        t.leading = f_.leading;
-        t.left = left_;
-        t.size = f_.height;
-        t.color = f_.color;
-        t.justify_width = fill;
-        if (font_) {
-            t.bold = font_->bold;
-            t.italic = font_->italic;
+    // Device text is measured when it is drawn: the line's first run keeps
+    // the edge it is aligned to, and each further run follows the one before.
+    void place_device(const std::vector<Ch>& line, double x, double fill) {
+        for (std::size_t begin = 0; begin < line.size();) {
+            std::size_t end = begin;
+            while (end < line.size() && line[end].style == line[begin].style) ++end;
+            const RunStyle& s = text_.styles[line[begin].style];
+            DeviceText t;
+            for (std::size_t k = begin; k < end; ++k) append_utf8(t.utf8, line[k].c);
+            t.align = f_.align == Align::justify ? Align::left : f_.align;
+            t.x = t.align == Align::right ? right_ : t.align == Align::center ? (left_ + right_) / 2 : x;
+            t.y = f_.bounds.y_min + kFieldGutter;
+            t.line = lines_ - 1;
+            t.leading = f_.leading;
+            t.left = left_;
+            t.size = s.size;
+            t.color = s.color;
+            t.justify_width = begin == 0 && end == line.size() ? fill : 0;
+            t.follows = begin > 0;
+            const Font* font = fonts_[line[begin].style];
+            t.bold = s.bold || (font && font->bold);
+            t.italic = s.italic || (font && font->italic);
+            out_.device.push_back(std::move(t));
+            begin = end;
         }
-        out_.device.push_back(std::move(t));
     }
 
     const EditText& f_;
-    const Font* font_;
-    Metrics m_;
+    const StyledText& text_;
+    std::vector<const Font*> fonts_;  // per style
+    std::vector<Metrics> metrics_;    // per style
+    Metrics field_metrics_;
     bool embedded_ = false, kerning_ = false;
-    double left_ = 0, right_ = 0;
+    double left_ = 0, right_ = 0, top_ = 0;
     int lines_ = 0;
     TextLayout out_;
 };
@@ -251,10 +307,23 @@ constexpr std::size_t kMaxHtmlBytes = 256u << 10;
 
 TextLayout layout_edit_text(const EditText& field, const std::string& text, const Movie& movie) {
     const Font* font = field.font_id ? find_font(movie, field.font_id) : nullptr;
-    std::string shown =
-        field.html ? html_to_text(text.size() > kMaxHtmlBytes ? text.substr(0, kMaxHtmlBytes) : text) : text;
-    if (field.max_length && shown.size() > field.max_length) shown.resize(field.max_length);
-    return FieldLayout(field, font, field.html && html_asks_kerning(text)).run(code_points(shown));
+    RunStyle base;
+    base.color = field.color;
+    base.size = field.height;
+    // HTML says itself what is bold or italic: outside <b> and <i> its text
+    // is neither, whatever face the field was made with.
+    if (font && !field.html) {
+        base.bold = font->bold;
+        base.italic = font->italic;
+    }
+    StyledText styled = field.html ? parse_html_runs(text.size() > kMaxHtmlBytes ? text.substr(0, kMaxHtmlBytes) : text,
+                                                     base, kMaxGlyphsPerText)
+                                   : plain_runs(code_points(text), base);
+    if (field.max_length && styled.codes.size() > field.max_length) {
+        styled.codes.resize(field.max_length);
+        styled.style.resize(field.max_length);
+    }
+    return FieldLayout(field, font, field.html && html_asks_kerning(text), movie, styled).run();
 }
 
 bool html_asks_kerning(const std::string& html) {

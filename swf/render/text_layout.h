@@ -25,6 +25,7 @@ struct DeviceText final {
     double left = -1e300;       // a line never starts left of this
     bool bold = false, italic = false;
     double justify_width = 0;  // > 0: a justified line, its spaces widened to fill this width
+    bool follows = false;      // starts where the run before it on its line ended
     bool operator==(const DeviceText&) const = default;
 };
 
@@ -49,6 +50,9 @@ inline constexpr std::size_t kMaxGlyphsPerText = 4096;
 
 TextLayout layout_static_text(const StaticText& text, const Movie& movie);
 TextLayout layout_edit_text(const EditText& field, const std::string& text, const Movie& movie);
+
+// Decodes UTF-8 leniently, at most kMaxGlyphsPerText code points.
+std::vector<std::uint32_t> code_points(const std::string& s);
 
 // The text a field shows for a value of HTML: tags dropped (line breaks
 // for <br> and paragraph ends), the common entities decoded.

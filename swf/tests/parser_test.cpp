@@ -5,6 +5,7 @@
 #include "parser/reader.h"
 #include "parser/records.h"
 #include "tests/fixtures.h"
+#include "tools/media_writer.h"
 
 namespace tavrin::swf::testing {
 namespace {
@@ -152,6 +153,25 @@ TEST(SwfParser, PlacementsSpritesLabelsAndUnknownTags) {
     EXPECT_EQ(po.ratio, 7);
     EXPECT_EQ(po.name, "clip");
     EXPECT_EQ(po.visible, false);
+}
+
+// Font layout: advances are unsigned 16-bit EM units, so a glyph can move
+// the pen more than 32767 units; a field's indent is signed.
+TEST(SwfParser, FontAdvancesAreUnsignedAndFieldIndentsSigned) {
+    FontWriter f(1, "Wide");
+    ShapeWriter dot(0);
+    dot.polygon({{0, 0}, {100, 0}, {100, -100}});
+    f.add('a', dot, 40000);
+    EditText t;
+    t.id = 2;
+    t.bounds = {0, 2000, 0, 400};
+    t.font_id = 1;
+    t.indent = -200;
+    Movie m = parse_ok(movie(10, 10, {f.define_font2(2), define_edit_text(t)}));
+    const Font& font = *std::get<std::shared_ptr<const Font>>(m.dictionary.at(1));
+    ASSERT_EQ(font.advances.size(), 1u);
+    EXPECT_EQ(font.advances[0], 40000);
+    EXPECT_EQ(std::get<std::shared_ptr<const EditText>>(m.dictionary.at(2))->indent, -200);
 }
 
 }  // namespace

@@ -47,6 +47,11 @@ TEST(SwfScriptTextFields, MadeStyledAndRead) {
              read2(a, "f", "html", "text");
          }),
          "true,<b>hi</b>"},
+        {"embedFonts set and read", with_field([](ActionWriter& a) {
+             set(a, "f", "embedFonts", true);
+             read2(a, "f", "embedFonts", "multiline");
+         }),
+         "true,false"},
         {"a field's width is its box", with_field([](ActionWriter& a) {
              set(a, "f", "_width", 100);
              read2(a, "f", "_width", "_xscale");

@@ -86,14 +86,24 @@ std::vector<std::uint8_t> field_movie(Align align, const std::vector<std::vector
 
 TEST(SwfText, FieldsAlignTheirLines) {
     // The box is 200 px wide with a 2 px gutter; "1" is 30 px wide with its
-    // ink from 20 to 25 px of it.
+    // ink from 20 to 25 px of it. The first line's indent (twips) adds to the
+    // left margin, but a negative one never takes it past the gutter.
     struct Case {
         Align align;
         int ink_left;
-    } cases[] = {{Align::left, 2 + 20}, {Align::center, 100 - 15 + 20}, {Align::right, 198 - 30 + 20}};
+        double left_margin = 0, indent = 0;
+    } cases[] = {{Align::left, 2 + 20},
+                 {Align::center, 100 - 15 + 20},
+                 {Align::right, 198 - 30 + 20},
+                 {Align::left, 2 + 2 + 20, 0, 40},
+                 {Align::left, 2 + 8 - 4 + 20, 160, -80},
+                 {Align::left, 2 + 20, 0, -200}};
     for (const auto& c : cases) {
-        SCOPED_TRACE(static_cast<int>(c.align));
-        auto p = load(field_movie(c.align));
+        SCOPED_TRACE(static_cast<int>(c.align) * 1000 + c.indent);
+        auto p = load(field_movie(c.align, {}, [&](EditText& t) {
+            t.left_margin = c.left_margin;
+            t.indent = c.indent;
+        }));
         ASSERT_TRUE(p);
         ASSERT_TRUE(p->advance_frame().ok());
         Image img(200, 100);
@@ -160,6 +170,22 @@ TEST(SwfText, BorderedFieldsHaveAWhiteBoxAndABlackHairline) {
     EXPECT_TRUE(pixel_is(img, 80, 85, {255, 255, 255, 255}));
     EXPECT_TRUE(pixel_is(img, 9, 50, kClear));
     EXPECT_TRUE(pixel_is(img, 151, 50, kClear));
+    EXPECT_TRUE(pixel_is(img, 150, 90, kClear));  // the far corner stays bare
+
+    // A box half a pixel off the grid still has sharp one-pixel edges: its
+    // corner rounds (half to even) to 10 px, its size stays 140 px.
+    auto q = load(field_movie(Align::left, {}, [](EditText& t) {
+        t.bounds = {210, 3010, 210, 1810};
+        t.border = true;
+    }));
+    ASSERT_TRUE(q);
+    ASSERT_TRUE(q->advance_frame().ok());
+    Image half(200, 100);
+    half.draw(*q);
+    EXPECT_TRUE(pixel_is(half, 10, 50, {0, 0, 0, 255}));
+    EXPECT_TRUE(pixel_is(half, 11, 50, {255, 255, 255, 255}));
+    EXPECT_TRUE(pixel_is(half, 150, 50, {0, 0, 0, 255}));
+    EXPECT_TRUE(pixel_is(half, 80, 90, {0, 0, 0, 255}));
 }
 
 TEST(SwfText, FieldsFollowTheirVariableAndTextMember) {
