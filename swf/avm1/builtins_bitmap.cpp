@@ -137,11 +137,8 @@ Value copy_pixels(Vm& vm, const Value& self, std::span<const Value> args) {
     return Undefined{};
 }
 
-Value color_transform(Vm& vm, const Value& self, std::span<const Value> args) {
-    BitmapCanvas* c = canvas_of(self);
-    const auto r = rect_of(vm, arg(args, 0));
-    const Value t = arg(args, 1);
-    if (!c || !r || !as_object(t)) return Undefined{};
+// A flash.geom.ColorTransform's fields (any object with them).
+ColorTransform transform_of(Vm& vm, const Value& t) {
     ColorTransform cx;
     cx.r_mult = member(vm, t, "redMultiplier", 1);
     cx.g_mult = member(vm, t, "greenMultiplier", 1);
@@ -151,6 +148,15 @@ Value color_transform(Vm& vm, const Value& self, std::span<const Value> args) {
     cx.g_add = member(vm, t, "greenOffset", 0);
     cx.b_add = member(vm, t, "blueOffset", 0);
     cx.a_add = member(vm, t, "alphaOffset", 0);
+    return cx;
+}
+
+Value color_transform(Vm& vm, const Value& self, std::span<const Value> args) {
+    BitmapCanvas* c = canvas_of(self);
+    const auto r = rect_of(vm, arg(args, 0));
+    const Value t = arg(args, 1);
+    if (!c || !r || !as_object(t)) return Undefined{};
+    const ColorTransform cx = transform_of(vm, t);
     charge_rect(vm, *c);
     c->transform_colors(*r, cx);
     vm.stage().mark_dirty();
@@ -204,16 +210,7 @@ Value draw(Vm& vm, const Value& self, std::span<const Value> args) {
         m = Matrix{member(vm, mv, "a", 1), member(vm, mv, "b", 0),  member(vm, mv, "c", 0),
                    member(vm, mv, "d", 1), member(vm, mv, "tx", 0), member(vm, mv, "ty", 0)};
     ColorTransform cx;
-    if (const Value t = arg(args, 2); as_object(t)) {
-        cx.r_mult = member(vm, t, "redMultiplier", 1);
-        cx.g_mult = member(vm, t, "greenMultiplier", 1);
-        cx.b_mult = member(vm, t, "blueMultiplier", 1);
-        cx.a_mult = member(vm, t, "alphaMultiplier", 1);
-        cx.r_add = member(vm, t, "redOffset", 0);
-        cx.g_add = member(vm, t, "greenOffset", 0);
-        cx.b_add = member(vm, t, "blueOffset", 0);
-        cx.a_add = member(vm, t, "alphaOffset", 0);
-    }
+    if (const Value t = arg(args, 2); as_object(t)) cx = transform_of(vm, t);
     charge_rect(vm, *c);
     c->draw(*src, m, cx);
     vm.stage().mark_dirty();
