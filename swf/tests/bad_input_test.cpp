@@ -264,8 +264,11 @@ TEST(SwfBadInput, OnlyRegularFilesAreLoaded) {
 }
 
 // On the machine's own clocks the copy-heavy movie holds the caller for one
-// frame's budget, then stops. The bound is far above the budget so that a
-// loaded machine never fails it; before the budget this frame took seconds.
+// frame's budget at most: the bytes it copies stop it, or, where copying is
+// slow (a loaded machine, a sanitizer's build), the frame's time cut comes
+// first and drops the rest of the frame. The bound is far above the budget
+// so that a loaded machine never fails it; before the budget this frame
+// took seconds.
 TEST(SwfBadInput, CopyHeavyMovieReleasesTheCallerQuickly) {
     Clock real = Clock::system();
     auto p = Player::load_bytes(make_copy_heavy_movie(), real);
@@ -273,8 +276,9 @@ TEST(SwfBadInput, CopyHeavyMovieReleasesTheCallerQuickly) {
     auto t0 = std::chrono::steady_clock::now();
     auto r = p.value()->advance_frame();
     auto held = std::chrono::steady_clock::now() - t0;
-    ASSERT_FALSE(r.ok());
-    EXPECT_NE(r.error().message.find("in one frame"), std::string::npos) << r.error().message;
+    if (!r.ok()) {
+        EXPECT_NE(r.error().message.find("in one frame"), std::string::npos) << r.error().message;
+    }
     EXPECT_LT(held, std::chrono::seconds(2));
 }
 
