@@ -14,26 +14,12 @@ constexpr double kSmoothSeconds = 0.06;
 // A nucleus reaches at least this share of the way from floor to speech.
 constexpr float kNucleusShare = 0.25f;
 
-std::vector<float> smoothed(const std::vector<float>& level, std::size_t half) {
-    std::vector<float> out(level.size());
-    double sum = 0.0;
-    std::size_t lo = 0, hi = 0;  // the window [lo, hi) of the running sum
-    for (std::size_t i = 0; i < level.size(); ++i) {
-        const std::size_t want_lo = i > half ? i - half : 0;
-        const std::size_t want_hi = std::min(level.size(), i + half + 1);
-        while (hi < want_hi) sum += level[hi++];
-        while (lo < want_lo) sum -= level[lo++];
-        out[i] = static_cast<float>(sum / static_cast<double>(hi - lo));
-    }
-    return out;
-}
-
 }  // namespace
 
 std::vector<double> syllable_nuclei(const Envelope& envelope, const LevelScale& scale) {
     const double hop = envelope.hop_seconds;
     const auto half = static_cast<std::size_t>(std::lround(kSmoothSeconds / 2.0 / hop));
-    const std::vector<float> level = smoothed(envelope.level_db, half);
+    const std::vector<float> level = smoothed_levels(envelope, half);
     std::vector<double> nuclei;
     float valley = level.empty() ? 0.0f : level.front();
     bool rising = false;  // a peak has risen far enough above the valley

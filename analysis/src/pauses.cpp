@@ -43,12 +43,12 @@ float median_of(const std::vector<float>& level, std::size_t from, std::size_t t
 float LevelScale::floor_at(double seconds) const { return at_second(floor_db, seconds); }
 float LevelScale::speech_at(double seconds) const { return at_second(speech_db, seconds); }
 
-std::vector<float> smoothed_levels(const Envelope& envelope) {
+std::vector<float> smoothed_levels(const Envelope& envelope, std::size_t half) {
     const std::vector<float>& in = envelope.level_db;
     std::vector<float> out(in.size());
     for (std::size_t i = 0; i < in.size(); ++i) {
-        const std::size_t lo = i == 0 ? 0 : i - 1;
-        const std::size_t hi = std::min(in.size() - 1, i + 1);
+        const std::size_t lo = i > half ? i - half : 0;
+        const std::size_t hi = std::min(in.size() - 1, i + half);
         float sum = 0.0f;
         for (std::size_t k = lo; k <= hi; ++k) sum += in[k];
         out[i] = sum / static_cast<float>(hi - lo + 1);

@@ -2,6 +2,7 @@
 // Quiet stretches of an envelope, of any minimum length: the pauses proper
 // (find_pauses) and the short dips between words that can stand for a
 // boundary where the reciter joins two verses without a breath.
+#include <cstddef>
 #include <vector>
 
 #include "tavrin/analysis/recording.h"
@@ -19,9 +20,10 @@ struct LevelScale {
 
 LevelScale level_scale(const Envelope& envelope);
 
-// The envelope smoothed over 30 ms, so that single hops (a click, the
-// gap of a stop consonant) neither make nor break a pause.
-std::vector<float> smoothed_levels(const Envelope& envelope);
+// The envelope averaged over `half` hops either side: by default 30 ms, so
+// that single hops (a click, the gap of a stop consonant) neither make nor
+// break a pause.
+std::vector<float> smoothed_levels(const Envelope& envelope, std::size_t half = 1);
 
 // A quiet stretch begins below `enter` of the way from floor to speech and
 // lasts until the level rises above `leave`: the gap between them keeps

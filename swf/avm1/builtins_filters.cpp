@@ -209,7 +209,8 @@ Filter to_convolution(Vm& vm, Object* o) {
     return f;
 }
 
-bool bevel_like(Filter::Kind k) {
+// The kinds a script places by `type` ("inner", "outer" or "full").
+bool has_placement_type(Filter::Kind k) {
     return k == Filter::Kind::bevel || k == Filter::Kind::gradient_bevel || k == Filter::Kind::gradient_glow;
 }
 
@@ -236,7 +237,7 @@ Filter to_filter(Vm& vm, Object* o, const FilterClass& c) {
         f.angle = held(num("angle"), -1e6, 1e6, 0) * std::numbers::pi / 180;
         f.distance = held(num("distance"), -1e4, 1e4, 0);
     }
-    if (bevel_like(c.kind)) {
+    if (has_placement_type(c.kind)) {
         if (c.kind == Filter::Kind::bevel) {
             f.highlight = color_of(num("highlightColor"), num("highlightAlpha"));
             f.color = color_of(num("shadowColor"), num("shadowAlpha"));
@@ -289,7 +290,7 @@ Value from_filter(Vm& vm, const Filter& f) {
             put("angle", f.angle * 180 / std::numbers::pi);
             put("distance", f.distance);
         }
-        if (bevel_like(f.kind)) {
+        if (has_placement_type(f.kind)) {
             if (f.kind == Filter::Kind::bevel) {
                 put("highlightColor", rgb(f.highlight));
                 put("highlightAlpha", f.highlight.a / 255.0);
