@@ -158,14 +158,31 @@ double CostModel::boundary(const Candidate& candidate) const {
     return std::min(joined_penalty, raised + pause_cost(candidate));
 }
 
+double CostModel::pause_log_ratio(double log_seconds) const {
+    const auto nll = [](double x, double mean, double spread) {
+        const double z = (x - mean) / spread;
+        return 0.5 * z * z + std::log(spread);
+    };
+    // Where the boundary law is the narrower one, its tail falls faster
+    // than the other's, and a pause far longer than any verse pause so far
+    // would look like a pause inside a verse. Length is no evidence against
+    // a boundary: past the length likeliest to be one, the evidence stays
+    // as it is there (a reciter's rest of half a minute ends a verse as
+    // often as it breaks one).
+    const double a = 1.0 / (boundary_log_spread * boundary_log_spread);
+    const double b = 1.0 / (inner_log_spread * inner_log_spread);
+    double x = log_seconds;
+    if (a > b) {
+        const double likeliest = (a * boundary_log_mean - b * inner_log_mean) / (a - b);
+        x = std::min(x, std::max(likeliest, boundary_log_mean));
+    }
+    return nll(x, boundary_log_mean, boundary_log_spread) - nll(x, inner_log_mean, inner_log_spread);
+}
+
 double CostModel::pause_cost(const Candidate& candidate) const {
     if (learned_pauses) {
         const double x = std::log(std::max(candidate.pause_seconds, 0.05));
-        const auto nll = [x](double mean, double spread) {
-            const double z = (x - mean) / spread;
-            return 0.5 * z * z + std::log(spread);
-        };
-        const double ratio = nll(boundary_log_mean, boundary_log_spread) - nll(inner_log_mean, inner_log_spread);
+        const double ratio = pause_log_ratio(x);
         // However short, a pause proper is a likelier boundary than a dip.
         // Past the typical verse pause the laws favour every length alike;
         // the longer of two such pauses is still the likelier verse end.

@@ -66,6 +66,8 @@ struct CostModel {
     double syllables(double counted, double expected) const;  // 0 when nothing is expected
     double boundary(const Candidate& candidate) const;
     double pause_cost(const Candidate& candidate) const;  // by its length alone
+    // ln(likelihood as a pause inside a unit / as a boundary), by ln seconds.
+    double pause_log_ratio(double log_seconds) const;
     double edge(double stray_speech_seconds) const;
 };
 

@@ -2,6 +2,7 @@
 // the noise floor, none in a pause, and the count the alignment weighs.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -67,6 +68,26 @@ TEST(Nuclei, CountCostForgivesSlackNotShortfall) {
     EXPECT_LT(model.syllables(103.0, 100.0), 0.5);
     EXPECT_GT(model.syllables(85.0, 100.0), 1.5);
     EXPECT_GT(model.syllables(100.0, 85.0), 1.5);
+}
+
+// Once pause lengths are learned, a pause far longer than any verse pause
+// found so far (a reciter's rest of half a minute) is no worse a boundary
+// than a typical verse pause, even where the boundary pauses vary less than
+// the others; a breath is a worse one.
+TEST(PauseCost, LengthPastTheTypicalVersePauseIsNoEvidenceAgainstABoundary) {
+    CostModel model;
+    model.learned_pauses = true;
+    model.boundary_log_mean = std::log(2.5), model.boundary_log_spread = 0.3;
+    model.inner_log_mean = std::log(0.5), model.inner_log_spread = 0.9;
+    const auto cost = [&](double seconds) {
+        Candidate c;
+        c.real_pause = true;
+        c.pause_seconds = seconds;
+        return model.boundary(c);
+    };
+    EXPECT_LE(cost(27.0), cost(2.5));
+    EXPECT_LE(cost(27.0), cost(4.0));
+    EXPECT_GT(cost(0.5), cost(2.5) + 1.0);
 }
 
 }  // namespace
