@@ -7,6 +7,7 @@
 #include "display/stage.h"
 #include "parser/file_bytes.h"
 #include "parser/movie_parser.h"
+#include "render/object_painter.h"
 #include "render/render_cache.h"
 #include "tavrin/core/local_time.h"
 
@@ -25,7 +26,12 @@ Clock Clock::system() {
 struct Player::Impl final {
     Impl(Movie m, Clock c, Limits l)
         : limits(l), clock(std::move(c)), movie(std::move(m)), stage(movie, limits, clock.cpu_us, clock.steady_us),
-          vm(stage, clock, limits) {}
+          vm(stage, clock, limits) {
+        stage.set_object_painter(
+            [this](const DisplayObject& obj, const Matrix& m, const ColorTransform& cx, BitmapCanvas& into) {
+                paint_object(stage, obj, m, cx, geometry, limits, into);
+            });
+    }
 
     Limits limits;
     Clock clock;

@@ -55,6 +55,7 @@ set(TAVRIN_SWF_SOURCES
   render/pen.cpp
   render/renderer.cpp
   render/render_cache.cpp
+  render/object_painter.cpp
   player.cpp
 )
 # The JPEG decoder: parser/jpeg_decoder.cpp with libjpeg, else

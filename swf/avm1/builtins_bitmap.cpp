@@ -200,11 +200,13 @@ Value pixel_dissolve(Vm& vm, const Value& self, std::span<const Value> args) {
     return static_cast<double>(seed);
 }
 
-// draw(source[, matrix, colorTransform]): another BitmapData's pixels.
+// draw(source[, matrix, colorTransform]): another BitmapData's pixels, or
+// a clip's content (its own placement left out) as the stage would draw it.
 Value draw(Vm& vm, const Value& self, std::span<const Value> args) {
     BitmapCanvas* c = canvas_of(self);
     const BitmapCanvas* src = canvas_of(arg(args, 0));
-    if (!c || !src) return Undefined{};
+    const DisplayObject* clip = src ? nullptr : vm.clip_of(arg(args, 0));
+    if (!c || (!src && !clip)) return Undefined{};
     Matrix m;
     if (const Value mv = arg(args, 1); as_object(mv))
         m = Matrix{member(vm, mv, "a", 1), member(vm, mv, "b", 0),  member(vm, mv, "c", 0),
@@ -212,7 +214,8 @@ Value draw(Vm& vm, const Value& self, std::span<const Value> args) {
     ColorTransform cx;
     if (const Value t = arg(args, 2); as_object(t)) cx = transform_of(vm, t);
     charge_rect(vm, *c);
-    c->draw(*src, m, cx);
+    if (src) c->draw(*src, m, cx);
+    else vm.stage().paint_object(*clip, m, cx, *c);
     vm.stage().mark_dirty();
     return Undefined{};
 }

@@ -257,4 +257,12 @@ void BitmapCanvas::draw(const BitmapCanvas& src, const Matrix& m, const ColorTra
     changed();
 }
 
+void BitmapCanvas::paint(const std::function<void(std::uint32_t*, int, int)>& painter) {
+    if (!valid()) return;
+    painter(pixels_->pixels.data(), width(), height());
+    if (!transparent_)
+        for (std::uint32_t& px : pixels_->pixels) px |= 0xFF000000u;
+    changed();
+}
+
 }  // namespace tavrin::swf

@@ -5,6 +5,7 @@
 // canvas, so no rectangle or point a script passes reaches outside it.
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -59,6 +60,10 @@ public:
     // Draws `src` through the inverse of `m` (pixels), colour
     // transformed, over this canvas, nearest pixel.
     void draw(const BitmapCanvas& src, const Matrix& m, const ColorTransform& cx);
+    // Hands the premultiplied pixels (width x height, one row after
+    // another) to `painter` to draw over, as one change. An opaque canvas
+    // stays opaque whatever is drawn onto it.
+    void paint(const std::function<void(std::uint32_t* pixels, int width, int height)>& painter);
 
     static std::uint32_t premultiply(std::uint32_t argb);
     static std::uint32_t unmultiply(std::uint32_t premul);

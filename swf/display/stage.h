@@ -3,6 +3,7 @@
 // actions met while stepping are queued for the script machine, which runs
 // them after the step.
 #include <deque>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -15,6 +16,8 @@
 #include "tavrin/swf/limits.h"
 
 namespace tavrin::swf {
+
+class BitmapCanvas;
 
 struct QueuedAction final {
     std::weak_ptr<DisplayObject> clip;
@@ -94,6 +97,17 @@ public:
     // The clip's drawing-API shape, made on first use.
     Drawing& drawing_of(DisplayObject& clip);
 
+    // Draws an object's content, its own placement left out, through a
+    // matrix in pixels and a colour transform over a bitmap (a script's
+    // BitmapData.draw). The player, which owns the renderer, provides it;
+    // without one nothing is drawn.
+    using ObjectPainter =
+        std::function<void(const DisplayObject&, const Matrix&, const ColorTransform&, BitmapCanvas&)>;
+    void set_object_painter(ObjectPainter painter) { painter_ = std::move(painter); }
+    void paint_object(const DisplayObject& obj, const Matrix& m, const ColorTransform& cx, BitmapCanvas& into) const {
+        if (painter_) painter_(obj, m, cx, into);
+    }
+
 private:
     void step(DisplayObject& clip);
     void enter_frame(DisplayObject& clip, int frame, bool run_actions);
@@ -127,6 +141,7 @@ private:
     std::string error_;
     MorphFrames morph_frames_;
     std::uint64_t unnamed_instances_ = 0;
+    ObjectPainter painter_;
 };
 
 }  // namespace tavrin::swf

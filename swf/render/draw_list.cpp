@@ -41,11 +41,12 @@ public:
     Flattener(const Movie& movie, double stage_scale, std::vector<DrawNode>& out)
         : movie_(movie), stage_scale_(stage_scale), out_(out) {}
 
-    void root(const DisplayObject& root, const Matrix& base) {
+    void root(const DisplayObject& root, const Matrix& base, const ColorTransform& cx = {}) {
         DrawNode n;
         n.matrix = base;
+        n.color = cx;
         if (root.drawing && !root.drawing->empty()) drawing(root, n, 0);
-        children(root, base, ColorTransform{}, 0);
+        children(root, base, cx, 0);
     }
 
     void children(const DisplayObject& parent, const Matrix& m, const ColorTransform& cx, int level) {
@@ -292,6 +293,16 @@ std::vector<DrawNode> flatten(const Stage& stage, const Matrix& base) {
         bg.local_color = bg.color = {0, 0, 0, 0, double(c.r), double(c.g), double(c.b), 255};
         out.insert(out.begin(), bg);
     }
+    return out;
+}
+
+std::vector<DrawNode> flatten_object(const Stage& stage, const DisplayObject& obj, const Matrix& base,
+                                     const ColorTransform& cx) {
+    std::vector<DrawNode> out;
+    Flattener flat(stage.movie(), 20 * std::sqrt(std::fabs(base.a * base.d - base.b * base.c)), out);
+    flat.set_base(base);
+    flat.root(obj, base, cx);
+    measure_filter_groups(out);
     return out;
 }
 

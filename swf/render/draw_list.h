@@ -99,4 +99,9 @@ std::optional<Matrix> stage_transform(const Stage& stage, int width, int height)
 // not drawn.
 std::vector<DrawNode> flatten(const Stage& stage, const Matrix& base);
 
+// One object's content as `flatten` would draw it (its drawing, then its
+// children), under `base` and `cx` in place of its own placement.
+std::vector<DrawNode> flatten_object(const Stage& stage, const DisplayObject& obj, const Matrix& base,
+                                     const ColorTransform& cx);
+
 }  // namespace tavrin::swf

@@ -1,6 +1,8 @@
 // BitmapData by script: sizes refused, rectangles and points cut to the
 // canvas, pixels read back as scripts see them, and a shown bitmap
 // redrawn when its pixels change.
+#include <functional>
+
 #include "display/bitmap_canvas.h"
 #include "tests/script_harness.h"
 
@@ -205,6 +207,65 @@ TEST(SwfBitmapData, ShownBitmapFollowsItsPixels) {
     img.draw(*p);
     EXPECT_TRUE(pixel_is(img, 5, 5, {0, 0, 255, 255}, 0));
     EXPECT_TRUE(pixel_is(img, 15, 5, {255, 0, 0, 255}, 0));
+}
+
+// draw(clip): the clip's content as the stage would draw it, its own
+// placement left out, through the matrix and colour transform given. The
+// clip is hidden after the draw, so what shows is the bitmap alone.
+TEST(SwfBitmapData, DrawsAClipsContent) {
+    struct DrawCase {
+        const char* what;
+        std::function<void(ActionWriter&)> draw;
+        std::vector<std::pair<int, int>> red, white, blue;
+    };
+    std::vector<DrawCase> cases;
+    cases.push_back({"as placed at the origin", [](ActionWriter& a) { call(a, "b", "draw", {"@c"}); }, {{5, 5}},
+                     {{15, 15}, {35, 5}}, {}});
+    cases.push_back({"through a matrix",
+                     [](ActionWriter& a) {
+                         let(a, "m", "geom", "Matrix", {2, 0, 0, 2, 20, 10});
+                         call(a, "b", "draw", {"@c", "@m"});
+                     },
+                     {{30, 20}, {21, 11}},
+                     {{5, 5}, {18, 20}, {30, 32}},
+                     {}});
+    cases.push_back({"colour transformed (red times 0, blue plus 255)",
+                     [](ActionWriter& a) {
+                         let(a, "t", "geom", "ColorTransform", {0, 1, 1, 1, 0, 0, 255, 0});
+                         call(a, "b", "draw", {"@c", NullV{}, "@t"});
+                     },
+                     {},
+                     {{15, 15}},
+                     {{5, 5}}});
+    // The clip shows the bitmap itself above its square: the bitmap as it
+    // was before the draw covers the square.
+    cases.push_back({"a clip showing the bitmap drawn into it",
+                     [](ActionWriter& a) {
+                         call(a, "c", "attachBitmap", {"@b", 5});
+                         call(a, "b", "draw", {"@c"});
+                     },
+                     {},
+                     {{5, 5}, {15, 15}},
+                     {}});
+    for (const DrawCase& k : cases) {
+        ActionWriter a;
+        call(a, "_root", "createEmptyMovieClip", {"c", 1});
+        call(a, "c", "beginFill", {double(0xFF0000)});
+        call(a, "c", "moveTo", {0, 0});
+        call(a, "c", "lineTo", {10, 0});
+        call(a, "c", "lineTo", {10, 10});
+        call(a, "c", "lineTo", {0, 10});
+        call(a, "c", "endFill", {});
+        a.push({"c"}).op(op::GetVariable).push({"_x", 30}).op(op::SetMember);
+        let(a, "b", "display", "BitmapData", {40, 40, false, double(0xFFFFFF)});
+        k.draw(a);
+        a.push({"c"}).op(op::GetVariable).push({"_visible", false}).op(op::SetMember);
+        call(a, "_root", "attachBitmap", {"@b", 2});
+        const Image img = draw_movie(script_movie(a), 100, 100);
+        for (const auto& [x, y] : k.red) EXPECT_TRUE(pixel_is(img, x, y, {255, 0, 0, 255}, 0)) << k.what;
+        for (const auto& [x, y] : k.white) EXPECT_TRUE(pixel_is(img, x, y, {255, 255, 255, 255}, 0)) << k.what;
+        for (const auto& [x, y] : k.blue) EXPECT_TRUE(pixel_is(img, x, y, {0, 0, 255, 255}, 0)) << k.what;
+    }
 }
 
 // Bitmaps take from one pool of pixels; what a disposed one held goes back.
