@@ -219,8 +219,11 @@ TEST(SwfBitmapData, DrawsAClipsContent) {
         std::vector<std::pair<int, int>> red, white, blue;
     };
     std::vector<DrawCase> cases;
-    cases.push_back({"as placed at the origin", [](ActionWriter& a) { call(a, "b", "draw", {"@c"}); }, {{5, 5}},
-                     {{15, 15}, {35, 5}}, {}});
+    cases.push_back({"as placed at the origin",
+                     [](ActionWriter& a) { call(a, "b", "draw", {"@c"}); },
+                     {{5, 5}},
+                     {{15, 15}, {35, 5}},
+                     {}});
     cases.push_back({"through a matrix",
                      [](ActionWriter& a) {
                          let(a, "m", "geom", "Matrix", {2, 0, 0, 2, 20, 10});
