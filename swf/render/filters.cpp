@@ -372,8 +372,11 @@ void bevel(std::uint32_t* argb, int width, int height, int stride_px, const Filt
             if (!d && skip_level) continue;
             std::uint32_t& p = argb[static_cast<std::size_t>(y) * stride_px + x];
             const unsigned own = p >> 24;
-            const unsigned cover = full ? 255 : inner ? own : 255 - own;
-            if (!cover && !alone) continue;
+            // An outer bevel lies under its object, as an outer glow does:
+            // the object's own alpha already hides what is under it, so only
+            // knockout cuts the effect to the outside.
+            const unsigned cover = full ? 255 : inner ? own : f.knockout ? 255 - own : 255;
+            if (!alone && (inner ? !own : !full && own == 255)) continue;
             const unsigned level = strengthened(static_cast<unsigned>(std::abs(d)), strength);
             std::uint32_t fx;
             if (graded) {
