@@ -256,6 +256,14 @@ std::uint32_t composite(std::uint32_t obj, std::uint32_t fx, bool inner, bool kn
     return inner ? over(fx, obj) : over(obj, fx);
 }
 
+// `fx` (premultiplied) laid over `obj` only where the object is, at its
+// alpha; the object's alpha stays as it was.
+std::uint32_t atop(std::uint32_t fx, std::uint32_t obj) {
+    const unsigned own = obj >> 24, keep = 255 - (fx >> 24);
+    auto ch = [&](int sh) { return mul255((fx >> sh) & 255, own) + mul255((obj >> sh) & 255, keep); };
+    return pack(own, ch(16), ch(8), ch(0));
+}
+
 // A plane with a border of `fill` `px` wide at the sides and `py` at top
 // and bottom, so that lookups shifted by up to that much need no checks.
 struct Padded final {
@@ -372,18 +380,24 @@ void bevel(std::uint32_t* argb, int width, int height, int stride_px, const Filt
             if (!d && skip_level) continue;
             std::uint32_t& p = argb[static_cast<std::size_t>(y) * stride_px + x];
             const unsigned own = p >> 24;
-            const unsigned cover = full ? 255 : inner ? own : 255 - own;
-            if (!cover && !alone) continue;
+            // An outer bevel lies under its object, as an outer glow does:
+            // the object's own alpha already hides what is under it, so only
+            // knockout cuts the effect to the outside.
+            const unsigned cover = full ? 255 : inner ? own : f.knockout ? 255 - own : 255;
+            if (!alone && (inner ? !own : !full && own == 255)) continue;
             const unsigned level = strengthened(static_cast<unsigned>(std::abs(d)), strength);
             std::uint32_t fx;
             if (graded) {
                 // Highlight levels count down from the middle, shadow ones up.
                 const int at = std::clamp(128 + (d > 0 ? -1 : 1) * static_cast<int>(level + 1) / 2, 0, 255);
-                fx = scaled(colours[static_cast<std::size_t>(at)], cover);
+                fx = colours[static_cast<std::size_t>(at)];
             } else {
-                fx = d > 0 ? tinted(f.highlight, mul255(level, cover)) : tinted(f.color, mul255(level, cover));
+                fx = d > 0 ? tinted(f.highlight, level) : tinted(f.color, level);
             }
-            p = composite(p, fx, inner || full, f.knockout, f.hide_object);
+            // An inner bevel shades the object where it is: the object keeps
+            // its own alpha, so a half-transparent one is not made more solid.
+            if (inner && !alone) p = atop(fx, p);
+            else p = composite(p, scaled(fx, cover), inner || full, f.knockout, f.hide_object);
         }
     }
 }

@@ -108,6 +108,39 @@ TEST(SwfFilter, GradientAndConvolutionKindsDraw) {
     }
 }
 
+// A half-transparent square (blue at alpha 128) with an unblurred bevel one
+// pixel to the right: its left column is lit (white at level 128), its
+// right column shaded (black at level 128). Inside the object, an outer
+// bevel lies under it whole, an inner one is laid atop it (the object keeps
+// its alpha), a full one over it; knockout keeps only the outside's share.
+TEST(SwfFilterBevel, HalfTransparentObjectsByType) {
+    struct Case {
+        const char* what;
+        bool inner, on_top, knockout;
+        Rgba lit, shaded;
+    };
+    const Case cases[] = {
+        {"outer", false, false, false, {85, 85, 255, 192}, {0, 0, 170, 192}},
+        {"inner", true, false, false, {128, 128, 255, 128}, {0, 0, 128, 128}},
+        {"full", false, true, false, {170, 170, 255, 192}, {0, 0, 85, 192}},
+        {"outer knockout", false, false, true, {255, 255, 255, 64}, {0, 0, 0, 64}},
+    };
+    for (const Case& c : cases) {
+        Filter bevel = kind_of(Filter::Kind::bevel);
+        bevel.color = {0, 0, 0, 255};
+        bevel.highlight = {255, 255, 255, 255};
+        bevel.distance = 1;
+        bevel.inner = c.inner;
+        bevel.on_top = c.on_top;
+        bevel.knockout = c.knockout;
+        Image img = draw_movie(
+            movie(100, 100, {rect_shape(1, 30, 30, 60, 60, {0, 0, 255, 128}), placed_with(1, 1, {bevel})}, 8), 100,
+            100);
+        EXPECT_TRUE(pixel_is(img, 30, 45, c.lit, 3)) << c.what;
+        EXPECT_TRUE(pixel_is(img, 59, 45, c.shaded, 3)) << c.what;
+    }
+}
+
 // Twenty small squares, each with a glow, within a budget that would hold
 // only a few groups the size of the output: each group costs its own box,
 // so every glow is drawn.
