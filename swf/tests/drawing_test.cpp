@@ -119,6 +119,21 @@ TEST(SwfDrawing, ScriptedPathsAreDrawnInOrderUnderTheChildren) {
         cases.push_back({"linear gradient box", a, {{11, 25, kRed}, {49, 25, kBlue}, {5, 25, kNone}}});
     }
     {
+        // The focal point is kept in 256ths, cut towards zero: 0.945 draws as
+        // 0.94140625. Near the edge of a reflected focal gradient that moves
+        // the rings: here red is 158 rather than the 219 of 0.945 itself.
+        ActionWriter a;
+        a.push({"m", "a", 0.5, "b", 0, "c", 0, "d", 0.5, "tx", -471, "ty", 25, 6}).op(op::InitObject);
+        a.op(op::DefineLocal);
+        a.push({0.945, "RGB", "reflect", "m"}).op(op::GetVariable);
+        a.push({255, 0, 2}).op(op::InitArray).push({100, 100, 2}).op(op::InitArray);
+        a.push({0xFF0000, 0, 2}).op(op::InitArray).push({"radial", 8, "this"}).op(op::GetVariable);
+        a.push({"beginGradientFill"}).op(op::CallMethod).op(op::Pop);
+        square(a, "this", 0, 0, 50, 50);
+        call(a, "this", "endFill", {});
+        cases.push_back({"focal point in 256ths", a, {{25, 25, {158, 0, 0, 255}}}});
+    }
+    {
         ActionWriter a;  // a ratio past 255 makes no gradient: the fill stays as it was
         call(a, "this", "beginFill", {0x00FF00});
         a.push({"m", "matrixType", "box", "x", 0, "y", 0, "w", 50, "h", 50, "r", 0, 6}).op(op::InitObject);
