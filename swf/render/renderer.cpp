@@ -28,6 +28,7 @@ struct Group final {
     BlendMode blend = BlendMode::normal;
     double scale = 1;
     bool opened = true;
+    bool content = false;  // a mask group past its mask, drawing what it masks
 };
 
 // Filters work on pictures: a group is drawn into a picture of the
@@ -76,7 +77,10 @@ public:
                 break;
             case K::mask_begin: open_group({K::mask_begin}); break;
             case K::mask_content:
-                if (!groups_.empty() && groups_.back().kind == K::mask_begin) pen_.mask_content();
+                if (!groups_.empty() && groups_.back().kind == K::mask_begin) {
+                    pen_.mask_content();
+                    groups_.back().content = true;
+                }
                 break;
             case K::mask_end:
             case K::group_end: close_group(); break;
@@ -125,9 +129,16 @@ private:
                 pen_.trace(f.commands, false);
                 pen_.fill(g.nonzero);
             }
-            for (const auto& s : layer.strokes) stroke(s, cx, px_per_unit(m));
+            // A mask is made of its fills: its lines cover nothing.
+            if (!drawing_mask())
+                for (const auto& s : layer.strokes) stroke(s, cx, px_per_unit(m));
         }
         pen_.restore();
+    }
+
+    bool drawing_mask() const {
+        return std::any_of(groups_.begin(), groups_.end(),
+                           [](const Group& g) { return g.kind == DrawNode::Kind::mask_begin && !g.content; });
     }
 
     void stroke(const StrokePath& s, const ColorTransform& cx, double px_per_unit) {

@@ -54,6 +54,21 @@ TEST(SwfMask, ShowsOnlyWhatItCoversUpToItsClipDepth) {
     EXPECT_TRUE(pixel_is(img, 25, 50, {0, 0, 0, 40}));
 }
 
+// A mask is its fills: a line round it (20 px wide here) covers nothing.
+TEST(SwfMask, MadeOfItsFills) {
+    ShapeWriter outlined(1, 3);
+    LineStyle line;
+    line.width = 20 * 20;
+    line.color = kBlack;
+    outlined.styles(0, outlined.add_fill(solid(kBlack)), outlined.add_line(line));
+    outlined.polygon({{30 * 20, 30 * 20}, {70 * 20, 30 * 20}, {70 * 20, 70 * 20}, {30 * 20, 70 * 20}});
+    auto red = rect_shape(2, 0, 0, 100, 100, kRed);
+    Image img = draw(movie(100, 100, {outlined.finish(), red, mask_at(1, 1, 2), place(2, 2)}));
+    EXPECT_TRUE(pixel_is(img, 50, 50, kRed));
+    EXPECT_TRUE(pixel_is(img, 25, 50, kClear));  // under the line only
+    EXPECT_TRUE(pixel_is(img, 50, 75, kClear));
+}
+
 TEST(SwfMask, MovingMaskRepaintsLikeAFullRender) {
     // A mask clip that a script moves 10 px right each frame, over a red
     // band, with a shape above it; one player keeps its picture between
