@@ -61,7 +61,8 @@ public:
     void draw(const DrawNode& n) {
         using K = DrawNode::Kind;
         if (n.filters || n.blend != BlendMode::normal) open_filter_group(n);
-        bool clipped = n.field && n.kind != K::field_box && clip_to_field(*n.field, n.field_matrix);
+        // A field masks by its whole glyphs, past its box too.
+        bool clipped = n.field && n.kind != K::field_box && !drawing_mask() && clip_to_field(*n.field, n.field_matrix);
         switch (n.kind) {
             case K::shape:
                 if (n.shape) draw_shape(*n.shape, n.matrix, n.color);

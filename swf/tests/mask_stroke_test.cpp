@@ -4,6 +4,8 @@
 #include <numbers>
 
 #include "tests/fixtures.h"
+#include "tools/feature_movies.h"
+#include "tools/media_writer.h"
 
 namespace tavrin::swf::testing {
 namespace {
@@ -54,8 +56,9 @@ TEST(SwfMask, ShowsOnlyWhatItCoversUpToItsClipDepth) {
     EXPECT_TRUE(pixel_is(img, 25, 50, {0, 0, 0, 40}));
 }
 
-// A mask is its fills: a line round it (20 px wide here) covers nothing.
-TEST(SwfMask, MadeOfItsFills) {
+// A mask is its fills: a line round it (20 px wide here) covers nothing,
+// and a text field masks by its glyphs wherever they reach, past its box.
+TEST(SwfMask, FillsAndWholeGlyphsMask) {
     ShapeWriter outlined(1, 3);
     LineStyle line;
     line.width = 20 * 20;
@@ -67,6 +70,19 @@ TEST(SwfMask, MadeOfItsFills) {
     EXPECT_TRUE(pixel_is(img, 50, 50, kRed));
     EXPECT_TRUE(pixel_is(img, 25, 50, kClear));  // under the line only
     EXPECT_TRUE(pixel_is(img, 50, 75, kClear));
+
+    // The font's "1" has its ink 20 to 25 px along, past this 24 px box's
+    // right edge (and its 2 px gutter): shown, the field would clip it away.
+    EditText field;
+    field.id = 1;
+    field.bounds = {0, 24 * 20, 0, 100 * 20};
+    field.font_id = 10;
+    field.height = 1024;
+    field.use_outlines = true;
+    field.text = "1";
+    img = draw(movie(100, 100, {segment_font(10, 2), define_edit_text(field), red, mask_at(1, 1, 2), place(2, 2)}));
+    EXPECT_TRUE(pixel_is(img, 24, 30, kRed));
+    EXPECT_TRUE(pixel_is(img, 10, 30, kClear));
 }
 
 TEST(SwfMask, MovingMaskRepaintsLikeAFullRender) {
