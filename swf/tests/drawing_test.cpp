@@ -65,6 +65,16 @@ TEST(SwfDrawing, ScriptedPathsAreDrawnInOrderUnderTheChildren) {
         cases.push_back({"open outline closed", a, {{35, 15, kBlue}, {15, 35, kNone}}});
     }
     {
+        ActionWriter a;  // the line closing the outline is drawn in the line style
+        call(a, "this", "beginFill", {0x0000FF});
+        call(a, "this", "lineStyle", {6, 0x00FF00});
+        call(a, "this", "moveTo", {10, 10});
+        call(a, "this", "lineTo", {40, 10});
+        call(a, "this", "lineTo", {40, 40});
+        call(a, "this", "endFill", {});
+        cases.push_back({"closing line stroked", a, {{25, 25, kGreen}, {15, 15, kGreen}, {35, 20, kBlue}}});
+    }
+    {
         ActionWriter a;  // a later fill covers an earlier line; a later line lies over it
         call(a, "this", "lineStyle", {6, 0x00FF00});
         call(a, "this", "moveTo", {0, 25});
