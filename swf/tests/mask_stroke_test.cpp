@@ -211,6 +211,23 @@ TEST(SwfGradient, LinearLightInterpolation) {
     }
 }
 
+// See-through stops in linear light: each colour is multiplied by its
+// alpha as sRGB and divided by it again in linear light, so the bright
+// channels of a faint stop come out darker (blue 255 at alpha 140 as 182)
+// while a dark one keeps its level.
+TEST(SwfGradient, LinearLightStopsWithAlpha) {
+    ShapeWriter s(1, 4);
+    auto g = linear_gradient(gradient_box(50 * 20, 50 * 20, 100 * 20, 100 * 20),
+                             {{0, {255, 18, 25, 196}}, {200, {14, 20, 255, 140}}});
+    g.linear_rgb = true;
+    s.styles(0, s.add_fill(g), 0);
+    s.polygon({{0, 0}, {2000, 0}, {2000, 2000}, {0, 2000}});
+    Image img = draw(movie(100, 100, {s.finish(), place(1, 1)}, 8));
+    // Half a pixel in, the blue has already risen steeply from the stop's 20.
+    EXPECT_TRUE(pixel_is(img, 0, 50, {220, 13, 27, 196}, 3));
+    EXPECT_TRUE(pixel_is(img, 95, 50, {13, 13, 182, 140}, 3));
+}
+
 TEST(SwfGradient, LevelsAreCutDownNotRounded) {
     // Green from 20 to 245 levels across 100 pixels: pixel x is
     // 20 + (x + 0.5) * 2.25 levels, and the part of a level past a whole
