@@ -71,7 +71,10 @@ public:
                 if (n.bitmap) draw_bitmap(*n.bitmap, n.matrix, n.color);
                 break;
             case K::device_text:
-                if (n.text) draw_text(*n.text, n.matrix, n.color);
+                // The platform's glyphs are not the field's own: a field of
+                // device text masks by its box.
+                if (n.field && drawing_mask()) mask_field_box(*n.field, n.field_matrix);
+                else if (n.text) draw_text(*n.text, n.matrix, n.color);
                 break;
             case K::field_box:
                 if (n.field) draw_field_box(*n.field, n.matrix, n.color);
@@ -255,6 +258,18 @@ private:
             }
         }
         pen_.new_path();
+        pen_.restore();
+    }
+
+    void mask_field_box(const EditText& f, const Matrix& m) {
+        const Rect& b = f.bounds;
+        const double w = double(b.x_max) - b.x_min, h = double(b.y_max) - b.y_min;
+        if (!charge(4) || !usable(m) || too_large(std::fabs(w), std::fabs(h), m)) return;
+        pen_.save();
+        pen_.transform(m);
+        pen_.new_path();
+        pen_.rectangle(b.x_min, b.y_min, w, h);
+        if (pen_.color({0, 0, 0, 255})) pen_.fill(true);
         pen_.restore();
     }
 

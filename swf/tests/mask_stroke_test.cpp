@@ -85,6 +85,19 @@ TEST(SwfMask, FillsAndWholeGlyphsMask) {
     EXPECT_TRUE(pixel_is(img, 10, 30, kClear));
 }
 
+// A field of device text masks by its box, not by the platform's glyphs.
+TEST(SwfMask, DeviceTextMasksByItsBox) {
+    EditText field;
+    field.id = 1;
+    field.bounds = {10 * 20, 60 * 20, 10 * 20, 40 * 20};
+    field.height = 240;
+    field.text = "1";
+    auto red = rect_shape(2, 0, 0, 100, 100, kRed);
+    Image img = draw(movie(100, 100, {define_edit_text(field), red, mask_at(1, 1, 2), place(2, 2)}));
+    EXPECT_TRUE(pixel_is(img, 55, 35, kRed));  // in the box, far from the text
+    EXPECT_TRUE(pixel_is(img, 80, 80, kClear));
+}
+
 TEST(SwfMask, MovingMaskRepaintsLikeAFullRender) {
     // A mask clip that a script moves 10 px right each frame, over a red
     // band, with a shape above it; one player keeps its picture between
