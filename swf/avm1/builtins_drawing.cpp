@@ -108,7 +108,8 @@ std::optional<FillStyle> gradient(Vm& vm, std::span<const Value> args) {
     std::string spread = str(vm, args, 5);
     f.spread = spread == "reflect" ? Spread::reflect : spread == "repeat" ? Spread::repeat : Spread::pad;
     f.linear_rgb = str(vm, args, 6) == "linearRGB";
-    f.focal = std::clamp(num(vm, args, 7, 0), -1.0, 1.0);
+    // Kept in 256ths, cut towards zero, as a shape's focal point is stored.
+    f.focal = std::trunc(std::clamp(num(vm, args, 7, 0), -1.0, 1.0) * 256) / 256;
     if (f.kind == FillKind::radial && f.focal != 0) f.kind = FillKind::focal;
     return f;
 }

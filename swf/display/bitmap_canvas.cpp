@@ -128,7 +128,11 @@ void BitmapCanvas::copy(const BitmapCanvas& src, PixelRect from, int dx, int dy,
                 const int mx = ax + (o.sx - from.x) + x, my = ay + (o.sy - from.y) + y;
                 const std::uint32_t k = alpha->get32(mx, my) >> 24;
                 const std::uint32_t c = unmultiply(p);
-                p = premultiply((channel(c, 24) * k / 255) << 24 | (c & 0xFFFFFFu));
+                // An opaque source takes the alpha bitmap's alpha as it is;
+                // a transparent one multiplies the two in 256ths, a shade
+                // under a true product (0xAA with 0x66 gives 67, not 68).
+                const std::uint32_t a = src.transparent() ? channel(c, 24) * k >> 8 : k;
+                p = premultiply(a << 24 | (c & 0xFFFFFFu));
             }
             rows[std::size_t(y) * o.width + x] = p;
         }

@@ -134,11 +134,11 @@ void Drawing::start_set() {
     set_edges_ = 0;
 }
 
-// The fill's outline is closed back to where its subpath began; the pen
-// stays where it was.
+// The fill's outline is closed back to where its subpath began, with the
+// line style of the moment; the pen stays where it was.
 void Drawing::close_subpath() {
     if (!filling_ || (x_ == start_x_ && y_ == start_y_) || *total_ >= max_total_) return;
-    select(true, false);
+    select(true, line_.has_value());
     ShapeRecord r;
     r.kind = ShapeRecord::Kind::line;
     r.x = start_x_;

@@ -26,6 +26,15 @@ ColorStop mix(const ColorStop& a, const ColorStop& b, double t, bool linear_ligh
             a.a + (b.a - a.a) * t};
 }
 
+// A see-through stop of a linear-light gradient: its colour is multiplied
+// by its alpha as sRGB, taken to linear light and divided by the alpha
+// there. The fainter the stop, the darker its bright channels come out:
+// blue 255 at alpha 0x8C is drawn as 182.
+void premultiply_in_linear_light(ColorStop& s) {
+    if (s.a <= 0 || s.a >= 1) return;
+    for (double* c : {&s.r, &s.g, &s.b}) *c = std::min(1.0, to_srgb(to_linear(*c * s.a) / s.a));
+}
+
 }  // namespace
 
 std::vector<ColorStop> gradient_stops(const FillStyle& f, const ColorTransform& cx) {
@@ -64,6 +73,8 @@ std::vector<ColorStop> gradient_stops(const FillStyle& f, const ColorTransform& 
     }
     // Past the last stop reached, the colour is that of the last one listed.
     if (!last_added) add({reached, prev.r, prev.g, prev.b, prev.a});
+    if (f.linear_rgb)
+        for (ColorStop& s : out) premultiply_in_linear_light(s);
     return out;
 }
 

@@ -28,6 +28,7 @@ struct Group final {
     BlendMode blend = BlendMode::normal;
     double scale = 1;
     bool opened = true;
+    bool content = false;  // a mask group past its mask, drawing what it masks
 };
 
 // Filters work on pictures: a group is drawn into a picture of the
@@ -60,7 +61,8 @@ public:
     void draw(const DrawNode& n) {
         using K = DrawNode::Kind;
         if (n.filters || n.blend != BlendMode::normal) open_filter_group(n);
-        bool clipped = n.field && n.kind != K::field_box && clip_to_field(*n.field, n.field_matrix);
+        // A field masks by its whole glyphs, past its box too.
+        bool clipped = n.field && n.kind != K::field_box && !drawing_mask() && clip_to_field(*n.field, n.field_matrix);
         switch (n.kind) {
             case K::shape:
                 if (n.shape) draw_shape(*n.shape, n.matrix, n.color);
@@ -69,14 +71,20 @@ public:
                 if (n.bitmap) draw_bitmap(*n.bitmap, n.matrix, n.color);
                 break;
             case K::device_text:
-                if (n.text) draw_text(*n.text, n.matrix, n.color);
+                // The platform's glyphs are not the field's own: a field of
+                // device text masks by its box.
+                if (n.field && drawing_mask()) mask_field_box(*n.field, n.field_matrix);
+                else if (n.text) draw_text(*n.text, n.matrix, n.color);
                 break;
             case K::field_box:
                 if (n.field) draw_field_box(*n.field, n.matrix, n.color);
                 break;
             case K::mask_begin: open_group({K::mask_begin}); break;
             case K::mask_content:
-                if (!groups_.empty() && groups_.back().kind == K::mask_begin) pen_.mask_content();
+                if (!groups_.empty() && groups_.back().kind == K::mask_begin) {
+                    pen_.mask_content();
+                    groups_.back().content = true;
+                }
                 break;
             case K::mask_end:
             case K::group_end: close_group(); break;
@@ -125,9 +133,16 @@ private:
                 pen_.trace(f.commands, false);
                 pen_.fill(g.nonzero);
             }
-            for (const auto& s : layer.strokes) stroke(s, cx, px_per_unit(m));
+            // A mask is made of its fills: its lines cover nothing.
+            if (!drawing_mask())
+                for (const auto& s : layer.strokes) stroke(s, cx, px_per_unit(m));
         }
         pen_.restore();
+    }
+
+    bool drawing_mask() const {
+        return std::any_of(groups_.begin(), groups_.end(),
+                           [](const Group& g) { return g.kind == DrawNode::Kind::mask_begin && !g.content; });
     }
 
     void stroke(const StrokePath& s, const ColorTransform& cx, double px_per_unit) {
@@ -243,6 +258,18 @@ private:
             }
         }
         pen_.new_path();
+        pen_.restore();
+    }
+
+    void mask_field_box(const EditText& f, const Matrix& m) {
+        const Rect& b = f.bounds;
+        const double w = double(b.x_max) - b.x_min, h = double(b.y_max) - b.y_min;
+        if (!charge(4) || !usable(m) || too_large(std::fabs(w), std::fabs(h), m)) return;
+        pen_.save();
+        pen_.transform(m);
+        pen_.new_path();
+        pen_.rectangle(b.x_min, b.y_min, w, h);
+        if (pen_.color({0, 0, 0, 255})) pen_.fill(true);
         pen_.restore();
     }
 

@@ -136,6 +136,25 @@ TEST(SwfBitmapData, SizesAndPixelsAsScriptsSeeThem) {
         add("copyPixels past the edge copies nothing", std::move(a), "-16777216");
     }
     {
+        // 0xAA times 0x66 is 68 in 255ths and 67 in 256ths.
+        ActionWriter a = bitmap(1, 1, true, 0);
+        let(a, "s", "display", "BitmapData", {1, 1, true, double(0xAA2288DD)});
+        let(a, "m", "display", "BitmapData", {1, 1, true, double(0x66000000)});
+        let(a, "p", "geom", "Point", {0, 0});
+        call(a, "b", "copyPixels", {"@s", "@r0", "@p", "@m", "@p", false});
+        pixel(a, 0, 0);
+        add("copyPixels through an alpha bitmap multiplies the alphas in 256ths", std::move(a), "1126336989");
+    }
+    {
+        ActionWriter a = bitmap(1, 1, true, 0);
+        let(a, "s", "display", "BitmapData", {1, 1, false, double(0x2288DD)});
+        let(a, "m", "display", "BitmapData", {1, 1, true, double(0x66000000)});
+        let(a, "p", "geom", "Point", {0, 0});
+        call(a, "b", "copyPixels", {"@s", "@r0", "@p", "@m", "@p", false});
+        pixel(a, 0, 0);
+        add("copyPixels of an opaque source takes the alpha bitmap's alpha", std::move(a), "1713604572");
+    }
+    {
         ActionWriter a = bitmap(4, 4, true, double(0xFF11CC22));
         let(a, "d", "display", "BitmapData", {4, 4, false, 0});
         a.push({"m"});

@@ -65,6 +65,16 @@ TEST(SwfDrawing, ScriptedPathsAreDrawnInOrderUnderTheChildren) {
         cases.push_back({"open outline closed", a, {{35, 15, kBlue}, {15, 35, kNone}}});
     }
     {
+        ActionWriter a;  // the line closing the outline is drawn in the line style
+        call(a, "this", "beginFill", {0x0000FF});
+        call(a, "this", "lineStyle", {6, 0x00FF00});
+        call(a, "this", "moveTo", {10, 10});
+        call(a, "this", "lineTo", {40, 10});
+        call(a, "this", "lineTo", {40, 40});
+        call(a, "this", "endFill", {});
+        cases.push_back({"closing line stroked", a, {{25, 25, kGreen}, {15, 15, kGreen}, {35, 20, kBlue}}});
+    }
+    {
         ActionWriter a;  // a later fill covers an earlier line; a later line lies over it
         call(a, "this", "lineStyle", {6, 0x00FF00});
         call(a, "this", "moveTo", {0, 25});
@@ -117,6 +127,21 @@ TEST(SwfDrawing, ScriptedPathsAreDrawnInOrderUnderTheChildren) {
         square(a, "this", 10, 0, 50, 50);
         call(a, "this", "endFill", {});
         cases.push_back({"linear gradient box", a, {{11, 25, kRed}, {49, 25, kBlue}, {5, 25, kNone}}});
+    }
+    {
+        // The focal point is kept in 256ths, cut towards zero: 0.945 draws as
+        // 0.94140625. Near the edge of a reflected focal gradient that moves
+        // the rings: here red is 158 rather than the 219 of 0.945 itself.
+        ActionWriter a;
+        a.push({"m", "a", 0.5, "b", 0, "c", 0, "d", 0.5, "tx", -471, "ty", 25, 6}).op(op::InitObject);
+        a.op(op::DefineLocal);
+        a.push({0.945, "RGB", "reflect", "m"}).op(op::GetVariable);
+        a.push({255, 0, 2}).op(op::InitArray).push({100, 100, 2}).op(op::InitArray);
+        a.push({0xFF0000, 0, 2}).op(op::InitArray).push({"radial", 8, "this"}).op(op::GetVariable);
+        a.push({"beginGradientFill"}).op(op::CallMethod).op(op::Pop);
+        square(a, "this", 0, 0, 50, 50);
+        call(a, "this", "endFill", {});
+        cases.push_back({"focal point in 256ths", a, {{25, 25, {158, 0, 0, 255}}}});
     }
     {
         ActionWriter a;  // a ratio past 255 makes no gradient: the fill stays as it was

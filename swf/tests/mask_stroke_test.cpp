@@ -4,6 +4,8 @@
 #include <numbers>
 
 #include "tests/fixtures.h"
+#include "tools/feature_movies.h"
+#include "tools/media_writer.h"
 
 namespace tavrin::swf::testing {
 namespace {
@@ -52,6 +54,48 @@ TEST(SwfMask, ShowsOnlyWhatItCoversUpToItsClipDepth) {
     Image img = draw(movie(100, 100, {mask, red, blue, mask_at(1, 1, 0), place(2, 2), place(3, 3)}));
     EXPECT_TRUE(pixel_is(img, 75, 15, kRed));
     EXPECT_TRUE(pixel_is(img, 25, 50, {0, 0, 0, 40}));
+}
+
+// A mask is its fills: a line round it (20 px wide here) covers nothing,
+// and a text field masks by its glyphs wherever they reach, past its box.
+TEST(SwfMask, FillsAndWholeGlyphsMask) {
+    ShapeWriter outlined(1, 3);
+    LineStyle line;
+    line.width = 20 * 20;
+    line.color = kBlack;
+    outlined.styles(0, outlined.add_fill(solid(kBlack)), outlined.add_line(line));
+    outlined.polygon({{30 * 20, 30 * 20}, {70 * 20, 30 * 20}, {70 * 20, 70 * 20}, {30 * 20, 70 * 20}});
+    auto red = rect_shape(2, 0, 0, 100, 100, kRed);
+    Image img = draw(movie(100, 100, {outlined.finish(), red, mask_at(1, 1, 2), place(2, 2)}));
+    EXPECT_TRUE(pixel_is(img, 50, 50, kRed));
+    EXPECT_TRUE(pixel_is(img, 25, 50, kClear));  // under the line only
+    EXPECT_TRUE(pixel_is(img, 50, 75, kClear));
+
+    // The font's "1" has its ink 20 to 25 px along, past this 24 px box's
+    // right edge (and its 2 px gutter): shown, the field would clip it away.
+    EditText field;
+    field.id = 1;
+    field.bounds = {0, 24 * 20, 0, 100 * 20};
+    field.font_id = 10;
+    field.height = 1024;
+    field.use_outlines = true;
+    field.text = "1";
+    img = draw(movie(100, 100, {segment_font(10, 2), define_edit_text(field), red, mask_at(1, 1, 2), place(2, 2)}));
+    EXPECT_TRUE(pixel_is(img, 24, 30, kRed));
+    EXPECT_TRUE(pixel_is(img, 10, 30, kClear));
+}
+
+// A field of device text masks by its box, not by the platform's glyphs.
+TEST(SwfMask, DeviceTextMasksByItsBox) {
+    EditText field;
+    field.id = 1;
+    field.bounds = {10 * 20, 60 * 20, 10 * 20, 40 * 20};
+    field.height = 240;
+    field.text = "1";
+    auto red = rect_shape(2, 0, 0, 100, 100, kRed);
+    Image img = draw(movie(100, 100, {define_edit_text(field), red, mask_at(1, 1, 2), place(2, 2)}));
+    EXPECT_TRUE(pixel_is(img, 55, 35, kRed));  // in the box, far from the text
+    EXPECT_TRUE(pixel_is(img, 80, 80, kClear));
 }
 
 TEST(SwfMask, MovingMaskRepaintsLikeAFullRender) {
@@ -178,6 +222,23 @@ TEST(SwfGradient, LinearLightInterpolation) {
         Image img = draw(movie(100, 100, {s.finish(), place(1, 1)}, 8));
         EXPECT_TRUE(pixel_is(img, c.x, 50, c.want, 2));
     }
+}
+
+// See-through stops in linear light: each colour is multiplied by its
+// alpha as sRGB and divided by it again in linear light, so the bright
+// channels of a faint stop come out darker (blue 255 at alpha 140 as 182)
+// while a dark one keeps its level.
+TEST(SwfGradient, LinearLightStopsWithAlpha) {
+    ShapeWriter s(1, 4);
+    auto g = linear_gradient(gradient_box(50 * 20, 50 * 20, 100 * 20, 100 * 20),
+                             {{0, {255, 18, 25, 196}}, {200, {14, 20, 255, 140}}});
+    g.linear_rgb = true;
+    s.styles(0, s.add_fill(g), 0);
+    s.polygon({{0, 0}, {2000, 0}, {2000, 2000}, {0, 2000}});
+    Image img = draw(movie(100, 100, {s.finish(), place(1, 1)}, 8));
+    // Half a pixel in, the blue has already risen steeply from the stop's 20.
+    EXPECT_TRUE(pixel_is(img, 0, 50, {220, 13, 27, 196}, 3));
+    EXPECT_TRUE(pixel_is(img, 95, 50, {13, 13, 182, 140}, 3));
 }
 
 TEST(SwfGradient, LevelsAreCutDownNotRounded) {
