@@ -27,8 +27,13 @@ cat "$ROOT/swf/fuzz/swf.dict" "$BUILD/codes.dict" > "$BUILD/swf.dict"
 export ASAN_OPTIONS="quarantine_size_mb=64${ASAN_OPTIONS:+:$ASAN_OPTIONS}"
 # Found inputs go into corpus/ and are reused by the next run; inputs that
 # once failed are kept in swf/fuzz/regressions and run first every time.
+# An input is a hang when it runs for a minute: each of its frames ends by
+# the frame budget after some 60,000 actions or 60 MB of script work, and
+# twelve such frames (two players, six frames) take about 4 s under the
+# sanitizers on a quiet machine and three times that on a busy one. A
+# loop that no budget ends still runs into the minute.
 "$BUILD/fuzz_swf" \
-  -max_total_time="$SECONDS_TO_RUN" -timeout=10 -rss_limit_mb=1024 -max_len=65536 \
+  -max_total_time="$SECONDS_TO_RUN" -timeout=60 -rss_limit_mb=1024 -max_len=65536 \
   -print_final_stats=1 -artifact_prefix="$BUILD/" -dict="$BUILD/swf.dict" \
   "$BUILD/corpus" "$BUILD/seeds" "$ROOT/swf/fuzz/regressions"
 echo "fuzz-swf: no crash in ${SECONDS_TO_RUN}s"
