@@ -29,7 +29,7 @@ struct Player::Impl final {
           vm(stage, clock, limits) {
         stage.set_object_painter(
             [this](const DisplayObject& obj, const Matrix& m, const ColorTransform& cx, BitmapCanvas& into) {
-                paint_object(stage, obj, m, cx, geometry, limits, into);
+                return paint_object(stage, obj, m, cx, geometry, limits, into);
             });
     }
 

@@ -87,6 +87,10 @@ Value bitmap_ctor(Vm& vm, const Value& self, std::span<const Value> args) {
 }
 
 // Work a call does, counted against the frame: a pixel costs four bytes.
+// A clip drawn into a bitmap costs its path segments at this rate: the
+// most a render draws (4 million segments) is a frame's script work.
+constexpr std::size_t kBytesPerSegment = 16;
+
 void charge_rect(Vm& vm, const BitmapCanvas& c) { vm.charge(std::size_t(c.width()) * std::size_t(c.height()) * 4); }
 
 Value get_pixel(Vm& vm, const Value& self, std::span<const Value> args) {
@@ -215,7 +219,7 @@ Value draw(Vm& vm, const Value& self, std::span<const Value> args) {
     if (const Value t = arg(args, 2); as_object(t)) cx = transform_of(vm, t);
     charge_rect(vm, *c);
     if (src) c->draw(*src, m, cx);
-    else vm.stage().paint_object(*clip, m, cx, *c);
+    else vm.charge(vm.stage().paint_object(*clip, m, cx, *c) * kBytesPerSegment);
     vm.stage().mark_dirty();
     return Undefined{};
 }

@@ -2,6 +2,7 @@
 // The display list of a movie and the stepping of its timelines. Frame
 // actions met while stepping are queued for the script machine, which runs
 // them after the step.
+#include <cstddef>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -99,13 +100,15 @@ public:
 
     // Draws an object's content, its own placement left out, through a
     // matrix in pixels and a colour transform over a bitmap (a script's
-    // BitmapData.draw). The player, which owns the renderer, provides it;
+    // BitmapData.draw); returns the path segments it drew, work the script
+    // is charged for. The player, which owns the renderer, provides it;
     // without one nothing is drawn.
     using ObjectPainter =
-        std::function<void(const DisplayObject&, const Matrix&, const ColorTransform&, BitmapCanvas&)>;
+        std::function<std::size_t(const DisplayObject&, const Matrix&, const ColorTransform&, BitmapCanvas&)>;
     void set_object_painter(ObjectPainter painter) { painter_ = std::move(painter); }
-    void paint_object(const DisplayObject& obj, const Matrix& m, const ColorTransform& cx, BitmapCanvas& into) const {
-        if (painter_) painter_(obj, m, cx, into);
+    std::size_t paint_object(const DisplayObject& obj, const Matrix& m, const ColorTransform& cx,
+                             BitmapCanvas& into) const {
+        return painter_ ? painter_(obj, m, cx, into) : 0;
     }
 
 private:

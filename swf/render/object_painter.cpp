@@ -1,5 +1,6 @@
 #include "render/object_painter.h"
 
+#include <cstddef>
 #include <memory>
 #include <vector>
 
@@ -25,13 +26,13 @@ std::shared_ptr<const Bitmap> unalias(std::vector<DrawNode>& nodes, const Bitmap
 
 }  // namespace
 
-void paint_object(const Stage& stage, const DisplayObject& obj, const Matrix& m, const ColorTransform& cx,
-                  GeometryCache& geometry, const Limits& limits, BitmapCanvas& into) {
-    if (!into.valid()) return;
+std::size_t paint_object(const Stage& stage, const DisplayObject& obj, const Matrix& m, const ColorTransform& cx,
+                         GeometryCache& geometry, const Limits& limits, BitmapCanvas& into) {
+    if (!into.valid()) return 0;
     // The clip's own units are twips; the matrix takes its pixels.
     const Matrix base = m * Matrix{1.0 / 20, 0, 0, 1.0 / 20, 0, 0};
     std::vector<DrawNode> nodes = flatten_object(stage, obj, base, cx);
-    if (nodes.empty()) return;
+    if (nodes.empty()) return 0;
     const std::shared_ptr<const Bitmap> keep = unalias(nodes, into);
     std::vector<const Shape*> added;
     for (const DrawNode& n : nodes) {
@@ -39,12 +40,15 @@ void paint_object(const Stage& stage, const DisplayObject& obj, const Matrix& m,
         geometry.emplace(n.drawing.get(), build_geometry(n.drawing));
         added.push_back(n.drawing.get());
     }
+    std::size_t drawn = 0;
     into.paint([&](std::uint32_t* pixels, int width, int height) {
         Canvas canvas({pixels, width, height, width}, geometry, limits, false, limits.max_render_segments);
         for (const DrawNode& n : nodes) canvas.draw(n);
         canvas.flush();
+        drawn = limits.max_render_segments - canvas.segments_left();
     });
     for (const Shape* s : added) geometry.erase(s);
+    return drawn;
 }
 
 }  // namespace tavrin::swf

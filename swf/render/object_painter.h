@@ -11,9 +11,9 @@ namespace tavrin::swf {
 
 // Draws `obj`'s drawing and children (not its own placement) through `m`
 // (the clip's pixels to the bitmap's) and `cx` over `into`, within the
-// render's own limits. Shapes a script drew are measured for this draw
-// only; `geometry` is left as it was.
-void paint_object(const Stage& stage, const DisplayObject& obj, const Matrix& m, const ColorTransform& cx,
-                  GeometryCache& geometry, const Limits& limits, BitmapCanvas& into);
+// render's own limits; returns the path segments drawn. Shapes a script
+// drew are measured for this draw only; `geometry` is left as it was.
+std::size_t paint_object(const Stage& stage, const DisplayObject& obj, const Matrix& m, const ColorTransform& cx,
+                         GeometryCache& geometry, const Limits& limits, BitmapCanvas& into);
 
 }  // namespace tavrin::swf

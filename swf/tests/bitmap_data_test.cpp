@@ -290,6 +290,29 @@ TEST(SwfBitmapData, DrawsAClipsContent) {
     }
 }
 
+// Drawing a clip costs the script its path segments: a loop drawing a
+// heavy clip again and again ends at the frame's work budget, not after
+// every draw it asks for.
+TEST(SwfBitmapData, DrawingAClipInALoopIsChargedItsSegments) {
+    ActionWriter a;
+    call(a, "_root", "createEmptyMovieClip", {"c", 1});
+    let(a, "b", "display", "BitmapData", {1, 1, true, 0});
+    a.push({"i", 0}).op(op::SetVariable);
+    a.label("loop");
+    call(a, "b", "draw", {"@c"});
+    a.push({"i", "i"}).op(op::GetVariable).op(op::Increment).op(op::SetVariable);
+    a.push({"i"}).op(op::GetVariable).push({1000}).op(op::Less2).if_true("loop");
+    ScriptHarness h(script_movie(a));
+    int draws = 0;
+    h.stage().set_object_painter([&](const DisplayObject&, const Matrix&, const ColorTransform&, BitmapCanvas&) {
+        ++draws;
+        return std::size_t{1'000'000};  // a quarter of the most a render draws
+    });
+    EXPECT_FALSE(h.frame().empty());
+    EXPECT_GE(draws, 3);
+    EXPECT_LE(draws, 5);
+}
+
 // Bitmaps take from one pool of pixels; what a disposed one held goes back.
 TEST(SwfBitmapData, PixelPoolIsBoundedAndRefilled) {
     auto pool = std::make_shared<std::size_t>(100);
