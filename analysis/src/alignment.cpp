@@ -7,11 +7,14 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <optional>
+#include <string_view>
 
 #include "alignment_model.h"
 #include "confidence.h"
 #include "lattice.h"
+#include "vowel_fit.h"
 
 namespace tavrin::analysis {
 
@@ -33,6 +36,17 @@ constexpr int kRefinements = 2;
 // A dip this close to where a joined unit's length puts its start is taken
 // to be the gap between the two words where the units meet.
 constexpr double kDipNearJoin = 0.4;
+// The vowels move a joined unit's start from where the count puts it by
+// at most this many syllables, at a cost growing with the square of the
+// shift over this spread (the count's own error is one or two syllables).
+constexpr long kVowelShifts = 6;
+constexpr double kVowelShiftSpread = 1.5;
+constexpr double kVowelFitWeight = 4.0;
+// What a boundary gains per unit of vowel fit: enough to choose the
+// right one of two pauses (or a dip) that length and count leave close,
+// too little to outweigh a clear pause.
+constexpr double kVowelBoundaryWeight = 1.5;
+constexpr double kInfinity = std::numeric_limits<double>::infinity();
 constexpr int kShuffles = 3;
 constexpr double kMinLogSpread = 0.2;
 constexpr std::size_t kTempoNeighbours = 3;
@@ -88,6 +102,7 @@ LatticeProblem first_problem(const Timeline& timeline, std::span<const Unit> uni
     }
     expect_nuclei(p, nuclei_rate(timeline, units, nullptr));
     if (!p.expected_nuclei.empty()) p.model.sigma = kSigmaBesideSyllables;
+    p.model.vowel_weight = kVowelBoundaryWeight;
     return p;
 }
 
@@ -180,22 +195,41 @@ double time_of_speech(const Timeline& timeline, double speech) {
     return t;
 }
 
-// Where the speech between two candidates is divided in the given share:
-// by syllables, halfway between the two nuclei the share falls between.
-std::optional<double> time_of_nuclei(const Timeline& timeline, double from, double to, double share) {
-    const std::vector<double>& n = timeline.nuclei;
+// The nucleus the share of the syllables between two candidates falls on.
+std::optional<std::size_t> nucleus_of_share(const Timeline& timeline, double from, double to, double share) {
     const auto k = static_cast<std::size_t>(std::lround(from + (to - from) * share));
-    if (k == 0 || k >= n.size()) return std::nullopt;
-    return (n[k - 1] + n[k]) / 2.0;
+    if (k == 0 || k >= timeline.nuclei.size()) return std::nullopt;
+    return k;
+}
+
+// Counting places a joined unit's first syllable to within a few; the
+// vowels on either side of the boundary place it to one. Among the
+// nuclei near the counted one, the one where the sound best matches the
+// end of the unit before and the start of this one, less a cost for
+// straying from the count, strictly inside (lo, hi).
+std::size_t nucleus_by_vowels(const Timeline& timeline, std::string_view before, std::string_view after,
+                              std::size_t counted, std::size_t lo, std::size_t hi) {
+    std::size_t best = counted;
+    double best_score = -kInfinity;
+    for (long shift = -kVowelShifts; shift <= kVowelShifts; ++shift) {
+        const long k = static_cast<long>(counted) + shift;
+        if (k <= static_cast<long>(lo) || k >= static_cast<long>(hi)) continue;
+        const std::optional<double> fit = vowel_fit(timeline.colours, static_cast<std::size_t>(k), before, after);
+        const double stray = static_cast<double>(shift * shift) / (2.0 * kVowelShiftSpread * kVowelShiftSpread);
+        const double score = (fit ? kVowelFitWeight * *fit : 0.0) - stray;
+        if (score > best_score) best_score = score, best = static_cast<std::size_t>(k);
+    }
+    return best;
 }
 
 // A unit joined to the one before without a pause has nothing in the sound
 // to mark its start; the dip chosen for it is only a quiet spot near it.
 // Its start is put where the expected syllables (or, without them, the
 // lengths) of the units between the pauses proper around it divide the
-// speech between those pauses.
-double joined_start(const Timeline& timeline, const LatticePath& path, const std::vector<double>& expected,
-                    const std::vector<double>& expected_nuclei, std::size_t i) {
+// speech between those pauses, moved to the syllable where the vowels
+// sound as the script writes them; halfway between that nucleus and the
+// one before.
+double joined_start(const Timeline& timeline, const LatticePath& path, const LatticeProblem& problem, std::size_t i) {
     const std::vector<Candidate>& c = timeline.candidates;
     const auto at = [&](std::size_t k) -> const Candidate& { return c[static_cast<std::size_t>(path.start[k])]; };
     const auto joined = [&](std::size_t k) { return path.start[k] >= 0 && !at(k).real_pause; };
@@ -206,19 +240,26 @@ double joined_start(const Timeline& timeline, const LatticePath& path, const std
     while (end < path.start.size() && (path.start[end] < 0 || joined(end))) ++end;
     const double from = at(first).speech_before;
     const double to = end < path.start.size() ? at(end).speech_before : timeline.speech_total;
-    const bool by_syllables = !expected_nuclei.empty();
-    const std::vector<double>& weights = by_syllables ? expected_nuclei : expected;
+    const bool by_syllables = !problem.expected_nuclei.empty();
+    const std::vector<double>& weights = by_syllables ? problem.expected_nuclei : problem.expected;
     double before = 0.0, all = 0.0;
+    std::size_t previous = first;  // the unit present before i
     for (std::size_t k = first; k < end; ++k) {
         if (path.start[k] < 0) continue;
-        if (k < i) before += weights[k];
+        if (k < i) before += weights[k], previous = k;
         all += weights[k];
     }
     if (all <= 0.0) return at(i).onset_seconds;
     std::optional<double> by_nuclei;
     if (by_syllables) {
+        const double n_from = at(first).nuclei_before;
         const double n_to = end < path.start.size() ? at(end).nuclei_before : timeline.nuclei_total;
-        by_nuclei = time_of_nuclei(timeline, at(first).nuclei_before, n_to, before / all);
+        if (const std::optional<std::size_t> counted = nucleus_of_share(timeline, n_from, n_to, before / all)) {
+            const std::size_t k =
+                nucleus_by_vowels(timeline, problem.units[previous].vowel_marks, problem.units[i].vowel_marks,
+                                  *counted, static_cast<std::size_t>(n_from), static_cast<std::size_t>(n_to));
+            by_nuclei = (timeline.nuclei[k - 1] + timeline.nuclei[k]) / 2.0;
+        }
     }
     const double t = by_nuclei ? *by_nuclei : time_of_speech(timeline, from + (to - from) * before / all);
     return std::abs(t - at(i).onset_seconds) <= kDipNearJoin ? at(i).onset_seconds : t;
@@ -238,7 +279,7 @@ Alignment result(const Timeline& timeline, const LatticePath& path, const Lattic
             const Candidate& at = timeline.candidates[static_cast<std::size_t>(path.start[i])];
             t.start_seconds = at.marks_start()
                                   ? at.onset_seconds
-                                  : joined_start(timeline, path, problem.expected, problem.expected_nuclei, i);
+                                  : joined_start(timeline, path, problem, i);
         }
         t.confidence = boundary_confidence(path.margin[i]);
         a.units.push_back(t);

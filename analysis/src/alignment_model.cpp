@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "nuclei.h"
+#include "vowel_fit.h"
 #include "pauses.h"
 
 namespace tavrin::analysis {
@@ -125,6 +126,7 @@ Timeline build_timeline(const Envelope& envelope, std::span<const Pause> pauses)
     nuclei.erase(nuclei.begin(), nuclei.begin() + static_cast<std::ptrdiff_t>(before_start));
     for (Candidate& c : all) c.nuclei_before = nuclei_before(nuclei, c.onset_seconds);
     timeline.nuclei_total = nuclei_before(nuclei, timeline.speech_end);
+    timeline.colours = vowel_colours(envelope, nuclei);
     timeline.nuclei = std::move(nuclei);
     timeline.candidates = std::move(all);
     return timeline;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "tavrin/analysis/recording.h"
+#include "vowel_fit.h"
 
 namespace tavrin::analysis {
 
@@ -34,6 +35,7 @@ struct Timeline {
     std::size_t usable_pauses = 0;  // pauses proper between speech_start and speech_end
     double nuclei_total = 0.0;      // syllable nuclei from speech_start to speech_end
     std::vector<double> nuclei;     // their times, the first at or after speech_start
+    std::vector<VowelColour> colours;  // one per nucleus, or none (no formant bands)
 };
 
 // The candidates: every pause's end, and the short dips inside speech that
@@ -61,6 +63,8 @@ struct CostModel {
     // long the unit: the script's vowels and a reciter's syllables differ
     // by a share too (ornaments a counter splits or merges).
     double syllable_sigma = 0.02;
+    // A boundary gains this much per unit of vowel_fit there (0: vowels not heard).
+    double vowel_weight = 0.0;
 
     double duration(double speech_seconds, double expected_seconds) const;
     double syllables(double counted, double expected) const;  // 0 when nothing is expected

@@ -50,12 +50,13 @@ Expected<Envelope> read_envelope(const std::string& path, const std::atomic<bool
         if (cancel.load(std::memory_order_relaxed)) return Error{"cancelled"};
         samples_read += static_cast<long long>(samples.size());
         if (samples_read > max_samples) return Error{"longer than the analysis allows: " + path};
-        meter.add(samples, envelope.level_db);
+        meter.add(samples, envelope);
     }
     if (cancel.load(std::memory_order_relaxed)) return Error{"cancelled"};
     if (samples_read == 0) return Error{"no audio could be decoded: " + path};
-    meter.finish(envelope.level_db);
+    meter.finish(envelope);
     envelope.level_db.shrink_to_fit();
+    envelope.vowel_bands.shrink_to_fit();
     envelope.seconds = static_cast<double>(samples_read) / static_cast<double>(source.rate());
     return envelope;
 }

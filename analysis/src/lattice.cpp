@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstddef>
 #include <limits>
+#include <optional>
 
 namespace tavrin::analysis {
 
@@ -15,6 +16,8 @@ constexpr double kDifferentSeconds = 0.5;
 // No unit is looked for at more than this many times, or this share of,
 // its expected length in speech time.
 constexpr double kMaxLengthRatio = 5.0;
+// How many syllables either side of a dip its vowels are looked at.
+constexpr long kDipReach = 2;
 
 class Lattice final {
 public:
@@ -24,6 +27,7 @@ public:
         required_prefix_.assign(n_ + 1, 0);
         for (std::size_t i = 0; i < n_; ++i)
             required_prefix_[i + 1] = required_prefix_[i] + (p.units[i].optional ? 0 : 1);
+        measure_vowels();
     }
 
     LatticePath run() {
@@ -49,6 +53,35 @@ private:
         const double syllables = p_.expected_nuclei.empty() ? 0.0 : p_.model.syllables(nuclei, p_.expected_nuclei[i]);
         return p_.model.duration(speech, p_.expected[i]) + syllables;
     }
+    // What the vowels around candidate j say of unit i starting there, the
+    // unit before it in the script ending there (an optional one left out
+    // in between changes little: the formulas end alike).
+    void measure_vowels() {
+        vowel_.assign(n_ * m_, 0.0);
+        if (p_.model.vowel_weight <= 0.0 || p_.timeline->colours.empty()) return;
+        for (std::size_t i = 1; i < n_; ++i) {
+            for (std::size_t j = 0; j < m_; ++j) {
+                if (!in_band(i, j)) continue;
+                const std::optional<double> fit = best_fit(i, j);
+                if (fit) vowel_[i * m_ + j] = -p_.model.vowel_weight * *fit;
+            }
+        }
+    }
+    // At a pause the unit's first syllable is the first after it; a dip is
+    // only a quiet spot near a joined boundary, which may lie a syllable
+    // or two either side (where the unit is then put by its vowels).
+    std::optional<double> best_fit(std::size_t i, std::size_t j) const {
+        const auto at = static_cast<long>(c_[j].nuclei_before);
+        const long reach = c_[j].marks_start() ? 0 : kDipReach;
+        std::optional<double> best;
+        for (long k = std::max(0L, at - reach); k <= at + reach; ++k) {
+            const std::optional<double> fit = vowel_fit(p_.timeline->colours, static_cast<std::size_t>(k),
+                                                        p_.units[i - 1].vowel_marks, p_.units[i].vowel_marks);
+            if (fit && (!best || *fit > *best)) best = fit;
+        }
+        return best;
+    }
+    double vowels(std::size_t i, std::size_t j) const { return vowel_[i * m_ + j]; }
     double lo_ratio() const { return 1.0 / kMaxLengthRatio; }
     double hi_ratio() const { return kMaxLengthRatio; }
 
@@ -78,7 +111,7 @@ private:
                 if (!in_band(i, j)) continue;
                 double best = skip(0, i) + p_.model.edge(s(j));
                 int best_from = -1, best_unit = -1;
-                const double bnd = p_.model.boundary(c_[j]);
+                const double bnd = p_.model.boundary(c_[j]) + vowels(i, j);
                 for (std::size_t q = i; q-- > 0;) {  // q: the unit present before i
                     const double gap = skip(q + 1, i) + bnd;
                     const auto [a, b] = range(s(j) - p_.expected[q] * hi_ratio(), s(j) - p_.expected[q] * lo_ratio());
@@ -104,7 +137,7 @@ private:
                 for (std::size_t q = i + 1; q < n_; ++q) {  // q: the unit present after i
                     const double gap = skip(i + 1, q);
                     for (std::size_t k = std::max(a, j + 1); k < b; ++k) {
-                        const double v = dur(i, j, k) + gap + p_.model.boundary(c_[k]) + bwd(q, k);
+                        const double v = dur(i, j, k) + gap + p_.model.boundary(c_[k]) + vowels(q, k) + bwd(q, k);
                         best = std::min(best, v);
                     }
                     if (!p_.units[q].optional) break;
@@ -160,7 +193,7 @@ private:
     const LatticeProblem& p_;
     const std::vector<Candidate>& c_;
     std::size_t n_, m_;
-    std::vector<double> fwd_, bwd_;
+    std::vector<double> fwd_, bwd_, vowel_;
     std::vector<int> from_, from_unit_;
     std::vector<int> required_prefix_;
 };

@@ -33,6 +33,17 @@ Biquad Biquad::high_pass(double rate, double corner_hz) {
     return q;
 }
 
+Biquad Biquad::band_pass(double rate, double lo_hz, double hi_hz) {
+    const double centre = std::sqrt(lo_hz * hi_hz);
+    const double w0 = 2.0 * std::numbers::pi * std::min(centre, rate * 0.45) / rate;
+    const double alpha = std::sin(w0) / (2.0 * centre / (hi_hz - lo_hz));
+    const double a0 = 1.0 + alpha;
+    Biquad q;
+    q.b0_ = alpha / a0, q.b1_ = 0.0, q.b2_ = -alpha / a0;
+    q.a1_ = -2.0 * std::cos(w0) / a0, q.a2_ = (1.0 - alpha) / a0;
+    return q;
+}
+
 Biquad Biquad::low_pass(double rate, double corner_hz) {
     const Coefficients c = cookbook(rate, corner_hz, false);
     Biquad q;
@@ -50,28 +61,42 @@ float Biquad::step(float x) {
 SpeechBandMeter::SpeechBandMeter(long sample_rate)
     : rate_(sample_rate), high_(Biquad::high_pass(static_cast<double>(sample_rate), 150.0)),
       low_(Biquad::low_pass(static_cast<double>(sample_rate), 4000.0)),
-      low2_(Biquad::low_pass(static_cast<double>(sample_rate), 4000.0)) {
+      low2_(Biquad::low_pass(static_cast<double>(sample_rate), 4000.0)),
+      formant_{{Biquad::band_pass(static_cast<double>(sample_rate), 250.0, 600.0),
+                Biquad::band_pass(static_cast<double>(sample_rate), 250.0, 600.0)},
+               {Biquad::band_pass(static_cast<double>(sample_rate), 600.0, 1000.0),
+                Biquad::band_pass(static_cast<double>(sample_rate), 600.0, 1000.0)},
+               {Biquad::band_pass(static_cast<double>(sample_rate), 1500.0, 2600.0),
+                Biquad::band_pass(static_cast<double>(sample_rate), 1500.0, 2600.0)}} {
     hop_end_ = rate_ / 100;
 }
 
-void SpeechBandMeter::add(std::span<const float> samples, std::vector<float>& levels_db) {
+void SpeechBandMeter::add(std::span<const float> samples, Envelope& out) {
     for (const float s : samples) {
         const double y = low2_.step(low_.step(high_.step(s)));
         power_ += y * y;
+        for (int b = 0; b < 3; ++b) {
+            const double f = formant_[b][1].step(formant_[b][0].step(s));
+            formant_power_[b] += f * f;
+        }
         ++in_hop_;
-        if (++samples_seen_ == hop_end_) close_hop(levels_db);
+        if (++samples_seen_ == hop_end_) close_hop(out);
     }
 }
 
-void SpeechBandMeter::finish(std::vector<float>& levels_db) {
-    if (in_hop_ > 0) close_hop(levels_db);
+void SpeechBandMeter::finish(Envelope& out) {
+    if (in_hop_ > 0) close_hop(out);
 }
 
-void SpeechBandMeter::close_hop(std::vector<float>& levels_db) {
-    const double mean = in_hop_ > 0 ? power_ / static_cast<double>(in_hop_) : 0.0;
+void SpeechBandMeter::close_hop(Envelope& out) {
+    const double n = in_hop_ > 0 ? static_cast<double>(in_hop_) : 1.0;
     // Full-scale sine = 0 dB; anything quieter than the floor is the floor.
-    const double db = 10.0 * std::log10(2.0 * mean + 1e-12);
-    levels_db.push_back(std::max(kSilenceDb, static_cast<float>(db)));
+    const auto db = [](double mean) {
+        return std::max(kSilenceDb, static_cast<float>(10.0 * std::log10(2.0 * mean + 1e-12)));
+    };
+    out.level_db.push_back(db(power_ / n));
+    out.vowel_bands.push_back({db(formant_power_[0] / n), db(formant_power_[1] / n), db(formant_power_[2] / n)});
+    for (double& p : formant_power_) p = 0.0;
     ++hops_;
     // Hop edges at whole samples nearest k * 10 ms, so that hops stay exactly
     // 10 ms apart on average whatever the rate.

@@ -33,14 +33,16 @@ class ToneTest : public ::testing::TestWithParam<ToneCase> {};
 TEST_P(ToneTest, LevelOfSteadyTone) {
     const ToneCase& c = GetParam();
     SpeechBandMeter meter(c.rate);
-    std::vector<float> levels;
+    Envelope out;
     const std::vector<float> s = tone(c.rate, c.hz, c.amplitude, 1.0);
     // Fed in uneven pieces, as decoded frames come.
     for (std::size_t at = 0; at < s.size(); at += 1153) {
-        meter.add(std::span<const float>(s).subspan(at, std::min<std::size_t>(1153, s.size() - at)), levels);
+        meter.add(std::span<const float>(s).subspan(at, std::min<std::size_t>(1153, s.size() - at)), out);
     }
-    meter.finish(levels);
+    meter.finish(out);
+    const std::vector<float>& levels = out.level_db;
     ASSERT_EQ(levels.size(), 100u);  // 10 ms hops, exactly, whatever the rate
+    ASSERT_EQ(out.vowel_bands.size(), 100u);
     for (std::size_t i = 20; i < levels.size(); ++i) {
         EXPECT_GE(levels[i], c.low_db) << i;
         EXPECT_LE(levels[i], c.high_db) << i;
@@ -56,14 +58,37 @@ INSTANTIATE_TEST_SUITE_P(Tones, ToneTest,
 
 TEST(SpeechBand, ToneThenSilenceDropsWithinAFewHops) {
     SpeechBandMeter meter(11025);
-    std::vector<float> levels;
+    Envelope out;
     std::vector<float> s = tone(11025, 800.0, 0.3, 0.5);
     s.resize(s.size() * 2, 0.0f);
-    meter.add(s, levels);
-    meter.finish(levels);
+    meter.add(s, out);
+    meter.finish(out);
+    const std::vector<float>& levels = out.level_db;
     ASSERT_EQ(levels.size(), 100u);
     EXPECT_GT(levels[45], -15.0f);
     EXPECT_LT(levels[55], -60.0f);
+}
+
+// A vowel's formants fall in different bands: a tone where the first
+// formant of u or i lies is loudest in the low band, one at the first
+// formant of a in the middle one, one at the second formant of i in the
+// high one, each by a clear margin over the other two.
+TEST(SpeechBand, FormantBandsTellTonesApart) {
+    struct Case {
+        double hz;
+        int loudest;  // 0 low, 1 mid, 2 high
+    };
+    for (const Case c : {Case{380.0, 0}, Case{780.0, 1}, Case{2000.0, 2}}) {
+        SpeechBandMeter meter(11025);
+        Envelope out;
+        meter.add(tone(11025, c.hz, 0.3, 0.5), out);
+        const VowelBands& b = out.vowel_bands.at(40);
+        const float level[3] = {b.low_db, b.mid_db, b.high_db};
+        for (int other = 0; other < 3; ++other) {
+            if (other == c.loudest) continue;
+            EXPECT_GT(level[c.loudest], level[other] + 6.0f) << c.hz << " Hz, band " << other;
+        }
+    }
 }
 
 }  // namespace

@@ -116,7 +116,7 @@ Recitation recite(const RecitationPlan& plan) {
 
 std::vector<Unit> sura_like_units() {
     // About three vowels to every five letters, as in the sura's text.
-    const auto unit = [](int letters, bool optional) { return Unit{letters, optional, (letters * 3 + 2) / 5}; };
+    const auto unit = [](int letters, bool optional) { return Unit{letters, optional, (letters * 3 + 2) / 5, {}}; };
     std::vector<Unit> units{unit(24, true), unit(19, true)};
     Dice dice(42);
     for (int verse = 0; verse < 52; ++verse) {

@@ -2,7 +2,7 @@
 // A developer's look at the recording analysis: each unit's start, whether
 // it was found and how sure the boundary is, the whole recording's
 // confidence and what each stage cost. UNITS_FILE has one line per unit,
-// "letters optional01 [vowels]". TRUTH_FILE, when given, has one start time in
+// "letters optional01 [vowels [marks]]". TRUTH_FILE, when given, has one start time in
 // seconds per unit (or "-" for a unit the recording leaves out), and the
 // errors are printed next to the starts. PROBE_LEVELS=FROM:TO in the
 // environment prints the envelope (dB, one line per hop) between two times.
@@ -33,7 +33,7 @@ std::vector<Unit> read_units(const char* path) {
         int optional = 0;
         if (fields >> u.letters >> optional) {
             u.optional = optional != 0;
-            fields >> u.vowels;  // a third column, when there is one
+            fields >> u.vowels >> u.vowel_marks;  // third and fourth columns, when there are
             units.push_back(u);
         }
     }

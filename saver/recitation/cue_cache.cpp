@@ -16,7 +16,7 @@ namespace {
 
 // Bump when the analysis changes what it finds: older files are then
 // analysed again.
-constexpr const char* kHeader = "tavrin-cues 5";
+constexpr const char* kHeader = "tavrin-cues 6";
 constexpr std::uint64_t kFnvPrime = 0x100000001b3ull;
 
 using File = std::unique_ptr<std::FILE, int (*)(std::FILE*)>;

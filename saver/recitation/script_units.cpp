@@ -41,6 +41,22 @@ int CountInRange(std::string_view utf8, char32_t lo, char32_t hi) {
 int Letters(std::string_view utf8) { return CountInRange(utf8, 0x0621, 0x064A); }
 int Vowels(std::string_view utf8) { return CountInRange(utf8, 0x064B, 0x0650); }
 
+// The short-vowel marks in order: 'a' for fatha and fathatan, 'u' for
+// damma and dammatan, 'i' for kasra and kasratan.
+std::string VowelMarks(std::string_view utf8) {
+    std::string marks;
+    std::size_t pos = 0;
+    while (pos < utf8.size()) {
+        auto c = core::next_code_point(utf8, pos);
+        if (!c) {
+            ++pos;
+            continue;
+        }
+        if (*c >= 0x064B && *c <= 0x0650) marks.push_back("auiaui"[*c - 0x064B]);
+    }
+    return marks;
+}
+
 std::string RowText(int row) { return forms::cp1256_to_utf8(kRecitationScript[row].text_cp1256); }
 
 }  // namespace
@@ -58,7 +74,7 @@ std::vector<analysis::Unit> ScriptUnits(VerseRange verses) {
         const bool verse = row >= kFirstVerseRow && row < kClosingRow;
         // The first unit stands for the isti'adha, which has no row of its own.
         const std::string text = units.empty() ? std::string(kIstiadha) : RowText(row);
-        units.push_back({Letters(text), !verse, Vowels(text)});
+        units.push_back({Letters(text), !verse, Vowels(text), VowelMarks(text)});
     }
     return units;
 }

@@ -75,7 +75,7 @@ def make(name, variant, args, synth):
             render.encode(fields, raw, rendered, mp3 + '.part', work)
             os.replace(mp3 + '.part', mp3)
     base = os.path.join(args.out, name)
-    write_lines(base + '.units', [f'{u.letters} {int(u.optional)} {u.vowels}' for u in all_units])
+    write_lines(base + '.units', [f'{u.letters} {int(u.optional)} {u.vowels} {u.vowel_marks}' for u in all_units])
     letters = sum(u.letters for u in units)
     info = {
         'description': variants.describe(variant),

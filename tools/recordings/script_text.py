@@ -38,6 +38,10 @@ class Unit:
         return vowel_count(self.text)
 
     @property
+    def vowel_marks(self):
+        return vowel_marks(self.text)
+
+    @property
     def words(self):
         return self.text.split()
 
@@ -50,6 +54,11 @@ def letter_count(text):
 def vowel_count(text):
     """Short-vowel marks, the tanween forms among them (U+064B..U+0650): a syllable each."""
     return sum(1 for c in text if '\u064b' <= c <= '\u0650')
+
+
+def vowel_marks(text):
+    """The short-vowel marks in order: a (fatha, fathatan), u (damma, dammatan), i (kasra, kasratan)."""
+    return ''.join('auiaui'[ord(c) - 0x064b] for c in text if '\u064b' <= c <= '\u0650')
 
 
 def read_rows(root):

@@ -13,11 +13,23 @@
 
 namespace tavrin::analysis {
 
+// The power of one hop in the three bands that tell vowels apart by their
+// first two formants: an open vowel (a) is strong in `mid`, a close front
+// one (i) in `high`, a close back one (u) in `low` alone. dB, full scale.
+struct VowelBands {
+    float low_db = -100.0f;   // 250-600 Hz: the first formant of i and u
+    float mid_db = -100.0f;   // 600-1000 Hz: the first formant of a
+    float high_db = -100.0f;  // 1500-2600 Hz: the second formant of i
+};
+
 // The loudness of a recording, one value per hop.
 struct Envelope {
     double hop_seconds = 0.01;
     std::vector<float> level_db;  // speech-band loudness, dB relative to full scale
-    double seconds = 0.0;         // the decoded length
+    // One per hop as well, or empty (a made-up envelope): what the vowels
+    // sound like, so that syllables can be matched to the script's marks.
+    std::vector<VowelBands> vowel_bands;
+    double seconds = 0.0;  // the decoded length
 };
 
 // A stretch of the recording quiet enough, for long enough, to be a pause
@@ -41,6 +53,9 @@ struct Unit {
     // Its short-vowel marks: how many syllables a reciter sounds in it.
     // 0 when not known; the letters then stand in.
     int vowels = 0;
+    // The same marks in order, one letter each: 'a' (fatha, fathatan),
+    // 'i' (kasra, kasratan), 'u' (damma, dammatan). Empty when not known.
+    std::string vowel_marks;
     int syllable_weight() const { return vowels > 0 ? vowels : letters; }
 };
 

@@ -1,0 +1,70 @@
+#include "vowel_fit.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace tavrin::analysis {
+
+namespace {
+
+// The hops either side of a nucleus's peak whose power is summed: a
+// vowel's steady part at the tempo of fast recitation.
+constexpr long kHalfHops = 2;
+// Fewer syllables than this on either side compare too little.
+constexpr std::size_t kLeastSide = 3;
+
+double power(float db) { return std::pow(10.0, db / 10.0); }
+double db(double p) { return 10.0 * std::log10(p + 1e-12); }
+
+double correlation(const std::vector<double>& x, const std::vector<double>& y) {
+    const auto n = static_cast<double>(x.size());
+    double mx = 0.0, my = 0.0;
+    for (std::size_t k = 0; k < x.size(); ++k) mx += x[k], my += y[k];
+    mx /= n, my /= n;
+    double xy = 0.0, xx = 0.0, yy = 0.0;
+    for (std::size_t k = 0; k < x.size(); ++k) {
+        xy += (x[k] - mx) * (y[k] - my);
+        xx += (x[k] - mx) * (x[k] - mx);
+        yy += (y[k] - my) * (y[k] - my);
+    }
+    return xx > 0.0 && yy > 0.0 ? xy / std::sqrt(xx * yy) : std::nan("");
+}
+
+}  // namespace
+
+std::vector<VowelColour> vowel_colours(const Envelope& envelope, const std::vector<double>& nuclei) {
+    std::vector<VowelColour> colours;
+    const std::vector<VowelBands>& bands = envelope.vowel_bands;
+    if (bands.empty()) return colours;
+    const auto last = static_cast<long>(bands.size()) - 1;
+    for (const double t : nuclei) {
+        const long at = std::lround(t / envelope.hop_seconds);
+        double low = 0.0, mid = 0.0, high = 0.0;
+        for (long h = std::max(0L, at - kHalfHops); h <= std::min(last, at + kHalfHops); ++h) {
+            const VowelBands& b = bands[static_cast<std::size_t>(h)];
+            low += power(b.low_db), mid += power(b.mid_db), high += power(b.high_db);
+        }
+        colours.push_back({static_cast<float>(db(high) - db(std::max(low, mid))), static_cast<float>(db(mid) - db(low))});
+    }
+    return colours;
+}
+
+std::optional<double> vowel_fit(const std::vector<VowelColour>& colours, std::size_t at, std::string_view before,
+                                std::string_view after) {
+    const std::size_t left = std::min({kVowelWindow, before.size(), at});
+    const std::size_t right = std::min({kVowelWindow, after.size(), colours.size() - std::min(at, colours.size())});
+    if (left < kLeastSide || right < kLeastSide) return std::nullopt;
+    std::vector<double> front, open, front_mark, open_mark;
+    const auto add = [&](const VowelColour& c, char mark) {
+        front.push_back(c.front), open.push_back(c.open);
+        front_mark.push_back(mark == 'i' ? 1.0 : mark == 'u' ? -1.0 : 0.0);
+        open_mark.push_back(mark == 'a' ? 1.0 : 0.0);
+    };
+    for (std::size_t k = 0; k < left; ++k) add(colours[at - left + k], before[before.size() - left + k]);
+    for (std::size_t k = 0; k < right; ++k) add(colours[at + k], after[k]);
+    const double f = correlation(front, front_mark), o = correlation(open, open_mark);
+    if (std::isnan(f) || std::isnan(o)) return std::nullopt;
+    return f + o;
+}
+
+}  // namespace tavrin::analysis
