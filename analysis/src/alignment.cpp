@@ -308,6 +308,7 @@ double order_margin(const Timeline& timeline, std::span<const Unit> units, doubl
         }
         LatticeProblem problem = first_problem(timeline, shuffled, tempo);
         problem.margins = false;
+        problem.model.vowel_weight = 0.0;  // lengths and pauses tell the orders apart; spare the time
         const LatticePath other = solve_lattice(problem);
         if (!other.found) return 100.0;
         sum += other.cost;

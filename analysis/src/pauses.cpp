@@ -25,6 +25,42 @@ float share_of(std::vector<float> values, float share) {
     return values[k];
 }
 
+// The levels of a window that slides along the recording, counted in
+// 0.01 dB steps (far finer than any threshold needs), so that a share of
+// them is found by walking 1 dB groups and then the steps of one group:
+// the recording's scale is taken every second over a minute, and sorting
+// each minute anew cost as much as decoding a tenth of the file.
+class SlidingLevels final {
+public:
+    void add(float db) { change(db, 1); }
+    void remove(float db) { change(db, -1); }
+    // The level below which `share` of the window lies (as share_of).
+    float share(float fraction) const {
+        if (count_ <= 0) return -100.0f;
+        long rank = static_cast<long>(fraction * static_cast<float>(count_ - 1));
+        std::size_t group = 0;
+        while (rank >= groups_[group]) rank -= groups_[group++];
+        std::size_t step = group * kStepsPerGroup;
+        while (rank >= steps_[step]) rank -= steps_[step++];
+        return kLowestDb + (static_cast<float>(step) + 0.5f) / static_cast<float>(kStepsPerGroup);
+    }
+
+private:
+    static constexpr float kLowestDb = -100.0f;
+    static constexpr std::size_t kGroups = 130;  // -100 .. +30 dB
+    static constexpr std::size_t kStepsPerGroup = 100;
+    void change(float db, int by) {
+        const float at = std::clamp(db - kLowestDb, 0.0f, static_cast<float>(kGroups) - 0.001f);
+        const auto step = static_cast<std::size_t>(at * static_cast<float>(kStepsPerGroup));
+        steps_[step] += by;
+        groups_[step / kStepsPerGroup] += by;
+        count_ += by;
+    }
+    std::vector<long> steps_ = std::vector<long>(kGroups * kStepsPerGroup, 0);
+    std::vector<long> groups_ = std::vector<long>(kGroups, 0);
+    long count_ = 0;
+};
+
 float at_second(const std::vector<float>& per_second, double seconds) {
     if (per_second.empty()) return -100.0f;
     const auto i = static_cast<std::size_t>(std::clamp(seconds, 0.0, static_cast<double>(per_second.size() - 1)));
@@ -63,13 +99,15 @@ LevelScale level_scale(const Envelope& envelope) {
     const float whole_floor = share_of(levels, kFloorShare);
     const float whole_speech = share_of(levels, kSpeechShare);
     LevelScale scale;
+    SlidingLevels window;
+    std::size_t in_lo = 0, in_hi = 0;  // the window holds levels [in_lo, in_hi)
     for (std::size_t centre = per_second / 2; centre < levels.size() + per_second / 2; centre += per_second) {
         const std::size_t lo = centre > half ? centre - half : 0;
         const std::size_t hi = std::min(levels.size(), centre + half);
-        std::vector<float> window(levels.begin() + static_cast<std::ptrdiff_t>(lo),
-                                  levels.begin() + static_cast<std::ptrdiff_t>(hi));
-        float floor = share_of(window, kFloorShare);
-        float speech = share_of(std::move(window), kSpeechShare);
+        for (; in_hi < hi; ++in_hi) window.add(levels[in_hi]);
+        for (; in_lo < lo; ++in_lo) window.remove(levels[in_lo]);
+        float floor = window.share(kFloorShare);
+        float speech = window.share(kSpeechShare);
         if (speech - floor < kMinRangeDb) {
             floor = std::min(floor, whole_floor);
             speech = std::max(speech, whole_speech);

@@ -51,23 +51,30 @@ Biquad Biquad::low_pass(double rate, double corner_hz) {
     return q;
 }
 
-float Biquad::step(float x) {
-    const double y = b0_ * x + b1_ * x1_ + b2_ * x2_ - a1_ * y1_ - a2_ * y2_;
-    x2_ = x1_, x1_ = x;
-    y2_ = y1_, y1_ = y;
-    return static_cast<float>(y);
+FormantBands::FormantBands(long sample_rate) : step_(sample_rate >= 11000 ? 2 : 1) {
+    const double high_rate = static_cast<double>(sample_rate) / step_;
+    const double edges[3][2] = {{250.0, 600.0}, {600.0, 1000.0}, {1500.0, 2600.0}};
+    for (int b = 0; b < 3; ++b) {
+        const double rate = b == 2 ? high_rate : high_rate / 2.0;
+        band_[b][0] = band_[b][1] = Biquad::band_pass(rate, edges[b][0], edges[b][1]);
+    }
+}
+
+VowelBands FormantBands::close_hop() {
+    float db[3];
+    for (int b = 0; b < 3; ++b) {
+        const double mean = count_[b] > 0 ? power_[b] / static_cast<double>(count_[b]) : 0.0;
+        db[b] = std::max(SpeechBandMeter::kSilenceDb, static_cast<float>(10.0 * std::log10(2.0 * mean + 1e-12)));
+        power_[b] = 0.0, count_[b] = 0;
+    }
+    return {db[0], db[1], db[2]};
 }
 
 SpeechBandMeter::SpeechBandMeter(long sample_rate)
     : rate_(sample_rate), high_(Biquad::high_pass(static_cast<double>(sample_rate), 150.0)),
       low_(Biquad::low_pass(static_cast<double>(sample_rate), 4000.0)),
       low2_(Biquad::low_pass(static_cast<double>(sample_rate), 4000.0)),
-      formant_{{Biquad::band_pass(static_cast<double>(sample_rate), 250.0, 600.0),
-                Biquad::band_pass(static_cast<double>(sample_rate), 250.0, 600.0)},
-               {Biquad::band_pass(static_cast<double>(sample_rate), 600.0, 1000.0),
-                Biquad::band_pass(static_cast<double>(sample_rate), 600.0, 1000.0)},
-               {Biquad::band_pass(static_cast<double>(sample_rate), 1500.0, 2600.0),
-                Biquad::band_pass(static_cast<double>(sample_rate), 1500.0, 2600.0)}} {
+      formants_(sample_rate) {
     hop_end_ = rate_ / 100;
 }
 
@@ -75,10 +82,7 @@ void SpeechBandMeter::add(std::span<const float> samples, Envelope& out) {
     for (const float s : samples) {
         const double y = low2_.step(low_.step(high_.step(s)));
         power_ += y * y;
-        for (int b = 0; b < 3; ++b) {
-            const double f = formant_[b][1].step(formant_[b][0].step(s));
-            formant_power_[b] += f * f;
-        }
+        formants_.add(s);
         ++in_hop_;
         if (++samples_seen_ == hop_end_) close_hop(out);
     }
@@ -95,8 +99,7 @@ void SpeechBandMeter::close_hop(Envelope& out) {
         return std::max(kSilenceDb, static_cast<float>(10.0 * std::log10(2.0 * mean + 1e-12)));
     };
     out.level_db.push_back(db(power_ / n));
-    out.vowel_bands.push_back({db(formant_power_[0] / n), db(formant_power_[1] / n), db(formant_power_[2] / n)});
-    for (double& p : formant_power_) p = 0.0;
+    out.vowel_bands.push_back(formants_.close_hop());
     ++hops_;
     // Hop edges at whole samples nearest k * 10 ms, so that hops stay exactly
     // 10 ms apart on average whatever the rate.

@@ -16,19 +16,16 @@ constexpr std::size_t kLeastSide = 3;
 double power(float db) { return std::pow(10.0, db / 10.0); }
 double db(double p) { return 10.0 * std::log10(p + 1e-12); }
 
-double correlation(const std::vector<double>& x, const std::vector<double>& y) {
-    const auto n = static_cast<double>(x.size());
-    double mx = 0.0, my = 0.0;
-    for (std::size_t k = 0; k < x.size(); ++k) mx += x[k], my += y[k];
-    mx /= n, my /= n;
-    double xy = 0.0, xx = 0.0, yy = 0.0;
-    for (std::size_t k = 0; k < x.size(); ++k) {
-        xy += (x[k] - mx) * (y[k] - my);
-        xx += (x[k] - mx) * (x[k] - mx);
-        yy += (y[k] - my) * (y[k] - my);
+// Running sums for the correlation of a measure with a mark's code.
+struct Correlation {
+    double n = 0, x = 0, y = 0, xy = 0, xx = 0, yy = 0;
+    void add(double a, double b) { n += 1, x += a, y += b, xy += a * b, xx += a * a, yy += b * b; }
+    std::optional<double> value() const {
+        const double cov = xy - x * y / n, vx = xx - x * x / n, vy = yy - y * y / n;
+        if (vx <= 1e-9 || vy <= 1e-9) return std::nullopt;
+        return cov / std::sqrt(vx * vy);
     }
-    return xx > 0.0 && yy > 0.0 ? xy / std::sqrt(xx * yy) : std::nan("");
-}
+};
 
 }  // namespace
 
@@ -54,17 +51,16 @@ std::optional<double> vowel_fit(const std::vector<VowelColour>& colours, std::si
     const std::size_t left = std::min({kVowelWindow, before.size(), at});
     const std::size_t right = std::min({kVowelWindow, after.size(), colours.size() - std::min(at, colours.size())});
     if (left < kLeastSide || right < kLeastSide) return std::nullopt;
-    std::vector<double> front, open, front_mark, open_mark;
+    Correlation front, open;
     const auto add = [&](const VowelColour& c, char mark) {
-        front.push_back(c.front), open.push_back(c.open);
-        front_mark.push_back(mark == 'i' ? 1.0 : mark == 'u' ? -1.0 : 0.0);
-        open_mark.push_back(mark == 'a' ? 1.0 : 0.0);
+        front.add(c.front, mark == 'i' ? 1.0 : mark == 'u' ? -1.0 : 0.0);
+        open.add(c.open, mark == 'a' ? 1.0 : 0.0);
     };
     for (std::size_t k = 0; k < left; ++k) add(colours[at - left + k], before[before.size() - left + k]);
     for (std::size_t k = 0; k < right; ++k) add(colours[at + k], after[k]);
-    const double f = correlation(front, front_mark), o = correlation(open, open_mark);
-    if (std::isnan(f) || std::isnan(o)) return std::nullopt;
-    return f + o;
+    const std::optional<double> f = front.value(), o = open.value();
+    if (!f || !o) return std::nullopt;
+    return *f + *o;
 }
 
 }  // namespace tavrin::analysis

@@ -2,6 +2,9 @@
 // tails, and the dips between words that are not pauses.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstddef>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -113,6 +116,30 @@ TEST(Pauses, QuietToTheEndRunsToTheEnd) {
         const std::vector<Pause> pauses = find_pauses(e);
         ASSERT_EQ(pauses.size(), 2u) << tail_db;
         EXPECT_NEAR(pauses.back().end_seconds, static_cast<double>(e.level_db.size()) * e.hop_seconds, 1e-9) << tail_db;
+    }
+}
+
+// The scale slides a minute's window along the recording a second at a
+// time; each second's floor and speech level are the 5 % and 90 % shares
+// of the levels in its window, as sorting the window would give them.
+TEST(Pauses, TheScaleIsTheShareOfEachSecondsWindow) {
+    std::mt19937 dice(11);
+    std::uniform_real_distribution<float> level(-90.0f, -5.0f);
+    Envelope e;
+    for (int i = 0; i < 15000; ++i) e.level_db.push_back(i % 3000 < 400 ? -100.0f : level(dice));
+    const LevelScale scale = level_scale(e);
+    ASSERT_EQ(scale.floor_db.size(), 150u);
+    const auto share = [&](std::size_t lo, std::size_t hi, float fraction) {
+        std::vector<float> w(e.level_db.begin() + static_cast<std::ptrdiff_t>(lo),
+                             e.level_db.begin() + static_cast<std::ptrdiff_t>(hi));
+        std::sort(w.begin(), w.end());
+        return w[static_cast<std::size_t>(fraction * static_cast<float>(w.size() - 1))];
+    };
+    for (std::size_t second = 0; second < 150; second += 7) {
+        const std::size_t centre = second * 100 + 50;
+        const std::size_t lo = centre > 3000 ? centre - 3000 : 0, hi = std::min<std::size_t>(15000, centre + 3000);
+        EXPECT_NEAR(scale.floor_db[second], share(lo, hi, 0.05f), 0.01) << second;
+        EXPECT_NEAR(scale.speech_db[second], share(lo, hi, 0.90f), 0.01) << second;
     }
 }
 
