@@ -46,6 +46,11 @@ constexpr double kVowelFitWeight = 4.0;
 // right one of two pauses (or a dip) that length and count leave close,
 // too little to outweigh a clear pause.
 constexpr double kVowelBoundaryWeight = 1.5;
+// Mean fits at pauses: about 1 to 1.4 where the recording is the sura,
+// about 0 where it is not. The weight grows from nothing to whole between.
+constexpr double kVowelTrustFrom = 0.2;
+constexpr double kVowelTrustFull = 0.6;
+constexpr int kLeastTrustedBoundaries = 5;
 constexpr double kInfinity = std::numeric_limits<double>::infinity();
 constexpr int kShuffles = 3;
 constexpr double kMinLogSpread = 0.2;
@@ -102,7 +107,6 @@ LatticeProblem first_problem(const Timeline& timeline, std::span<const Unit> uni
     }
     expect_nuclei(p, nuclei_rate(timeline, units, nullptr));
     if (!p.expected_nuclei.empty()) p.model.sigma = kSigmaBesideSyllables;
-    p.model.vowel_weight = kVowelBoundaryWeight;
     return p;
 }
 
@@ -158,8 +162,31 @@ void learn_pauses(const Timeline& timeline, const LatticePath& path, CostModel& 
     model.inner_log_mean = o.mean, model.inner_log_spread = o.spread;
 }
 
+// How far the vowels can be trusted in this recording: how well they match
+// the script at the boundaries the pass before put at pauses proper. A voice
+// or a room that blurs its vowels gets them weighed less, or not at all.
+double vowel_trust(const Timeline& timeline, std::span<const Unit> units, const LatticePath& path) {
+    double sum = 0.0;
+    int counted = 0;
+    std::size_t previous = units.size();
+    for (std::size_t i = 0; i < units.size(); ++i) {
+        if (path.start[i] < 0) continue;
+        const Candidate& c = timeline.candidates[static_cast<std::size_t>(path.start[i])];
+        if (previous < units.size() && c.real_pause) {
+            const std::optional<double> fit = vowel_fit(timeline.colours, static_cast<std::size_t>(c.nuclei_before),
+                                                        units[previous].vowel_marks, units[i].vowel_marks);
+            if (fit) sum += *fit, ++counted;
+        }
+        previous = i;
+    }
+    if (counted < kLeastTrustedBoundaries) return 0.0;
+    const double mean = sum / counted;
+    return std::clamp((mean - kVowelTrustFrom) / (kVowelTrustFull - kVowelTrustFrom), 0.0, 1.0);
+}
+
 LatticeProblem refine(const LatticeProblem& first, const LatticePath& path, const std::vector<double>& tempi) {
     LatticeProblem p = first;
+    p.model.vowel_weight = kVowelBoundaryWeight * vowel_trust(*first.timeline, first.units, path);
     p.model.sigma = kRefinedSigma;
     p.model.skip_cost = kRefinedSkipCost;
     learn_pauses(*first.timeline, path, p.model);
@@ -308,7 +335,6 @@ double order_margin(const Timeline& timeline, std::span<const Unit> units, doubl
         }
         LatticeProblem problem = first_problem(timeline, shuffled, tempo);
         problem.margins = false;
-        problem.model.vowel_weight = 0.0;  // lengths and pauses tell the orders apart; spare the time
         const LatticePath other = solve_lattice(problem);
         if (!other.found) return 100.0;
         sum += other.cost;

@@ -12,6 +12,9 @@ namespace {
 constexpr long kHalfHops = 2;
 // Fewer syllables than this on either side compare too little.
 constexpr std::size_t kLeastSide = 3;
+// What reading a syllable as run into its neighbour at the boundary costs
+// a fit, so that it is taken only where it fits clearly better.
+constexpr double kSlur = 0.2;
 
 double power(float db) { return std::pow(10.0, db / 10.0); }
 double db(double p) { return 10.0 * std::log10(p + 1e-12); }
@@ -46,8 +49,10 @@ std::vector<VowelColour> vowel_colours(const Envelope& envelope, const std::vect
     return colours;
 }
 
-std::optional<double> vowel_fit(const std::vector<VowelColour>& colours, std::size_t at, std::string_view before,
-                                std::string_view after) {
+namespace {
+
+std::optional<double> fit_as_written(const std::vector<VowelColour>& colours, std::size_t at, std::string_view before,
+                                     std::string_view after) {
     const std::size_t left = std::min({kVowelWindow, before.size(), at});
     const std::size_t right = std::min({kVowelWindow, after.size(), colours.size() - std::min(at, colours.size())});
     if (left < kLeastSide || right < kLeastSide) return std::nullopt;
@@ -61,6 +66,22 @@ std::optional<double> vowel_fit(const std::vector<VowelColour>& colours, std::si
     const std::optional<double> f = front.value(), o = open.value();
     if (!f || !o) return std::nullopt;
     return *f + *o;
+}
+
+}  // namespace
+
+std::optional<double> vowel_fit(const std::vector<VowelColour>& colours, std::size_t at, std::string_view before,
+                                std::string_view after) {
+    std::optional<double> best = fit_as_written(colours, at, before, after);
+    // Where two units meet, the last syllable of one and the first of the
+    // next may run together into one loudness peak: a vowel the counter
+    // does not see, on either side of the boundary.
+    const auto consider = [&](std::optional<double> fit) {
+        if (fit && (!best || *fit - kSlur > *best)) best = *fit - kSlur;
+    };
+    if (!after.empty()) consider(fit_as_written(colours, at, before, after.substr(1)));
+    if (!before.empty()) consider(fit_as_written(colours, at, before.substr(0, before.size() - 1), after));
+    return best;
 }
 
 }  // namespace tavrin::analysis

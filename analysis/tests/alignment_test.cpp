@@ -2,6 +2,7 @@
 // optional units are there, and how sure the result says it is.
 #include <gtest/gtest.h>
 
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -211,6 +212,43 @@ TEST(AlignAmbiguous, EitherFindsTheStartsOrSaysItIsUnsure) {
         }
         SCOPED_TRACE("many verses joined");
         expect_right_or_unsure(many_verses_joined(seed));
+    }
+}
+
+// Two pauses alike, one ending a verse and one three syllables into the
+// next, where the reciter ran four syllables of the verse before together
+// so that the count favours the wrong one: only the vowels either side of
+// each pause tell them apart.
+TEST(AlignVowels, TellApartTwoPausesTheCountCannot) {
+    for (const bool heard : {false, true}) {
+        SCOPED_TRACE(heard ? "vowels heard" : "vowels not heard");
+        std::vector<Unit> units = testing::sura_like_units();
+        units.resize(10);
+        testing::EnvelopeBuilder b(-60.0f, 5);
+        b.silence(1.0);
+        double truth = 0.0;
+        for (std::size_t i = 0; i < units.size(); ++i) {
+            if (i > 0) b.silence(1.2);
+            std::string_view marks = units[i].vowel_marks;
+            if (i == 6) marks.remove_prefix(4);  // four syllables not heard apart
+            if (i == 7) {
+                truth = b.now();
+                b.speech(3 * 0.25, -18.0f, 3, heard ? marks.substr(0, 3) : std::string_view{});
+                b.silence(1.2);
+                marks.remove_prefix(3);
+            }
+            const int n = static_cast<int>(marks.size());
+            b.speech(n * 0.25, -18.0f, n, heard ? marks : std::string_view{});
+        }
+        b.silence(2.0);
+        const Envelope e = b.take();
+        const Alignment a = align_units(e, find_pauses(e), units);
+        ASSERT_TRUE(a.units[7].present);
+        if (heard) {
+            EXPECT_NEAR(a.units[7].start_seconds, truth, 0.1);
+        } else {  // the fault this shows: the pause inside the verse is chosen
+            EXPECT_GT(std::abs(a.units[7].start_seconds - truth), 1.0);
+        }
     }
 }
 

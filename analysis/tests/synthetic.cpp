@@ -12,9 +12,22 @@ double Dice::uniform(double lo, double hi) {
     return lo + (hi - lo) * (static_cast<double>(state_) / 4294967296.0);
 }
 
-void EnvelopeBuilder::hop(float db) { levels_.push_back(db); }
+// A vowel's three formant bands by its loudness: a strong in the middle
+// band, i in the low and high ones, u in the low one alone; the spread
+// a voice has from syllable to syllable.
+void EnvelopeBuilder::hop(float db, char vowel) {
+    levels_.push_back(db);
+    const auto near = [&](float offset) { return db + offset + static_cast<float>(dice_.uniform(-3.0, 3.0)); };
+    switch (vowel) {
+    case 'a': bands_.push_back({near(-6.0f), near(0.0f), near(-14.0f)}); break;
+    case 'i': bands_.push_back({near(0.0f), near(-12.0f), near(-4.0f)}); break;
+    case 'u': bands_.push_back({near(0.0f), near(-10.0f), near(-22.0f)}); break;
+    default: bands_.push_back({db - 6.0f, db - 6.0f, db - 6.0f});
+    }
+}
 
-void EnvelopeBuilder::speech(double seconds, float level_db, int syllables) {
+void EnvelopeBuilder::speech(double seconds, float level_db, int syllables, std::string_view vowels) {
+    voiced_ = voiced_ || !vowels.empty();
     if (syllables <= 0) syllables = std::max(1, static_cast<int>(std::lround(seconds / kSyllableSeconds)));
     const double start = now(), each = seconds / syllables;
     // Syllables rise from their valleys by up to 12 dB, less where speech
@@ -37,7 +50,9 @@ void EnvelopeBuilder::speech(double seconds, float level_db, int syllables) {
             // consonant's onset does.
             const double phase = std::fmod((now() - start) / each + 0.2, 1.0);
             const double shape = depth * (1.0 - std::sin(3.14159265358979 * phase));
-            hop(word_db - static_cast<float>(shape + dice_.uniform(-2.0, 2.0)));
+            const auto syllable = static_cast<std::size_t>((now() - start) / each + 0.2);
+            hop(word_db - static_cast<float>(shape + dice_.uniform(-2.0, 2.0)),
+                syllable < vowels.size() ? vowels[syllable] : 0);
         }
         done += word;
     }
@@ -63,6 +78,7 @@ Envelope EnvelopeBuilder::take() {
     Envelope e;
     e.hop_seconds = 0.01;
     e.level_db = std::move(levels_);
+    if (voiced_) e.vowel_bands = std::move(bands_);
     e.seconds = static_cast<double>(e.level_db.size()) * 0.01;
     return e;
 }
@@ -93,9 +109,16 @@ Recitation recite(const RecitationPlan& plan) {
                                           static_cast<int>(i)) != plan.long_pause_inside.end();
         // The unit's syllables shared among the pieces its pauses cut it into.
         int syllables = plan.units[i].syllable_weight();
+        const std::string_view marks = plan.vowels_heard ? plan.units[i].vowel_marks : std::string_view{};
+        std::size_t said = 0;  // marks sounded so far
+        const auto vowels_of = [&](int count) {
+            const std::string_view v = marks.substr(std::min(said, marks.size()), static_cast<std::size_t>(count));
+            said += static_cast<std::size_t>(count);
+            return v;
+        };
         const auto piece_of = [&](double piece) {
             const int share = std::min(syllables, static_cast<int>(std::lround(syllables * piece / speech)));
-            b.speech(piece, -18.0f, std::max(1, share));
+            b.speech(piece, -18.0f, std::max(1, share), vowels_of(std::max(1, share)));
             syllables -= share;
             speech -= piece;
         };
@@ -107,7 +130,7 @@ Recitation recite(const RecitationPlan& plan) {
             piece_of(plan.breath_every_seconds * dice.uniform(0.7, 1.3));
             b.silence(plan.breath_seconds * dice.uniform(0.6, 1.4));
         }
-        b.speech(speech, -18.0f, std::max(1, syllables));
+        b.speech(speech, -18.0f, std::max(1, syllables), vowels_of(std::max(1, syllables)));
     }
     b.silence(2.0);
     r.envelope = b.take();
@@ -116,9 +139,17 @@ Recitation recite(const RecitationPlan& plan) {
 
 std::vector<Unit> sura_like_units() {
     // About three vowels to every five letters, as in the sura's text.
-    const auto unit = [](int letters, bool optional) { return Unit{letters, optional, (letters * 3 + 2) / 5, {}}; };
-    std::vector<Unit> units{unit(24, true), unit(19, true)};
     Dice dice(42);
+    Dice marks(43);
+    const auto unit = [&](int letters, bool optional) {
+        Unit u{letters, optional, (letters * 3 + 2) / 5, {}};
+        for (int k = 0; k < u.vowels; ++k) {
+            const double v = marks.uniform(0.0, 1.0);
+            u.vowel_marks.push_back(v < 0.5 ? 'a' : v < 0.8 ? 'i' : 'u');
+        }
+        return u;
+    };
+    std::vector<Unit> units{unit(24, true), unit(19, true)};
     for (int verse = 0; verse < 52; ++verse) {
         const double u = dice.uniform(0.0, 1.0);
         units.push_back(unit(static_cast<int>(20 + 280 * u * u), false));

@@ -3,6 +3,7 @@
 // words of syllables (loud stretches with short dips between them), pauses at a noise
 // floor, optional reverberation tails, and the true start of every unit.
 #include <cstdint>
+#include <string_view>
 #include <vector>
 
 #include "tavrin/analysis/recording.h"
@@ -26,7 +27,9 @@ class EnvelopeBuilder final {
 public:
     EnvelopeBuilder(float floor_db, std::uint32_t seed) : floor_db_(floor_db), dice_(seed), last_speech_db_(floor_db) {}
     // Words of syllables, with dips between them; `syllables` 0: one each kSyllableSeconds.
-    void speech(double seconds, float level_db = -18.0f, int syllables = 0);
+    // With `vowels` (one mark per syllable, as Unit::vowel_marks), the
+    // envelope gets formant bands that sound them.
+    void speech(double seconds, float level_db = -18.0f, int syllables = 0, std::string_view vowels = {});
     void note(double seconds, float level_db);  // a held note: steady loudness
     void silence(double seconds);               // at the floor (with a tail, if set)
     void reverb_decay_db_per_second(double rate) { decay_ = rate; }
@@ -34,12 +37,14 @@ public:
     Envelope take();
 
 private:
-    void hop(float db);
+    void hop(float db, char vowel = 0);
     float floor_db_;
     Dice dice_;
     double decay_ = 0.0;
     float last_speech_db_;  // where a tail starts from: nothing before the first speech
     std::vector<float> levels_;
+    std::vector<VowelBands> bands_;
+    bool voiced_ = false;  // some speech had vowels: the envelope gets its bands
 };
 
 struct Recitation {
@@ -64,12 +69,13 @@ struct RecitationPlan {
     float floor_db = -60.0f;
     double reverb_db_per_second = 0.0;
     std::uint32_t seed = 1;
+    bool vowels_heard = false;  // formant bands sounding each unit's vowel marks
 };
 
 Recitation recite(const RecitationPlan& plan);
 
 // Letter counts of 54 made-up units between 20 and 300, with formulas, and
-// their vowels.
+// their vowels (counted and marked, about half of them a).
 std::vector<Unit> sura_like_units();
 
 }  // namespace tavrin::analysis::testing

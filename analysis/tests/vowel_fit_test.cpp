@@ -62,6 +62,23 @@ TEST(VowelFit, TheBoundaryIsWhereTheVowelsMatchBothUnits) {
     }
 }
 
+// The first syllable after the boundary run into the last one before it:
+// the boundary is still found there, not a syllable off.
+TEST(VowelFit, ASyllableRunIntoTheBoundaryStillFindsIt) {
+    const std::string before = "uaiaaiuaia", after = "iauuaiauai";
+    for (std::uint32_t seed = 1; seed <= 5; ++seed) {
+        const Spoken s = speak(before + after.substr(1), seed);
+        const std::vector<VowelColour> colours = vowel_colours(s.envelope, s.nuclei);
+        const std::optional<double> right = vowel_fit(colours, before.size(), before, after);
+        ASSERT_TRUE(right);
+        for (const std::size_t at : {before.size() - 1, before.size() + 1}) {
+            const std::optional<double> wrong = vowel_fit(colours, at, before, after);
+            if (!wrong) continue;
+            EXPECT_LT(*wrong, *right) << "seed " << seed << ", at " << at;
+        }
+    }
+}
+
 TEST(VowelFit, NothingToCompareGivesNoAnswer) {
     const Spoken s = speak("aiuaiuaiuaiu", 7);
     const std::vector<VowelColour> colours = vowel_colours(s.envelope, s.nuclei);
