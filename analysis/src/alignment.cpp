@@ -165,19 +165,19 @@ void learn_pauses(const Timeline& timeline, const LatticePath& path, CostModel& 
 // How far the vowels can be trusted in this recording: how well they match
 // the script at the boundaries the pass before put at pauses proper. A voice
 // or a room that blurs its vowels gets them weighed less, or not at all.
-double vowel_trust(const Timeline& timeline, std::span<const Unit> units, const LatticePath& path) {
+double vowel_trust(const Timeline& timeline, VowelFits& fits, std::span<const Unit> units,
+                   const LatticePath& path) {
     double sum = 0.0;
     int counted = 0;
-    std::size_t previous = units.size();
+    bool after_first = false;
     for (std::size_t i = 0; i < units.size(); ++i) {
         if (path.start[i] < 0) continue;
         const Candidate& c = timeline.candidates[static_cast<std::size_t>(path.start[i])];
-        if (previous < units.size() && c.real_pause) {
-            const std::optional<double> fit = vowel_fit(timeline.colours, static_cast<std::size_t>(c.nuclei_before),
-                                                        units[previous].vowel_marks, units[i].vowel_marks);
+        if (after_first && c.real_pause) {
+            const std::optional<double> fit = fits.at(i, static_cast<std::size_t>(c.nuclei_before));
             if (fit) sum += *fit, ++counted;
         }
-        previous = i;
+        after_first = true;
     }
     if (counted < kLeastTrustedBoundaries) return 0.0;
     const double mean = sum / counted;
@@ -186,7 +186,10 @@ double vowel_trust(const Timeline& timeline, std::span<const Unit> units, const 
 
 LatticeProblem refine(const LatticeProblem& first, const LatticePath& path, const std::vector<double>& tempi) {
     LatticeProblem p = first;
-    p.model.vowel_weight = kVowelBoundaryWeight * vowel_trust(*first.timeline, first.units, path);
+    if (first.vowel_fits) {
+        p.model.vowel_weight =
+            kVowelBoundaryWeight * vowel_trust(*first.timeline, *first.vowel_fits, first.units, path);
+    }
     p.model.sigma = kRefinedSigma;
     p.model.skip_cost = kRefinedSkipCost;
     learn_pauses(*first.timeline, path, p.model);
@@ -353,7 +356,9 @@ Alignment align_units(const Envelope& envelope, std::span<const Pause> pauses, s
     for (const Unit& u : units) letters += u.optional ? 0.0 : u.letters;
     if (units.empty() || letters <= 0.0 || timeline.speech_total <= 0.0) return empty;
 
-    const LatticeProblem first = first_problem(timeline, units, timeline.speech_total / letters);
+    VowelFits fits(timeline.colours, units);
+    LatticeProblem first = first_problem(timeline, units, timeline.speech_total / letters);
+    first.vowel_fits = &fits;
     LatticePath path = solve_lattice(first);
     if (!path.found) return empty;
     const double margin = order_margin(timeline, units, timeline.speech_total / letters, path.cost);

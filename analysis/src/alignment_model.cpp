@@ -81,6 +81,29 @@ void add_dips(const Envelope& envelope, const LevelScale& scale, const Timeline&
     add_spaced(std::move(dips), out);
 }
 
+// Where speech runs on for longer than twice kDipSpacing with no candidate,
+// a verse joined there without a pause or a dip could not be placed at
+// all: the valleys between syllables stand in, one within each stretch of
+// kDipSpacing (the vowels then place the start to a syllable).
+void add_valleys(const std::vector<double>& nuclei, std::vector<Candidate>& sorted) {
+    std::vector<Candidate> valleys;
+    for (std::size_t c = 0; c + 1 < sorted.size(); ++c) {
+        const double from = sorted[c].onset_seconds, to = sorted[c + 1].onset_seconds;
+        if (to - from <= 2.0 * kDipSpacing) continue;
+        double last = from;
+        auto k = std::upper_bound(nuclei.begin(), nuclei.end(), from);
+        for (; k != nuclei.end() && k + 1 != nuclei.end() && *(k + 1) < to - kDipSpacing; ++k) {
+            const double valley = (*k + *(k + 1)) / 2.0;
+            if (valley - last < kDipSpacing) continue;
+            valleys.push_back({valley, 0.0, 0.0, 0.0f, false});
+            last = valley;
+        }
+    }
+    sorted.insert(sorted.end(), valleys.begin(), valleys.end());
+    std::sort(sorted.begin(), sorted.end(),
+              [](const Candidate& a, const Candidate& b) { return a.onset_seconds < b.onset_seconds; });
+}
+
 }  // namespace
 
 Timeline build_timeline(const Envelope& envelope, std::span<const Pause> pauses) {
@@ -102,6 +125,8 @@ Timeline build_timeline(const Envelope& envelope, std::span<const Pause> pauses)
     add_dips(envelope, scale, timeline, pauses, all);
     std::sort(all.begin(), all.end(),
               [](const Candidate& a, const Candidate& b) { return a.onset_seconds < b.onset_seconds; });
+    std::vector<double> nuclei = syllable_nuclei(envelope, scale);
+    add_valleys(nuclei, all);
     // Speech time before each onset: elapsed time less the pauses proper.
     double quiet = 0.0;
     std::size_t next_pause = 0;
@@ -121,7 +146,6 @@ Timeline build_timeline(const Envelope& envelope, std::span<const Pause> pauses)
         if (hi > lo) all_quiet += hi - lo;
     }
     timeline.speech_total = std::max(0.0, timeline.speech_end - timeline.speech_start - all_quiet);
-    std::vector<double> nuclei = syllable_nuclei(envelope, scale);
     const double before_start = nuclei_before(nuclei, timeline.speech_start);
     nuclei.erase(nuclei.begin(), nuclei.begin() + static_cast<std::ptrdiff_t>(before_start));
     for (Candidate& c : all) c.nuclei_before = nuclei_before(nuclei, c.onset_seconds);

@@ -58,7 +58,7 @@ private:
     // in between changes little: the formulas end alike).
     void measure_vowels() {
         vowel_.assign(n_ * m_, 0.0);
-        if (p_.model.vowel_weight <= 0.0 || p_.timeline->colours.empty()) return;
+        if (p_.model.vowel_weight <= 0.0 || !p_.vowel_fits || p_.vowel_fits->empty()) return;
         for (std::size_t i = 1; i < n_; ++i) {
             for (std::size_t j = 0; j < m_; ++j) {
                 if (!in_band(i, j)) continue;
@@ -75,8 +75,7 @@ private:
         const long reach = c_[j].marks_start() ? 0 : kDipReach;
         std::optional<double> best;
         for (long k = std::max(0L, at - reach); k <= at + reach; ++k) {
-            const std::optional<double> fit = vowel_fit(p_.timeline->colours, static_cast<std::size_t>(k),
-                                                        p_.units[i - 1].vowel_marks, p_.units[i].vowel_marks);
+            const std::optional<double> fit = p_.vowel_fits->at(i, static_cast<std::size_t>(k));
             if (fit && (!best || *fit > *best)) best = fit;
         }
         return best;
@@ -116,6 +115,7 @@ private:
                     const double gap = skip(q + 1, i) + bnd;
                     const auto [a, b] = range(s(j) - p_.expected[q] * hi_ratio(), s(j) - p_.expected[q] * lo_ratio());
                     for (std::size_t k = a; k < std::min(b, j); ++k) {
+                        if (!(fwd(q, k) + gap < best)) continue;  // cannot win (or out of q's band): no logarithms
                         const double v = fwd(q, k) + dur(q, k, j) + gap;
                         if (v < best) best = v, best_from = static_cast<int>(k), best_unit = static_cast<int>(q);
                     }
@@ -137,7 +137,9 @@ private:
                 for (std::size_t q = i + 1; q < n_; ++q) {  // q: the unit present after i
                     const double gap = skip(i + 1, q);
                     for (std::size_t k = std::max(a, j + 1); k < b; ++k) {
-                        const double v = dur(i, j, k) + gap + p_.model.boundary(c_[k]) + vowels(q, k) + bwd(q, k);
+                        const double rest = gap + p_.model.boundary(c_[k]) + vowels(q, k) + bwd(q, k);
+                        if (!(rest < best)) continue;  // cannot win (or out of q's band): no logarithms
+                        const double v = dur(i, j, k) + rest;
                         best = std::min(best, v);
                     }
                     if (!p_.units[q].optional) break;

@@ -15,6 +15,8 @@ constexpr std::size_t kLeastSide = 3;
 // What reading a syllable as run into its neighbour at the boundary costs
 // a fit, so that it is taken only where it fits clearly better.
 constexpr double kSlur = 0.2;
+// Below any fit (which lies in [-2, 2]): not worked out yet.
+constexpr float kUnknown = -1000.0f;
 
 double power(float db) { return std::pow(10.0, db / 10.0); }
 double db(double p) { return 10.0 * std::log10(p + 1e-12); }
@@ -82,6 +84,23 @@ std::optional<double> vowel_fit(const std::vector<VowelColour>& colours, std::si
     if (!after.empty()) consider(fit_as_written(colours, at, before, after.substr(1)));
     if (!before.empty()) consider(fit_as_written(colours, at, before.substr(0, before.size() - 1), after));
     return best;
+}
+
+VowelFits::VowelFits(const std::vector<VowelColour>& colours, std::span<const Unit> units)
+    : colours_(colours), units_(units) {
+    if (!colours.empty() && units.size() > 1) fits_.assign(units.size() * colours.size(), kUnknown);
+}
+
+std::optional<double> VowelFits::at(std::size_t unit, std::size_t nucleus) {
+    if (fits_.empty() || unit == 0 || unit >= units_.size() || nucleus >= colours_.size()) return std::nullopt;
+    float& fit = fits_[unit * colours_.size() + nucleus];
+    if (fit == kUnknown) {
+        const std::optional<double> f =
+            vowel_fit(colours_, nucleus, units_[unit - 1].vowel_marks, units_[unit].vowel_marks);
+        fit = f ? static_cast<float>(*f) : std::nanf("");
+    }
+    if (std::isnan(fit)) return std::nullopt;
+    return fit;
 }
 
 }  // namespace tavrin::analysis

@@ -8,6 +8,7 @@
 // are used, so a voice's own formant levels and the room's colour cancel.
 #include <cstddef>
 #include <optional>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -32,5 +33,20 @@ std::optional<double> vowel_fit(const std::vector<VowelColour>& colours, std::si
                                 std::string_view after);
 
 inline constexpr std::size_t kVowelWindow = 8;
+
+// vowel_fit of a unit but the first starting at a nucleus, the unit before
+// it in the script ending there: worked out when first asked for, and then
+// kept for all the passes of an alignment.
+class VowelFits final {
+public:
+    VowelFits(const std::vector<VowelColour>& colours, std::span<const Unit> units);
+    std::optional<double> at(std::size_t unit, std::size_t nucleus);
+    bool empty() const { return fits_.empty(); }
+
+private:
+    const std::vector<VowelColour>& colours_;
+    std::span<const Unit> units_;
+    std::vector<float> fits_;  // unit by nucleus; kUnknown until asked, NaN where there is none
+};
 
 }  // namespace tavrin::analysis

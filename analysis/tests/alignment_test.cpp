@@ -252,6 +252,30 @@ TEST(AlignVowels, TellApartTwoPausesTheCountCannot) {
     }
 }
 
+// Verses joined in speech that runs on for half a minute without a pause or
+// a gap between words: the valleys between syllables are the only places a
+// verse can start, and the vowels say which.
+TEST(AlignVowels, PlaceVersesJoinedInUnbrokenSpeech) {
+    std::vector<Unit> units = testing::sura_like_units();
+    units.resize(12);
+    testing::EnvelopeBuilder b(-60.0f, 9);
+    b.run_words_together(true);
+    b.silence(1.0);
+    std::vector<double> starts;
+    for (std::size_t i = 0; i < units.size(); ++i) {
+        if (i > 0 && i % 3 != 0) b.silence(1.2);  // every third verse joined to the one before
+        starts.push_back(b.now());
+        const int n = static_cast<int>(units[i].vowel_marks.size());
+        b.speech(n * 0.25, -18.0f, n, units[i].vowel_marks);
+    }
+    b.silence(2.0);
+    const Envelope e = b.take();
+    const Alignment a = align_units(e, find_pauses(e), units);
+    for (std::size_t i = 3; i < units.size(); i += 3) {
+        EXPECT_NEAR(a.units[i].start_seconds, starts[i], 0.5) << "unit " << i;
+    }
+}
+
 TEST(AlignEdges, SilenceAndNoUnitsGiveNothing) {
     Envelope silent;
     silent.level_db.assign(3000, -90.0f);

@@ -39,7 +39,8 @@ void EnvelopeBuilder::speech(double seconds, float level_db, int syllables, std:
         const double word_end = start + (done + word) * each;
         // A gap after each word but the last, as its last syllable falls:
         // near the floor, but far too short for a pause.
-        const double gap_from = done + word < syllables ? word_end - std::min(0.08, 0.3 * each) : word_end;
+        const double gap_from =
+            done + word < syllables && !together_ ? word_end - std::min(0.08, 0.3 * each) : word_end;
         while (now() < word_end - 0.005) {
             if (now() >= gap_from - 0.005) {
                 hop(floor_db_ + 4.0f);

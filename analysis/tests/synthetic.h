@@ -33,6 +33,8 @@ public:
     void note(double seconds, float level_db);  // a held note: steady loudness
     void silence(double seconds);               // at the floor (with a tail, if set)
     void reverb_decay_db_per_second(double rate) { decay_ = rate; }
+    // Words run together with no gap between them, as a reciter joins them.
+    void run_words_together(bool together) { together_ = together; }
     double now() const { return static_cast<double>(levels_.size()) * 0.01; }
     Envelope take();
 
@@ -41,6 +43,7 @@ private:
     float floor_db_;
     Dice dice_;
     double decay_ = 0.0;
+    bool together_ = false;
     float last_speech_db_;  // where a tail starts from: nothing before the first speech
     std::vector<float> levels_;
     std::vector<VowelBands> bands_;
