@@ -359,6 +359,8 @@ Alignment align_units(const Envelope& envelope, std::span<const Pause> pauses, s
     VowelFits fits(timeline.colours, units);
     LatticeProblem first = first_problem(timeline, units, timeline.speech_total / letters);
     first.vowel_fits = &fits;
+    // Only the last pass's margins are used: the others find the path alone.
+    first.margins = false;
     LatticePath path = solve_lattice(first);
     if (!path.found) return empty;
     const double margin = order_margin(timeline, units, timeline.speech_total / letters, path.cost);
@@ -366,10 +368,15 @@ Alignment align_units(const Envelope& envelope, std::span<const Pause> pauses, s
     for (int pass = 0; pass < kRefinements; ++pass) {
         const std::vector<double> speech = unit_speech(timeline, path);
         LatticeProblem next = refine(first, path, local_tempi(units, speech, path, timeline.speech_total / letters));
+        next.margins = pass + 1 == kRefinements;
         LatticePath better = solve_lattice(next);
         if (!better.found) break;
         path = std::move(better);
         refined = std::move(next);
+    }
+    if (!refined.margins) {
+        refined.margins = true;
+        path = solve_lattice(refined);
     }
     RecordingFit fit = measure_fit(timeline, units, path, refined.expected);
     fit.modulation_db = speech_modulation(envelope, pauses);
