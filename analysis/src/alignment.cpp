@@ -252,6 +252,21 @@ std::size_t nucleus_by_vowels(const Timeline& timeline, std::string_view before,
     return best;
 }
 
+// Where a unit whose first syllable is nucleus k starts: at the end of a
+// pause proper between that nucleus and the one before, if there is one
+// (the vowels can put a start on the syllable after a pause the lengths
+// had passed over), else halfway between the two.
+double start_before_nucleus(const Timeline& timeline, std::size_t k) {
+    const double from = timeline.nuclei[k - 1], to = timeline.nuclei[k];
+    const std::vector<Candidate>& c = timeline.candidates;
+    auto at = std::upper_bound(c.begin(), c.end(), from,
+                               [](double t, const Candidate& x) { return t < x.onset_seconds; });
+    for (; at != c.end() && at->onset_seconds <= to; ++at) {
+        if (at->real_pause) return at->onset_seconds;
+    }
+    return (from + to) / 2.0;
+}
+
 // A unit joined to the one before without a pause has nothing in the sound
 // to mark its start; the dip chosen for it is only a quiet spot near it.
 // Its start is put where the expected syllables (or, without them, the
@@ -288,7 +303,7 @@ double joined_start(const Timeline& timeline, const LatticePath& path, const Lat
             const std::size_t k =
                 nucleus_by_vowels(timeline, problem.units[previous].vowel_marks, problem.units[i].vowel_marks,
                                   *counted, static_cast<std::size_t>(n_from), static_cast<std::size_t>(n_to));
-            by_nuclei = (timeline.nuclei[k - 1] + timeline.nuclei[k]) / 2.0;
+            by_nuclei = start_before_nucleus(timeline, k);
         }
     }
     const double t = by_nuclei ? *by_nuclei : time_of_speech(timeline, from + (to - from) * before / all);
