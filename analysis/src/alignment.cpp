@@ -165,8 +165,7 @@ void learn_pauses(const Timeline& timeline, const LatticePath& path, CostModel& 
 // How far the vowels can be trusted in this recording: how well they match
 // the script at the boundaries the pass before put at pauses proper. A voice
 // or a room that blurs its vowels gets them weighed less, or not at all.
-double vowel_trust(const Timeline& timeline, VowelFits& fits, std::span<const Unit> units,
-                   const LatticePath& path) {
+double vowel_trust(const Timeline& timeline, VowelFits& fits, std::span<const Unit> units, const LatticePath& path) {
     double sum = 0.0;
     int counted = 0;
     bool after_first = false;
@@ -259,8 +258,8 @@ std::size_t nucleus_by_vowels(const Timeline& timeline, std::string_view before,
 double start_before_nucleus(const Timeline& timeline, std::size_t k) {
     const double from = timeline.nuclei[k - 1], to = timeline.nuclei[k];
     const std::vector<Candidate>& c = timeline.candidates;
-    auto at = std::upper_bound(c.begin(), c.end(), from,
-                               [](double t, const Candidate& x) { return t < x.onset_seconds; });
+    auto at =
+        std::upper_bound(c.begin(), c.end(), from, [](double t, const Candidate& x) { return t < x.onset_seconds; });
     for (; at != c.end() && at->onset_seconds <= to; ++at) {
         if (at->real_pause) return at->onset_seconds;
     }
@@ -301,8 +300,8 @@ double joined_start(const Timeline& timeline, const LatticePath& path, const Lat
         const double n_to = end < path.start.size() ? at(end).nuclei_before : timeline.nuclei_total;
         if (const std::optional<std::size_t> counted = nucleus_of_share(timeline, n_from, n_to, before / all)) {
             const std::size_t k =
-                nucleus_by_vowels(timeline, problem.units[previous].vowel_marks, problem.units[i].vowel_marks,
-                                  *counted, static_cast<std::size_t>(n_from), static_cast<std::size_t>(n_to));
+                nucleus_by_vowels(timeline, problem.units[previous].vowel_marks, problem.units[i].vowel_marks, *counted,
+                                  static_cast<std::size_t>(n_from), static_cast<std::size_t>(n_to));
             by_nuclei = start_before_nucleus(timeline, k);
         }
     }
@@ -322,9 +321,7 @@ Alignment result(const Timeline& timeline, const LatticePath& path, const Lattic
         t.present = path.start[i] >= 0;
         if (t.present) {
             const Candidate& at = timeline.candidates[static_cast<std::size_t>(path.start[i])];
-            t.start_seconds = at.marks_start()
-                                  ? at.onset_seconds
-                                  : joined_start(timeline, path, problem, i);
+            t.start_seconds = at.marks_start() ? at.onset_seconds : joined_start(timeline, path, problem, i);
         }
         t.confidence = boundary_confidence(path.margin[i]);
         a.units.push_back(t);

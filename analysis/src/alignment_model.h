@@ -31,10 +31,10 @@ struct Timeline {
     std::vector<Candidate> candidates;  // in time order, the first onset first
     double speech_start = 0.0;
     double speech_end = 0.0;
-    double speech_total = 0.0;      // speech time from speech_start to speech_end
-    std::size_t usable_pauses = 0;  // pauses proper between speech_start and speech_end
-    double nuclei_total = 0.0;      // syllable nuclei from speech_start to speech_end
-    std::vector<double> nuclei;     // their times, the first at or after speech_start
+    double speech_total = 0.0;         // speech time from speech_start to speech_end
+    std::size_t usable_pauses = 0;     // pauses proper between speech_start and speech_end
+    double nuclei_total = 0.0;         // syllable nuclei from speech_start to speech_end
+    std::vector<double> nuclei;        // their times, the first at or after speech_start
     std::vector<VowelColour> colours;  // one per nucleus, or none (no formant bands)
 };
 

@@ -18,7 +18,7 @@ struct LatticeProblem {
     std::vector<double> band_hi;          //   of speech time (a bound on the search)
     CostModel model;
     VowelFits* vowel_fits = nullptr;  // with model.vowel_weight, what the vowels say
-    bool margins = true;  // false: the best path and its cost only (half the work)
+    bool margins = true;              // false: the best path and its cost only (half the work)
 };
 
 struct LatticePath {

@@ -73,8 +73,7 @@ VowelBands FormantBands::close_hop() {
 SpeechBandMeter::SpeechBandMeter(long sample_rate)
     : rate_(sample_rate), high_(Biquad::high_pass(static_cast<double>(sample_rate), 150.0)),
       low_(Biquad::low_pass(static_cast<double>(sample_rate), 4000.0)),
-      low2_(Biquad::low_pass(static_cast<double>(sample_rate), 4000.0)),
-      formants_(sample_rate) {
+      low2_(Biquad::low_pass(static_cast<double>(sample_rate), 4000.0)), formants_(sample_rate) {
     hop_end_ = rate_ / 100;
 }
 

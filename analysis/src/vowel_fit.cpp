@@ -46,7 +46,8 @@ std::vector<VowelColour> vowel_colours(const Envelope& envelope, const std::vect
             const VowelBands& b = bands[static_cast<std::size_t>(h)];
             low += power(b.low_db), mid += power(b.mid_db), high += power(b.high_db);
         }
-        colours.push_back({static_cast<float>(db(high) - db(std::max(low, mid))), static_cast<float>(db(mid) - db(low))});
+        colours.push_back(
+            {static_cast<float>(db(high) - db(std::max(low, mid))), static_cast<float>(db(mid) - db(low))});
     }
     return colours;
 }

@@ -2,7 +2,6 @@
 // optional units are there, and how sure the result says it is.
 #include <gtest/gtest.h>
 
-
 #include <algorithm>
 #include <cmath>
 #include <cstdint>

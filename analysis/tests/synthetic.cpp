@@ -19,10 +19,10 @@ void EnvelopeBuilder::hop(float db, char vowel) {
     levels_.push_back(db);
     const auto near = [&](float offset) { return db + offset + static_cast<float>(dice_.uniform(-3.0, 3.0)); };
     switch (vowel) {
-    case 'a': bands_.push_back({near(-6.0f), near(0.0f), near(-14.0f)}); break;
-    case 'i': bands_.push_back({near(0.0f), near(-12.0f), near(-4.0f)}); break;
-    case 'u': bands_.push_back({near(0.0f), near(-10.0f), near(-22.0f)}); break;
-    default: bands_.push_back({db - 6.0f, db - 6.0f, db - 6.0f});
+        case 'a': bands_.push_back({near(-6.0f), near(0.0f), near(-14.0f)}); break;
+        case 'i': bands_.push_back({near(0.0f), near(-12.0f), near(-4.0f)}); break;
+        case 'u': bands_.push_back({near(0.0f), near(-10.0f), near(-22.0f)}); break;
+        default: bands_.push_back({db - 6.0f, db - 6.0f, db - 6.0f});
     }
 }
 

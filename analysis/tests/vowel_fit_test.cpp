@@ -20,9 +20,9 @@ VowelBands bands_of(char vowel, std::mt19937& dice) {
     std::normal_distribution<float> spread(0.0f, 3.0f);
     const float base = -30.0f + spread(dice);
     switch (vowel) {
-    case 'a': return {base - 6.0f + spread(dice), base + spread(dice), base - 14.0f + spread(dice)};
-    case 'i': return {base + spread(dice), base - 12.0f + spread(dice), base - 4.0f + spread(dice)};
-    default: return {base + spread(dice), base - 10.0f + spread(dice), base - 22.0f + spread(dice)};
+        case 'a': return {base - 6.0f + spread(dice), base + spread(dice), base - 14.0f + spread(dice)};
+        case 'i': return {base + spread(dice), base - 12.0f + spread(dice), base - 4.0f + spread(dice)};
+        default: return {base + spread(dice), base - 10.0f + spread(dice), base - 22.0f + spread(dice)};
     }
 }
 
@@ -87,10 +87,10 @@ TEST(VowelFit, NothingToCompareGivesNoAnswer) {
         std::size_t at;
         std::string before, after;
     };
-    for (const Case& c : {Case{"too few syllables before", 2, "ai", "uaiuai"},
-                          Case{"too few marks after", 6, "aiuaiu", "ai"},
-                          Case{"at the end of the nuclei", 11, "aiuaiu", "aiuaiu"},
-                          Case{"one vowel throughout", 6, "aaaaaa", "aaaaaa"}}) {
+    for (const Case& c :
+         {Case{"too few syllables before", 2, "ai", "uaiuai"}, Case{"too few marks after", 6, "aiuaiu", "ai"},
+          Case{"at the end of the nuclei", 11, "aiuaiu", "aiuaiu"},
+          Case{"one vowel throughout", 6, "aaaaaa", "aaaaaa"}}) {
         EXPECT_FALSE(vowel_fit(colours, c.at, c.before, c.after)) << c.name;
     }
     Envelope plain;  // a made-up envelope without formant bands
