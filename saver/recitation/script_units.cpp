@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "recitation/cue.h"
 #include "recitation/script_rows.h"
@@ -19,13 +20,9 @@ constexpr std::string_view kIstiadha = "أَعُوذُ بِاللَّهِ مِن
 constexpr int kFirstVerseRow = 2;
 constexpr int kClosingRow = kRecitationRowCount - 1;
 
-// Code points in [lo, hi]. Arabic letters (U+0621..U+064A) give a unit's
-// length in writing: vowel marks, spaces, digits and brackets take no time
-// of their own. Short-vowel marks (U+064B..U+0650, the tanween forms among
-// them) give its syllables, which the analysis counts in the sound
-// whatever the reciter's tempo.
-int CountInRange(std::string_view utf8, char32_t lo, char32_t hi) {
-    int n = 0;
+// The code points of a text (bytes that are no UTF-8 left out).
+std::u32string CodePoints(std::string_view utf8) {
+    std::u32string out;
     std::size_t pos = 0;
     while (pos < utf8.size()) {
         auto c = core::next_code_point(utf8, pos);
@@ -33,26 +30,27 @@ int CountInRange(std::string_view utf8, char32_t lo, char32_t hi) {
             ++pos;
             continue;
         }
-        if (*c >= lo && *c <= hi) ++n;
+        out.push_back(*c);
     }
+    return out;
+}
+
+// Arabic letters (U+0621..U+064A) give a unit's length in writing: vowel
+// marks, spaces, digits and brackets take no time of their own.
+int Letters(std::string_view utf8) {
+    int n = 0;
+    for (const char32_t c : CodePoints(utf8)) n += c >= 0x0621 && c <= 0x064A ? 1 : 0;
     return n;
 }
 
-int Letters(std::string_view utf8) { return CountInRange(utf8, 0x0621, 0x064A); }
-int Vowels(std::string_view utf8) { return CountInRange(utf8, 0x064B, 0x0650); }
-
-// The short-vowel marks in order: 'a' for fatha and fathatan, 'u' for
-// damma and dammatan, 'i' for kasra and kasratan.
+// The short-vowel marks (U+064B..U+0650, the tanween forms among them) in
+// order, 'a' for fatha and fathatan, 'u' for damma and dammatan, 'i' for
+// kasra and kasratan: the syllables, which the analysis counts in the sound
+// whatever the reciter's tempo, and the vowels it hears in them.
 std::string VowelMarks(std::string_view utf8) {
     std::string marks;
-    std::size_t pos = 0;
-    while (pos < utf8.size()) {
-        auto c = core::next_code_point(utf8, pos);
-        if (!c) {
-            ++pos;
-            continue;
-        }
-        if (*c >= 0x064B && *c <= 0x0650) marks.push_back("auiaui"[*c - 0x064B]);
+    for (const char32_t c : CodePoints(utf8)) {
+        if (c >= 0x064B && c <= 0x0650) marks.push_back("auiaui"[c - 0x064B]);
     }
     return marks;
 }
@@ -74,7 +72,9 @@ std::vector<analysis::Unit> ScriptUnits(VerseRange verses) {
         const bool verse = row >= kFirstVerseRow && row < kClosingRow;
         // The first unit stands for the isti'adha, which has no row of its own.
         const std::string text = units.empty() ? std::string(kIstiadha) : RowText(row);
-        units.push_back({Letters(text), !verse, Vowels(text), VowelMarks(text)});
+        std::string marks = VowelMarks(text);
+        const int vowels = static_cast<int>(marks.size());
+        units.push_back({Letters(text), !verse, vowels, std::move(marks)});
     }
     return units;
 }
