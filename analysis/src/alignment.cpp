@@ -271,8 +271,7 @@ double start_before_nucleus(const Timeline& timeline, std::size_t k) {
 // Its start is put where the expected syllables (or, without them, the
 // lengths) of the units between the pauses proper around it divide the
 // speech between those pauses, moved to the syllable where the vowels
-// sound as the script writes them; halfway between that nucleus and the
-// one before.
+// sound as the script writes them (start_before_nucleus).
 double joined_start(const Timeline& timeline, const LatticePath& path, const LatticeProblem& problem, std::size_t i) {
     const std::vector<Candidate>& c = timeline.candidates;
     const auto at = [&](std::size_t k) -> const Candidate& { return c[static_cast<std::size_t>(path.start[k])]; };
