@@ -81,6 +81,8 @@ void add_dips(const Envelope& envelope, const LevelScale& scale, const Timeline&
     add_spaced(std::move(dips), out);
 }
 
+bool by_onset(const Candidate& a, const Candidate& b) { return a.onset_seconds < b.onset_seconds; }
+
 // Where speech runs on for longer than twice kDipSpacing with no candidate,
 // a verse joined there without a pause or a dip could not be placed at
 // all: the valleys between syllables stand in, one within each stretch of
@@ -99,9 +101,10 @@ void add_valleys(const std::vector<double>& nuclei, std::vector<Candidate>& sort
             last = valley;
         }
     }
+    // The valleys come in time order: merged, not sorted again.
+    const auto middle = static_cast<std::ptrdiff_t>(sorted.size());
     sorted.insert(sorted.end(), valleys.begin(), valleys.end());
-    std::sort(sorted.begin(), sorted.end(),
-              [](const Candidate& a, const Candidate& b) { return a.onset_seconds < b.onset_seconds; });
+    std::inplace_merge(sorted.begin(), sorted.begin() + middle, sorted.end(), by_onset);
 }
 
 }  // namespace
@@ -123,8 +126,7 @@ Timeline build_timeline(const Envelope& envelope, std::span<const Pause> pauses)
     }
     const LevelScale scale = level_scale(envelope);
     add_dips(envelope, scale, timeline, pauses, all);
-    std::sort(all.begin(), all.end(),
-              [](const Candidate& a, const Candidate& b) { return a.onset_seconds < b.onset_seconds; });
+    std::sort(all.begin(), all.end(), by_onset);
     std::vector<double> nuclei = syllable_nuclei(envelope, scale);
     add_valleys(nuclei, all);
     // Speech time before each onset: elapsed time less the pauses proper.

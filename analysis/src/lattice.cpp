@@ -57,8 +57,8 @@ private:
     // unit before it in the script ending there (an optional one left out
     // in between changes little: the formulas end alike).
     void measure_vowels() {
-        vowel_.assign(n_ * m_, 0.0);
         if (p_.model.vowel_weight <= 0.0 || !p_.vowel_fits || p_.vowel_fits->empty()) return;
+        vowel_.assign(n_ * m_, 0.0);
         for (std::size_t i = 1; i < n_; ++i) {
             for (std::size_t j = 0; j < m_; ++j) {
                 if (!in_band(i, j)) continue;
@@ -80,7 +80,8 @@ private:
         }
         return best;
     }
-    double vowels(std::size_t i, std::size_t j) const { return vowel_[i * m_ + j]; }
+    // Empty where the vowels are not weighed (the first pass, the shuffled orders).
+    double vowels(std::size_t i, std::size_t j) const { return vowel_.empty() ? 0.0 : vowel_[i * m_ + j]; }
     double lo_ratio() const { return 1.0 / kMaxLengthRatio; }
     double hi_ratio() const { return kMaxLengthRatio; }
 

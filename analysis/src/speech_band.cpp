@@ -24,6 +24,12 @@ Coefficients cookbook(double rate, double corner_hz, bool high) {
     return {side / a0, mid / a0, side / a0, -2.0 * cosw / a0, (1.0 - alpha) / a0};
 }
 
+// The power of a hop in dB: a full-scale sine is 0 dB, anything quieter than
+// the floor is the floor.
+float hop_db(double mean_power) {
+    return std::max(SpeechBandMeter::kSilenceDb, static_cast<float>(10.0 * std::log10(2.0 * mean_power + 1e-12)));
+}
+
 }  // namespace
 
 Biquad Biquad::high_pass(double rate, double corner_hz) {
@@ -64,7 +70,7 @@ VowelBands FormantBands::close_hop() {
     float db[3];
     for (int b = 0; b < 3; ++b) {
         const double mean = count_[b] > 0 ? power_[b] / static_cast<double>(count_[b]) : 0.0;
-        db[b] = std::max(SpeechBandMeter::kSilenceDb, static_cast<float>(10.0 * std::log10(2.0 * mean + 1e-12)));
+        db[b] = hop_db(mean);
         power_[b] = 0.0, count_[b] = 0;
     }
     return {db[0], db[1], db[2]};
@@ -93,11 +99,7 @@ void SpeechBandMeter::finish(Envelope& out) {
 
 void SpeechBandMeter::close_hop(Envelope& out) {
     const double n = in_hop_ > 0 ? static_cast<double>(in_hop_) : 1.0;
-    // Full-scale sine = 0 dB; anything quieter than the floor is the floor.
-    const auto db = [](double mean) {
-        return std::max(kSilenceDb, static_cast<float>(10.0 * std::log10(2.0 * mean + 1e-12)));
-    };
-    out.level_db.push_back(db(power_ / n));
+    out.level_db.push_back(hop_db(power_ / n));
     out.vowel_bands.push_back(formants_.close_hop());
     ++hops_;
     // Hop edges at whole samples nearest k * 10 ms, so that hops stay exactly
